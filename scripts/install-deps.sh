@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing sumtrail need.
+# Safe to run again: it installs only what is missing and generates the Russian
+# locale only when it is absent.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake g++ make pkg-config
+    qtbase5-dev qtbase5-dev-tools
+    libtesseract-dev tesseract-ocr tesseract-ocr-rus
+    libopencv-core-dev libopencv-imgcodecs-dev libopencv-objdetect-dev
+    nlohmann-json3-dev libboost-regex-dev
+    # tests, benchmarks, fuzzing, packaging
+    libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
+    clang libclang-rt-14-dev
+    fonts-dejavu-core locales python3 dpkg-dev file
+)
+
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Receipts are read and numbers written under the user's locale; the tests need
+# the Russian one, whose decimal separator is a comma.
+if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+    echo "Generating the ru_RU.UTF-8 locale"
+    if [ -f /etc/locale.gen ] && grep -q '^# *ru_RU.UTF-8 UTF-8' /etc/locale.gen; then
+        "${sudo[@]}" sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    elif ! grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        echo 'ru_RU.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+    "${sudo[@]}" locale-gen
+fi

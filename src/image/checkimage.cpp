@@ -1,0 +1,57 @@
+#include "image/checkimage.h"
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <tesseract/baseapi.h>
+
+namespace {
+
+struct EngineEnd {
+    void operator()(tesseract::TessBaseAPI* engine) const
+    {
+        engine->End();
+        delete engine;
+    }
+};
+using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineEnd>;
+
+// GetUTF8Text hands over a buffer that the receiver frees with delete[].
+using TextBuffer = std::unique_ptr<char[]>;
+
+} // namespace
+
+CheckImage::CheckImage(std::string path)
+    : path(std::move(path))
+{
+}
+
+std::string CheckImage::parse_text() const
+{
+    std::string result;
+
+    Engine engine(new tesseract::TessBaseAPI());
+    if (engine->Init(nullptr, "rus", tesseract::OEM_LSTM_ONLY) != 0)
+        throw std::runtime_error("The text recognition engine could not start: the Russian "
+                                 "language data for tesseract is missing (Debian package "
+                                 "tesseract-ocr-rus)");
+    engine->SetPageSegMode(tesseract::PSM_AUTO);
+
+    // IMREAD_COLOR always delivers 8-bit, three-channel BGR pixels, whatever the file holds.
+    const cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+    if (image.empty())
+        throw std::runtime_error("Cannot read an image from \"" + path + "\"");
+
+    // The engine only borrows the pixels: `image` owns them and outlives every
+    // use the engine makes of them, which ends with `engine` below.
+    engine->SetImage(image.data, image.cols, image.rows, 3, static_cast<int>(image.step));
+    const TextBuffer text(engine->GetUTF8Text());
+    if (!text)
+        throw std::runtime_error("The text recognition engine returned no text for \"" + path +
+                                 "\"");
+    result = text.get();
+    return result;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "parser/parser.h"
+
+#include <QMainWindow>
+
+namespace Ui {
+class MainWindow;
+}
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void setupStoresList();
+
+private slots:
+    void on_checkType_currentIndexChanged(int index);
+    void on_parseButton_clicked();
+    void on_storeType_currentIndexChanged(int index);
+    void on_chooseImageButton_clicked();
+
+private:
+    // The store module file at a selector position, read from a fresh listing;
+    // empty (after telling the user why) when there is none.
+    std::string store_module_path(int index);
+    // Loads a store module into the parser; reports and keeps the loaded one
+    // when it fails.
+    bool load_store_module(const std::string& path);
+    void report(const QString& message);
+
+    Parser parser;
+    Ui::MainWindow* ui;
+};

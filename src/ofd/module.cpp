@@ -1,0 +1,1 @@
+#include "ofd/module.h"

@@ -1,0 +1,1 @@
+#include "ofd/ofd.h"

@@ -1,0 +1,1 @@
+#include "output/csv_writer.h"

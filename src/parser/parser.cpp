@@ -1,0 +1,33 @@
+#include "parser/parser.h"
+
+#include "utils/module_directory.h"
+#include "utils/number.h"
+
+#include <utility>
+
+std::vector<std::string> Parser::search_modules()
+{
+    return search_module_directory(store_modules_literal);
+}
+
+void Parser::set_module(std::string path)
+{
+    StoreModule loaded(std::move(path));
+    module = std::move(loaded);
+}
+
+std::vector<Goods> Parser::parse(std::wstring check_plaintext)
+{
+    module.trim_check(check_plaintext);
+    const std::vector<std::string> names = module.parse_name(check_plaintext);
+    const std::vector<std::string> prices = module.parse_price(check_plaintext);
+    const std::vector<std::string> quantities = module.parse_quantity(check_plaintext);
+
+    std::vector<Goods> goods;
+    if (names.size() != prices.size() || names.size() != quantities.size())
+        return goods;
+    goods.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        goods.emplace_back(names[i], parse_decimal(prices[i]), parse_decimal(quantities[i]));
+    return goods;
+}

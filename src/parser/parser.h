@@ -1,0 +1,26 @@
+#pragma once
+
+#include "goods/goods.h"
+#include "parser/module.h"
+
+#include <string>
+#include <vector>
+
+// Holds the store module in use and turns receipt text into goods with it.
+class Parser {
+public:
+    Parser() = default;
+
+    // Full paths of the entries of the store module directory, sorted by name.
+    std::vector<std::string> search_modules();
+    // Loads the module file at `path`; on failure the module in use stays.
+    void set_module(std::string path);
+
+    // The goods of the receipt body, or an empty list when the name, price and
+    // quantity matches differ in number. Throws on an invalid pattern, a price
+    // or quantity that is not a number, or a match too costly to finish.
+    std::vector<Goods> parse(std::wstring check_plaintext);
+
+private:
+    StoreModule module;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+// A module file read as one JSON document, whose string members are then read
+// one by one into wide text.
+//
+// Failures come from the JSON reader unchanged: a file that cannot be opened
+// reads as empty input (parse_error), an entry that opens but cannot be read,
+// such as a directory, fails with the file stream's std::ios_base::failure,
+// and a missing member or one that is not a string is a type_error.
+class ModuleDocument {
+public:
+    explicit ModuleDocument(const std::string& path);
+    ~ModuleDocument();
+
+    ModuleDocument(const ModuleDocument&) = delete;
+    ModuleDocument& operator=(const ModuleDocument&) = delete;
+
+    std::wstring string_member(const std::string& key);
+    // An absent member reads as no value; a present one must be a string.
+    std::optional<std::wstring> optional_string_member(const std::string& key);
+
+private:
+    std::unique_ptr<nlohmann::json> document;
+};
