@@ -16,8 +16,7 @@
 
 namespace {
 
-QString file_name(const std::string& path)
-{
+QString file_name(const std::string& path) {
     return QString::fromStdString(path.substr(path.rfind('/') + 1));
 }
 
@@ -34,24 +33,20 @@ public:
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
-    , ui(new Ui::MainWindow)
-{
+    , ui(new Ui::MainWindow) {
     ui->setupUi(this);
     setupStoresList();
 }
 
-MainWindow::~MainWindow()
-{
+MainWindow::~MainWindow() {
     delete ui;
 }
 
-void MainWindow::report(const QString& message)
-{
+void MainWindow::report(const QString& message) {
     statusBar()->showMessage(report_line(message));
 }
 
-void MainWindow::setupStoresList()
-{
+void MainWindow::setupStoresList() {
     parser = Parser();
     std::vector<std::string> paths;
     try {
@@ -72,20 +67,19 @@ void MainWindow::setupStoresList()
             // Item 0 is loaded by the store-change slot as soon as it is
             // appended, and that slot reports its own failure.
             if (i > 0)
-                report(tr("Cannot load store module %1: %2")
-                           .arg(QString::fromStdString(paths[i]), QString::fromStdString(e.what())));
+                report(
+                    tr("Cannot load store module %1: %2")
+                        .arg(QString::fromStdString(paths[i]), QString::fromStdString(e.what())));
         }
         ui->storeType->addItem(item);
     }
 }
 
-void MainWindow::on_checkType_currentIndexChanged(int index)
-{
+void MainWindow::on_checkType_currentIndexChanged(int index) {
     ui->inputHolder->setCurrentIndex(index);
 }
 
-std::string MainWindow::store_module_path(int index)
-{
+std::string MainWindow::store_module_path(int index) {
     std::vector<std::string> paths;
     try {
         paths = parser.search_modules();
@@ -107,8 +101,7 @@ std::string MainWindow::store_module_path(int index)
     return paths[static_cast<std::size_t>(index)];
 }
 
-bool MainWindow::load_store_module(const std::string& path)
-{
+bool MainWindow::load_store_module(const std::string& path) {
     try {
         parser.set_module(path);
         return true;
@@ -119,15 +112,13 @@ bool MainWindow::load_store_module(const std::string& path)
     }
 }
 
-void MainWindow::on_storeType_currentIndexChanged(int index)
-{
+void MainWindow::on_storeType_currentIndexChanged(int index) {
     const std::string path = store_module_path(index);
     if (!path.empty())
         load_store_module(path);
 }
 
-void MainWindow::on_parseButton_clicked()
-{
+void MainWindow::on_parseButton_clicked() {
     QString text;
     if (ui->checkType->currentIndex() == 0)
         text = ui->checkContent->toPlainText();
@@ -163,8 +154,7 @@ void MainWindow::on_parseButton_clicked()
     d->exec();
 }
 
-void MainWindow::on_chooseImageButton_clicked()
-{
+void MainWindow::on_chooseImageButton_clicked() {
     const QString filename = QFileDialog::getOpenFileName();
     // A cancelled chooser leaves the label and the user's corrected text alone.
     if (filename.isEmpty())

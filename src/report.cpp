@@ -2,8 +2,7 @@
 
 #include <iostream>
 
-QString report_line(const QString& message)
-{
+QString report_line(const QString& message) {
     QString line = message.simplified();
     std::cerr << line.toStdString() << std::endl;
     return line;

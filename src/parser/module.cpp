@@ -14,17 +14,15 @@ namespace {
 // the ends of the searched text and "." never matches a line end. Boost's
 // matcher is not recursive and throws when a match gets too expensive, where
 // std::wregex would overflow the stack or run for ever.
-boost::wregex compile(const std::wstring& pattern)
-{
+boost::wregex compile(const std::wstring& pattern) {
     boost::wregex re;
     re.imbue(std::locale::classic());
-    re.assign(pattern, boost::regex::ECMAScript | boost::regex::collate |
-                           boost::regex::no_mod_s | boost::regex::no_mod_m);
+    re.assign(pattern, boost::regex::ECMAScript | boost::regex::collate | boost::regex::no_mod_s |
+                           boost::regex::no_mod_m);
     return re;
 }
 
-std::vector<std::string> all_matches(const std::wstring& pattern, const std::wstring& text)
-{
+std::vector<std::string> all_matches(const std::wstring& pattern, const std::wstring& text) {
     const boost::wregex re = compile(pattern);
     std::vector<std::string> matches;
     for (boost::wsregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
@@ -35,8 +33,7 @@ std::vector<std::string> all_matches(const std::wstring& pattern, const std::wst
 } // namespace
 
 StoreModule::StoreModule(std::string path)
-    : path(std::move(path))
-{
+    : path(std::move(path)) {
     ModuleDocument document(this->path);
     name = document.string_member("name");
     goods_name_regex = document.string_member("goods_name_regex");
@@ -46,8 +43,7 @@ StoreModule::StoreModule(std::string path)
     check_end_regex = document.string_member("check_end_regex");
 }
 
-std::wstring StoreModule::trim_check(std::wstring& check) const
-{
+std::wstring StoreModule::trim_check(std::wstring& check) const {
     const boost::wregex start = compile(check_start_regex);
     const boost::wregex end = compile(check_end_regex);
 
@@ -64,17 +60,14 @@ std::wstring StoreModule::trim_check(std::wstring& check) const
     return check;
 }
 
-std::vector<std::string> StoreModule::parse_name(std::wstring str) const
-{
+std::vector<std::string> StoreModule::parse_name(std::wstring str) const {
     return all_matches(goods_name_regex, str);
 }
 
-std::vector<std::string> StoreModule::parse_price(std::wstring str) const
-{
+std::vector<std::string> StoreModule::parse_price(std::wstring str) const {
     return all_matches(goods_price_regex, str);
 }
 
-std::vector<std::string> StoreModule::parse_quantity(std::wstring str) const
-{
+std::vector<std::string> StoreModule::parse_quantity(std::wstring str) const {
     return all_matches(goods_quantity_regex, str);
 }

@@ -5,19 +5,16 @@
 
 #include <utility>
 
-std::vector<std::string> Parser::search_modules()
-{
+std::vector<std::string> Parser::search_modules() {
     return search_module_directory(store_modules_literal);
 }
 
-void Parser::set_module(std::string path)
-{
+void Parser::set_module(std::string path) {
     StoreModule loaded(std::move(path));
     module = std::move(loaded);
 }
 
-std::vector<Goods> Parser::parse(std::wstring check_plaintext)
-{
+std::vector<Goods> Parser::parse(std::wstring check_plaintext) {
     module.trim_check(check_plaintext);
     const std::vector<std::string> names = module.parse_name(check_plaintext);
     const std::vector<std::string> prices = module.parse_price(check_plaintext);

@@ -8,16 +8,14 @@
 
 namespace fs = std::filesystem;
 
-std::string module_directory(const std::string& literal)
-{
+std::string module_directory(const std::string& literal) {
     const char* home = std::getenv("HOME");
     if (home == nullptr)
         throw std::runtime_error("HOME is not set, so the module directory cannot be found");
     return std::string(home) + "/" + literal;
 }
 
-std::vector<std::string> search_module_directory(const std::string& literal)
-{
+std::vector<std::string> search_module_directory(const std::string& literal) {
     const std::string directory = module_directory(literal);
 
     if (!fs::exists(directory)) {

@@ -11,8 +11,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string read_file(const std::string& path)
-{
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
         return {};
@@ -23,8 +22,7 @@ std::string read_file(const std::string& path)
 
 } // namespace
 
-ModuleDocument::ModuleDocument(const std::string& path)
-{
+ModuleDocument::ModuleDocument(const std::string& path) {
     const std::string text = read_file(path);
     // The JSON reader takes a NUL byte for the end of the input and would accept
     // "123\0garbage"; a raw NUL is never valid in a JSON text.
@@ -36,13 +34,11 @@ ModuleDocument::ModuleDocument(const std::string& path)
 
 ModuleDocument::~ModuleDocument() = default;
 
-std::wstring ModuleDocument::string_member(const std::string& key)
-{
+std::wstring ModuleDocument::string_member(const std::string& key) {
     return from_utf8((*document)[key].get<std::string>());
 }
 
-std::optional<std::wstring> ModuleDocument::optional_string_member(const std::string& key)
-{
+std::optional<std::wstring> ModuleDocument::optional_string_member(const std::string& key) {
     if (document->is_object() && !document->contains(key))
         return std::nullopt;
     return from_utf8((*document)[key].get<std::string>());

@@ -6,20 +6,17 @@
 
 namespace {
 
-bool is_digit(char c)
-{
+bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool is_space(char c)
-{
+bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 } // namespace
 
-double parse_decimal(const std::string& text)
-{
+double parse_decimal(const std::string& text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n && is_space(text[i]))

@@ -8,20 +8,17 @@ namespace {
 
 constexpr char32_t max_code_point = 0x10FFFF;
 
-bool is_surrogate(char32_t c)
-{
+bool is_surrogate(char32_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
-[[noreturn]] void fail_decoding()
-{
+[[noreturn]] void fail_decoding() {
     throw std::range_error("wstring_convert::from_bytes");
 }
 
 } // namespace
 
-std::string to_utf8(std::wstring wide_string)
-{
+std::string to_utf8(std::wstring wide_string) {
     std::string out;
     out.reserve(wide_string.size());
     for (wchar_t wc : wide_string) {
@@ -47,8 +44,7 @@ std::string to_utf8(std::wstring wide_string)
     return out;
 }
 
-std::wstring from_utf8(std::string string)
-{
+std::wstring from_utf8(std::string string) {
     std::wstring out;
     out.reserve(string.size());
     const std::size_t n = string.size();

@@ -8,8 +8,7 @@
 
 namespace fs = std::filesystem;
 
-TempHome::TempHome()
-{
+TempHome::TempHome() {
     std::string pattern = (fs::temp_directory_path() / "sumtrail-home-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot create a temporary home directory");
@@ -21,8 +20,7 @@ TempHome::TempHome()
     setenv("HOME", home.c_str(), 1);
 }
 
-TempHome::~TempHome()
-{
+TempHome::~TempHome() {
     if (had_home)
         setenv("HOME", old_home.c_str(), 1);
     else
@@ -32,29 +30,25 @@ TempHome::~TempHome()
     fs::remove_all(home, ec);
 }
 
-std::string TempHome::stores() const
-{
+std::string TempHome::stores() const {
     return home + "/.local/share/sumtrail/modules/stores";
 }
 
-std::string TempHome::add_store(const std::string& name, const std::string& content) const
-{
+std::string TempHome::add_store(const std::string& name, const std::string& content) const {
     fs::create_directories(stores());
     const std::string path = stores() + "/" + name;
     write_file(path, content);
     return path;
 }
 
-void write_file(const std::string& path, const std::string& content)
-{
+void write_file(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
     if (!out)
         throw std::runtime_error("cannot write " + path);
 }
 
-std::string read_file(const std::string& path)
-{
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path);
@@ -63,8 +57,7 @@ std::string read_file(const std::string& path)
 
 namespace {
 
-std::string quoted(const std::string& text)
-{
+std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '"' || c == '\\')
@@ -81,18 +74,17 @@ std::string quoted(const std::string& text)
 } // namespace
 
 std::string store_json(const std::string& name, const std::string& goods_name_regex,
-                       const std::string& goods_price_regex, const std::string& goods_quantity_regex,
-                       const std::string& check_start_regex, const std::string& check_end_regex)
-{
-    return "{\n  \"name\": " + quoted(name) + ",\n  \"goods_name_regex\": " +
-           quoted(goods_name_regex) + ",\n  \"goods_price_regex\": " + quoted(goods_price_regex) +
+                       const std::string& goods_price_regex,
+                       const std::string& goods_quantity_regex,
+                       const std::string& check_start_regex, const std::string& check_end_regex) {
+    return "{\n  \"name\": " + quoted(name) +
+           ",\n  \"goods_name_regex\": " + quoted(goods_name_regex) +
+           ",\n  \"goods_price_regex\": " + quoted(goods_price_regex) +
            ",\n  \"goods_quantity_regex\": " + quoted(goods_quantity_regex) +
            ",\n  \"check_start_regex\": " + quoted(check_start_regex) +
            ",\n  \"check_end_regex\": " + quoted(check_end_regex) + "\n}\n";
 }
 
-std::string test_data(const std::string& name)
-{
-    const char* dir = std::getenv("SUMTRAIL_TEST_DATA");
-    return std::string(dir != nullptr ? dir : "tests/data") + "/" + name;
+std::string test_data(const std::string& name) {
+    return std::string(SUMTRAIL_TEST_DATA_DIR) + "/" + name;
 }

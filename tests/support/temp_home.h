@@ -27,7 +27,8 @@ void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
 // A store module file with the given members, as JSON text.
 std::string store_json(const std::string& name, const std::string& goods_name_regex,
-                       const std::string& goods_price_regex, const std::string& goods_quantity_regex,
+                       const std::string& goods_price_regex,
+                       const std::string& goods_quantity_regex,
                        const std::string& check_start_regex, const std::string& check_end_regex);
 // The path of a file in tests/data.
 std::string test_data(const std::string& name);
