@@ -11,8 +11,7 @@
 namespace {
 
 struct EngineEnd {
-    void operator()(tesseract::TessBaseAPI* engine) const
-    {
+    void operator()(tesseract::TessBaseAPI* engine) const {
         engine->End();
         delete engine;
     }
@@ -25,13 +24,12 @@ using TextBuffer = std::unique_ptr<char[]>;
 } // namespace
 
 CheckImage::CheckImage(std::string path)
-    : path(std::move(path))
-{
-}
+    : path(std::move(path)) {}
 
-std::string CheckImage::parse_text() const
-{
+std::string CheckImage::parse_text() const {
     std::string result;
+    // Declared before the engine: the text buffer, the engine and the image go in that order.
+    cv::Mat image;
 
     Engine engine(new tesseract::TessBaseAPI());
     if (engine->Init(nullptr, "rus", tesseract::OEM_LSTM_ONLY) != 0)
@@ -41,12 +39,11 @@ std::string CheckImage::parse_text() const
     engine->SetPageSegMode(tesseract::PSM_AUTO);
 
     // IMREAD_COLOR always delivers 8-bit, three-channel BGR pixels, whatever the file holds.
-    const cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+    image = cv::imread(path, cv::IMREAD_COLOR);
     if (image.empty())
         throw std::runtime_error("Cannot read an image from \"" + path + "\"");
 
-    // The engine only borrows the pixels: `image` owns them and outlives every
-    // use the engine makes of them, which ends with `engine` below.
+    // The pixels go over as the loader stored them; the engine takes its own copy.
     engine->SetImage(image.data, image.cols, image.rows, 3, static_cast<int>(image.step));
     const TextBuffer text(engine->GetUTF8Text());
     if (!text)
