@@ -1,0 +1,78 @@
+#include "support/receipt_image.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QString>
+
+#include <algorithm>
+#include <stdexcept>
+
+const std::vector<std::string>& short_receipt() {
+    static const std::vector<std::string> lines = {
+        "Магазин Ромашка", "Кассовый чек",     "Молоко пастеризованное", "2 шт 89,90 179,80",
+        "Хлеб ржаной",     "1 шт 45,50 45,50", "ИТОГО 225,30",
+    };
+    return lines;
+}
+
+const std::vector<std::string>& long_receipt() {
+    static const std::vector<std::string> lines = {
+        "Магазин Ромашка",
+        "г. Москва, ул. Садовая, 12",
+        "Кассовый чек 1042",
+        "Смена 15 Кассир Иванова",
+        "Молоко пастеризованное",
+        "2 шт 89,90 179,80",
+        "Хлеб ржаной",
+        "1 шт 45,50 45,50",
+        "Сыр российский",
+        "0,350 кг 612,00 214,20",
+        "Масло сливочное",
+        "1 шт 189,00 189,00",
+        "Яйца куриные",
+        "10 шт 11,90 119,00",
+        "Сахар песок",
+        "1 шт 78,40 78,40",
+        "Чай чёрный листовой",
+        "2 шт 134,00 268,00",
+        "Гречка ядрица",
+        "1 шт 96,30 96,30",
+        "Яблоки зелёные",
+        "1,240 кг 129,00 159,96",
+        "ИТОГО 1350,16",
+        "Наличными 1400,00",
+        "Сдача 49,84",
+    };
+    return lines;
+}
+
+QImage render_receipt(const std::vector<std::string>& lines, int width, int pixel_size) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixel_size);
+    const QFontMetrics metrics(font);
+    const int margin = pixel_size;
+    const int line_height = pixel_size * 3 / 2;
+
+    if (width == 0) {
+        for (const std::string& line : lines)
+            width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(line)));
+        width += 2 * margin;
+    }
+    const int height = 2 * margin + line_height * static_cast<int>(lines.size());
+
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        painter.drawText(margin, margin + line_height * static_cast<int>(i) + metrics.ascent(),
+                         QString::fromStdString(lines[i]));
+    return image;
+}
+
+void save_png(const QImage& image, const std::string& path) {
+    if (!image.save(QString::fromStdString(path), "PNG"))
+        throw std::runtime_error("cannot save an image to " + path);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+// Receipt images drawn with Qt for the recognition tests and benchmarks: black
+// DejaVu Sans text on white, one receipt line per text line.
+
+// A few lines of a Russian receipt: shop, goods names, quantities and prices.
+const std::vector<std::string>& short_receipt();
+// A whole receipt of some twenty-five lines.
+const std::vector<std::string>& long_receipt();
+
+// Draws `lines` (UTF-8) at `pixel_size`; `width` 0 fits the widest line.
+QImage render_receipt(const std::vector<std::string>& lines, int width = 0, int pixel_size = 32);
+
+// Saves `image` as PNG; throws std::runtime_error when it cannot.
+void save_png(const QImage& image, const std::string& path);

@@ -1,0 +1,162 @@
+#include "image/checkimage.h"
+#include "mainwindow.h"
+
+#include "support/receipt_image.h"
+#include "support/temp_home.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Answers the next modal file dialog the way a user would: types `path` into
+// its file name box and accepts, or cancels when `path` is empty.
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(const std::string& path)
+        : path(QString::fromStdString(path)) {
+        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
+        timer.start(10);
+    }
+
+    bool dialog_seen() const { return seen; }
+    bool choice_taken() const { return taken; }
+
+private:
+    void answer() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        timer.stop();
+        seen = true;
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (path.isEmpty() || name == nullptr) {
+            dialog->reject();
+            return;
+        }
+        name->setText(path);
+        // QFileDialog hides its override of accept(), which checks the choice.
+        static_cast<QDialog*>(dialog)->accept();
+        taken = dialog->result() == QDialog::Accepted;
+        if (!taken)
+            dialog->reject();
+    }
+
+    QString path;
+    QTimer timer;
+    bool seen = false;
+    bool taken = false;
+};
+
+class ImageActionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        label = window.findChild<QLabel*>("pathLabel");
+        editor = window.findChild<QPlainTextEdit*>("checkContentFromImage");
+        button = window.findChild<QPushButton*>("chooseImageButton");
+        check_type = window.findChild<QComboBox*>("checkType");
+        pages = window.findChild<QStackedWidget*>("inputHolder");
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(check_type, nullptr);
+        ASSERT_NE(pages, nullptr);
+        editor->setPlainText("the user's corrected text");
+    }
+
+    std::string file(const std::string& name) const {
+        return dir.path().toStdString() + "/" + name;
+    }
+
+    // Presses Choose, answers the dialog with `path` (cancels it when empty)
+    // and returns what the slot wrote to standard output.
+    std::string choose(const std::string& path) {
+        const FileDialogAnswer answer(path);
+        testing::internal::CaptureStdout();
+        button->click();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(answer.dialog_seen()) << "no file dialog was opened";
+        if (!path.empty()) {
+            EXPECT_TRUE(answer.choice_taken()) << "the file dialog refused " << path;
+        }
+        return out;
+    }
+
+    TempHome home;
+    QTemporaryDir dir;
+    MainWindow window;
+    QLabel* label = nullptr;
+    QPlainTextEdit* editor = nullptr;
+    QPushButton* button = nullptr;
+    QComboBox* check_type = nullptr;
+    QStackedWidget* pages = nullptr;
+};
+
+TEST_F(ImageActionTest, ChosenImageIsEchoedShownAndRecognised) {
+    const std::string first = file("receipt.png");
+    save_png(render_receipt(short_receipt()), first);
+    std::filesystem::create_directory(file("Чеки"));
+    const std::string second = file("Чеки") + "/хлеб.png";
+    save_png(render_receipt({"Хлеб ржаной", "1 шт 45,50 45,50", "ИТОГО 45,50"}), second);
+    const int type = check_type->currentIndex();
+    const int page = pages->currentIndex();
+
+    // A second choice replaces the text and the path of the first one.
+    for (const std::string& path : {first, second}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(choose(path), path + "\n");
+        EXPECT_EQ(label->text().toStdString(), "Path to image: " + path);
+        EXPECT_EQ(editor->toPlainText().toStdString(), CheckImage(path).parse_text());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(check_type->currentIndex(), type);
+    EXPECT_EQ(pages->currentIndex(), page);
+}
+
+TEST_F(ImageActionTest, CancelledChooserChangesNothing) {
+    const QString caption = label->text();
+    const QString status = window.statusBar()->currentMessage();
+
+    EXPECT_EQ(choose(""), "");
+    EXPECT_EQ(label->text(), caption);
+    EXPECT_EQ(editor->toPlainText(), "the user's corrected text");
+    EXPECT_EQ(window.statusBar()->currentMessage(), status);
+}
+
+TEST_F(ImageActionTest, FailureKeepsTheTextAndIsReportedOnOneLine) {
+    const std::string path = file("receipt.txt");
+    std::ofstream(path) << "Магазин Ромашка\nИТОГО 225,30\n";
+
+    // The platform plugin's own warnings about the dialog are no line of ours.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(choose(path), path + "\n");
+    const std::string err = testing::internal::GetCapturedStderr();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(label->text().toStdString(), "Path to image: " + path);
+    EXPECT_EQ(editor->toPlainText(), "the user's corrected text");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const std::string status = window.statusBar()->currentMessage().toStdString();
+    EXPECT_NE(status.find(path), std::string::npos) << status;
+    EXPECT_EQ(err, status + "\n");
+}
+
+} // namespace
