@@ -41,6 +41,7 @@ StoreModule::StoreModule(std::string path)
     goods_quantity_regex = document.string_member("goods_quantity_regex");
     check_start_regex = document.string_member("check_start_regex");
     check_end_regex = document.string_member("check_end_regex");
+    check_total_regex = document.optional_string_member("check_total_regex");
 }
 
 std::wstring StoreModule::trim_check(std::wstring& check) const {
@@ -70,4 +71,14 @@ std::vector<std::string> StoreModule::parse_price(std::wstring str) const {
 
 std::vector<std::string> StoreModule::parse_quantity(std::wstring str) const {
     return all_matches(goods_quantity_regex, str);
+}
+
+std::optional<std::string> StoreModule::parse_total(std::wstring str) const {
+    if (!check_total_regex)
+        return std::nullopt;
+    const boost::wregex re = compile(*check_total_regex);
+    boost::wsmatch match;
+    if (!boost::regex_search(str, match, re))
+        return std::nullopt;
+    return to_utf8(match.str());
 }

@@ -28,3 +28,10 @@ std::vector<Goods> Parser::parse(std::wstring check_plaintext) {
         goods.emplace_back(names[i], parse_decimal(prices[i]), parse_decimal(quantities[i]));
     return goods;
 }
+
+std::optional<double> Parser::printed_total(std::wstring check_plaintext) const {
+    const std::optional<std::string> total = module.parse_total(std::move(check_plaintext));
+    if (!total)
+        return std::nullopt;
+    return parse_decimal(*total);
+}

@@ -3,6 +3,7 @@
 #include "goods/goods.h"
 #include "parser/module.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ public:
     // quantity matches differ in number. Throws on an invalid pattern, a price
     // or quantity that is not a number, or a match too costly to finish.
     std::vector<Goods> parse(std::wstring check_plaintext);
+
+    // The total printed on the receipt, read with the module's optional total
+    // pattern; no value when there is none or it finds nothing. Throws like
+    // parse on an invalid pattern or a match that is not a number.
+    std::optional<double> printed_total(std::wstring check_plaintext) const;
 
 private:
     StoreModule module;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "check/check.h"
+
+#include <optional>
+#include <string>
+
+// Money in whole kopecks, rounded half away from zero as registers print it;
+// no value for amounts that are not finite or beyond ten trillion roubles.
+std::optional<long long> to_kopecks(double roubles);
+// "853.56", "-0.01": always a point, whatever the locale.
+std::string format_kopecks(long long kopecks);
+
+// Whether the parsed goods add up to the total the receipt itself states.
+// Each goods line's total is rounded to the kopeck first, as registers print
+// it: 1.035 x 53.90 is 55.79.
+class TotalCheck {
+public:
+    TotalCheck(const Check& check, std::optional<long long> receipt_total_kopecks);
+
+    std::size_t goods_count() const { return count; }
+    // No value when a line's total is out of range.
+    std::optional<long long> goods_total_kopecks() const { return goods_total; }
+    std::optional<long long> receipt_total_kopecks() const { return receipt_total; }
+    // True when the receipt's total is unknown: nothing contradicts the goods.
+    bool adds_up() const { return !receipt_total || goods_total == receipt_total; }
+
+    // "12 goods lines, total 853.56; the receipt says 853.56: they add up."
+    std::string describe() const;
+
+private:
+    std::size_t count;
+    std::optional<long long> goods_total;
+    std::optional<long long> receipt_total;
+};
