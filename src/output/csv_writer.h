@@ -1,1 +1,17 @@
 #pragma once
+
+#include "check/check.h"
+#include "output/output_options.h"
+
+#include <ostream>
+
+// Writes the receipt as comma-separated text: the header line when asked for,
+// one record per goods record and the total line when asked for, without a
+// line feed after it. The columns of `options` are first sorted in place by
+// ascending position; columns with equal positions keep their order. A field
+// holding a comma, a double quote, CR or LF is quoted, its quotes doubled.
+// Numbers are written as "%f" writes them under the process's numeric locale.
+void write_check_csv(std::ostream& out, Check& check, OutputOptions& options);
+
+// The five columns that the export dialog offers by default, at positions 1 to 5.
+OutputOptions default_output_options(bool print_header, bool print_total);
