@@ -1,6 +1,11 @@
 #pragma once
 
+#include "output/output_options.h"
+
 #include <QDialog>
+
+#include <memory>
+#include <string>
 
 class Check;
 
@@ -8,6 +13,8 @@ namespace Ui {
 class OutputDialog;
 }
 
+// The export dialog: the user picks the file, sets each field's position and
+// header text and the header and total flags; OK writes the receipt.
 class OutputDialog : public QDialog {
     Q_OBJECT
 
@@ -15,7 +22,24 @@ public:
     OutputDialog(QWidget* parent, Check& check);
     ~OutputDialog() override;
 
+private slots:
+    void on_buttonBox_accepted();
+    void on_chooseFileButton_clicked();
+    void on_printHeaderCheckBox_stateChanged(int value);
+    void on_printTotalCheckBox_stateChanged(int value);
+
 private:
+    // Shows the message in the dialog and on standard error.
+    void tell_user(const QString& message);
+
+    OutputOptions options;
     Check& check;
-    Ui::OutputDialog* ui;
+    std::unique_ptr<Ui::OutputDialog> ui;
 };
+
+// The ordering of columns by ascending position.
+bool compare_position(const Column& c1, const Column& c2);
+
+// Adds or updates the column of type t at position value, or removes it when
+// value is 0. A negative value wraps to 2^32 + value.
+void update_settings(OutputOptions& options, ColumnType t, std::string name, int value);
