@@ -9,7 +9,7 @@ packages=(
     cmake g++ make pkg-config
     qtbase5-dev qtbase5-dev-tools
     libtesseract-dev tesseract-ocr tesseract-ocr-rus
-    libopencv-core-dev libopencv-imgcodecs-dev libopencv-objdetect-dev
+    libopencv-core-dev libopencv-imgcodecs-dev libzbar-dev
     nlohmann-json3-dev libboost-regex-dev
     # tests, benchmarks, fuzzing, packaging
     libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev

@@ -148,8 +148,11 @@ void MainWindow::on_parseButton_clicked() {
     for (const Goods& g : goods)
         check.add_goods(g);
 
-    // The dialog stays a hidden child of the window after its run.
+    // The dialog stays a hidden child of the window after its run. Shown
+    // before exec(), it would stay modeless and leave Parse pressable while
+    // it is open on this receipt.
     OutputDialog* d = new OutputDialog(this, check);
+    d->setModal(true);
     d->show();
     d->exec();
 }
