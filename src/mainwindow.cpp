@@ -3,7 +3,10 @@
 #include "ui_mainwindow.h"
 
 #include "check/check.h"
+#include "check/receipt_code.h"
+#include "check/total_check.h"
 #include "image/checkimage.h"
+#include "image/qrcode.h"
 #include "outputdialog.h"
 #include "report.h"
 #include "utils/module_directory.h"
@@ -152,6 +155,7 @@ void MainWindow::on_parseButton_clicked() {
     // before exec(), it would stay modeless and leave Parse pressable while
     // it is open on this receipt.
     OutputDialog* d = new OutputDialog(this, check);
+    d->set_receipt_total(receipt_total(check_plaintext));
     d->setModal(true);
     d->show();
     d->exec();
@@ -164,6 +168,9 @@ void MainWindow::on_chooseImageButton_clicked() {
         return;
 
     const std::string path = filename.toStdString();
+    // What was said of the previous photo, its QR code included, is stale.
+    photo_total.reset();
+    statusBar()->clearMessage();
     std::cout << path << std::endl;
     const std::string new_text = "Path to image: " + path;
     ui->pathLabel->setText(QString::fromStdString(new_text));
@@ -176,5 +183,44 @@ void MainWindow::on_chooseImageButton_clicked() {
     } catch (const std::exception& e) {
         report(tr("Cannot recognise the text of %1: %2")
                    .arg(filename, QString::fromStdString(e.what())));
+        return;
     }
+    read_receipt_code(filename);
+}
+
+void MainWindow::read_receipt_code(const QString& path) {
+    std::optional<std::string> text;
+    try {
+        BusyCursor busy;
+        text = read_qr_code(path.toStdString());
+    } catch (const std::exception& e) {
+        report(
+            tr("Cannot look for a QR code in %1: %2").arg(path, QString::fromStdString(e.what())));
+        return;
+    }
+    // Most photos show no code, and that is no error.
+    if (!text)
+        return;
+    try {
+        const ReceiptCode code = ReceiptCode::parse(*text);
+        photo_total = code.total_kopecks;
+        statusBar()->showMessage(
+            tr("Receipt QR code: %1").arg(QString::fromStdString(code.describe())));
+    } catch (const std::exception& e) {
+        report(tr("The QR code in %1 is not a receipt's: %2")
+                   .arg(path, QString::fromStdString(e.what())));
+    }
+}
+
+std::optional<long long> MainWindow::receipt_total(const std::wstring& text) {
+    if (ui->checkType->currentIndex() == 1 && photo_total)
+        return photo_total;
+    try {
+        if (const std::optional<double> printed = parser.printed_total(text))
+            return to_kopecks(*printed);
+    } catch (const std::exception& e) {
+        report(tr("Cannot read the receipt's printed total: %1")
+                   .arg(QString::fromStdString(e.what())));
+    }
+    return std::nullopt;
 }

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 namespace Ui {
 class MainWindow;
 }
@@ -31,7 +33,14 @@ private:
     // when it fails.
     bool load_store_module(const std::string& path);
     void report(const QString& message);
+    // Reads the receipt's QR code in the photo at `path`, if it has one.
+    void read_receipt_code(const QString& path);
+    // What the receipt states as its total: for the image page the QR code of
+    // the photo last recognised, else the printed total the store finds.
+    std::optional<long long> receipt_total(const std::wstring& text);
 
     Parser parser;
     Ui::MainWindow* ui;
+    // The total in the QR code of the photo last recognised, in kopecks.
+    std::optional<long long> photo_total;
 };

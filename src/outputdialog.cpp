@@ -1,6 +1,7 @@
 #include "outputdialog.h"
 
 #include "check/check.h"
+#include "check/total_check.h"
 #include "output/csv_writer.h"
 #include "report.h"
 #include "ui_outputdialog.h"
@@ -17,9 +18,18 @@ OutputDialog::OutputDialog(QWidget* parent, Check& check)
     , check(check)
     , ui(std::make_unique<Ui::OutputDialog>()) {
     ui->setupUi(this);
+    set_receipt_total(std::nullopt);
 }
 
 OutputDialog::~OutputDialog() = default;
+
+void OutputDialog::set_receipt_total(std::optional<long long> kopecks) {
+    const TotalCheck total(check, kopecks);
+    ui->summaryLabel->setText(QString::fromStdString(total.describe()));
+    // A mismatch stands out but never blocks the export.
+    ui->summaryLabel->setStyleSheet(
+        total.adds_up() ? QString() : QStringLiteral("color: #b00020; font-weight: bold;"));
+}
 
 void OutputDialog::on_buttonBox_accepted() {
     // Every row becomes a column, position 0 included; a cell that is not a
@@ -82,6 +92,6 @@ void update_settings(OutputOptions& options, ColumnType t, std::string name, int
     const Column column{t, std::move(name), static_cast<std::uint32_t>(value)};
     if (value != 0)
         options.add_or_update_column(column);
-    else
+    else if (options.column_exist(t))
         options.remove_column(t);
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class Check;
@@ -21,6 +22,11 @@ class OutputDialog : public QDialog {
 public:
     OutputDialog(QWidget* parent, Check& check);
     ~OutputDialog() override;
+
+    // The total the receipt itself states (from its QR code or its printed
+    // total line), in kopecks; the summary line then says whether the goods
+    // add up to it. Without one it gives only their number and total.
+    void set_receipt_total(std::optional<long long> kopecks);
 
 private slots:
     void on_buttonBox_accepted();
@@ -41,5 +47,6 @@ private:
 bool compare_position(const Column& c1, const Column& c2);
 
 // Adds or updates the column of type t at position value, or removes it when
-// value is 0. A negative value wraps to 2^32 + value.
+// value is 0 (nothing to do when there is none). A negative value wraps to
+// 2^32 + value.
 void update_settings(OutputOptions& options, ColumnType t, std::string name, int value);

@@ -580,10 +580,11 @@ TEST(UpdateSettings, AddsUpdatesAndRemovesByPosition) {
     }
 }
 
-TEST(UpdateSettings, ValueZeroForAnAbsentTypeThrows) {
+// Position 0 means "not exported", which holds already for a type with no column.
+TEST(UpdateSettings, ValueZeroForAnAbsentTypeChangesNothing) {
     OutputOptions options;
     update_settings(options, ColumnType::goods_name, "Name", 1);
-    EXPECT_THROW(update_settings(options, ColumnType::goods_total, "Total", 0), std::out_of_range);
+    EXPECT_NO_THROW(update_settings(options, ColumnType::goods_total, "Total", 0));
     ASSERT_EQ(options.get_columns().size(), 1u);
     EXPECT_EQ(options.get_columns()[0].type, ColumnType::goods_name);
 }

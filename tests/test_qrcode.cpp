@@ -3,13 +3,8 @@
 #include "support/receipt_image.h"
 #include "support/temp_home.h"
 
-#include <QImage>
-#include <QPainter>
-
 #include <gtest/gtest.h>
-#include <qrencode.h>
 
-#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -17,38 +12,10 @@ namespace {
 const std::string payload =
     "t=20201225T1016&s=1113.99&fn=9282440300829880&i=10556&fp=189504453&n=1";
 
-struct QrFree {
-    void operator()(QRcode* code) const { QRcode_free(code); }
-};
-
-// Receipt text with a QR code of `text` drawn to its right, as on a photo of
-// the bottom of a receipt.
-QImage receipt_with_code(const std::string& text) {
-    const std::unique_ptr<QRcode, QrFree> code(
-        QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1));
-    if (!code)
-        throw std::runtime_error("libqrencode could not encode the text");
-
-    const QImage receipt = render_receipt(short_receipt());
-    const int module = 6;
-    const int quiet = 4 * module;
-    const int side = code->width * module + 2 * quiet;
-    QImage image(receipt.width() + side, std::max(receipt.height(), side), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.drawImage(0, 0, receipt);
-    for (int y = 0; y < code->width; ++y)
-        for (int x = 0; x < code->width; ++x)
-            if (code->data[y * code->width + x] & 1)
-                painter.fillRect(receipt.width() + quiet + x * module, quiet + y * module, module,
-                                 module, Qt::black);
-    return image;
-}
-
 TEST(QrCode, FoundAndDecodedBesideReceiptText) {
     TempHome home;
     const std::string path = home.path() + "/чек.png";
-    save_png(receipt_with_code(payload), path);
+    save_png(receipt_with_qr_code(short_receipt(), payload), path);
     EXPECT_EQ(read_qr_code(path), payload);
 }
 

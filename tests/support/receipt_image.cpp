@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QString>
 
+#include <qrencode.h>
+
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 const std::vector<std::string>& short_receipt() {
@@ -75,4 +78,34 @@ QImage render_receipt(const std::vector<std::string>& lines, int width, int pixe
 void save_png(const QImage& image, const std::string& path) {
     if (!image.save(QString::fromStdString(path), "PNG"))
         throw std::runtime_error("cannot save an image to " + path);
+}
+
+namespace {
+
+struct QrFree {
+    void operator()(QRcode* code) const { QRcode_free(code); }
+};
+
+} // namespace
+
+QImage receipt_with_qr_code(const std::vector<std::string>& lines, const std::string& code_text) {
+    const std::unique_ptr<QRcode, QrFree> code(
+        QRcode_encodeString(code_text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1));
+    if (!code)
+        throw std::runtime_error("libqrencode could not encode the text");
+
+    const QImage receipt = render_receipt(lines);
+    const int module = 6;
+    const int quiet = 4 * module;
+    const int side = code->width * module + 2 * quiet;
+    QImage image(receipt.width() + side, std::max(receipt.height(), side), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, receipt);
+    for (int y = 0; y < code->width; ++y)
+        for (int x = 0; x < code->width; ++x)
+            if (code->data[y * code->width + x] & 1)
+                painter.fillRect(receipt.width() + quiet + x * module, quiet + y * module, module,
+                                 module, Qt::black);
+    return image;
 }

@@ -16,5 +16,9 @@ const std::vector<std::string>& long_receipt();
 // Draws `lines` (UTF-8) at `pixel_size`; `width` 0 fits the widest line.
 QImage render_receipt(const std::vector<std::string>& lines, int width = 0, int pixel_size = 32);
 
+// The receipt lines with a QR code of `code` drawn to their right, as on a
+// photo of the bottom of a receipt.
+QImage receipt_with_qr_code(const std::vector<std::string>& lines, const std::string& code);
+
 // Saves `image` as PNG; throws std::runtime_error when it cannot.
 void save_png(const QImage& image, const std::string& path);

@@ -1,0 +1,173 @@
+// The export dialog tells whether the goods add up to the receipt's own total:
+// its QR code for a photo, else the total printed in the text.
+#include "check/check.h"
+#include "mainwindow.h"
+#include "outputdialog.h"
+
+#include "support/modal.h"
+#include "support/receipt_image.h"
+#include "support/temp_home.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <clocale>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct SummaryCase {
+    const char* title;
+    std::vector<Goods> goods;
+    std::optional<long long> total;
+    std::string text;
+    bool highlighted;
+};
+
+class SummaryLine : public testing::TestWithParam<SummaryCase> {};
+
+TEST_P(SummaryLine, SaysWhetherTheGoodsAddUp) {
+    Check check;
+    for (const Goods& g : GetParam().goods)
+        check.add_goods(g);
+    OutputDialog dialog(nullptr, check);
+    dialog.set_receipt_total(GetParam().total);
+    auto* line = dialog.findChild<QLabel*>("summaryLabel");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text().toStdString(), GetParam().text);
+    EXPECT_EQ(!line->styleSheet().isEmpty(), GetParam().highlighted);
+    // It sits in the free band between the table and the buttons.
+    EXPECT_EQ(line->geometry(), QRect(10, 320, 566, 24));
+    // OK stays available whatever the line says.
+    EXPECT_TRUE(dialog.findChild<QDialogButtonBox*>("buttonBox")
+                    ->button(QDialogButtonBox::Ok)
+                    ->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SummaryLine,
+    testing::Values(
+        SummaryCase{"add up",
+                    {Goods("Хлеб", 45.5, 1), Goods("Молоко", 89.9, 2)},
+                    22530,
+                    "2 goods lines, total 225.30; the receipt says 225.30: they add up.",
+                    false},
+        SummaryCase{"one kopeck off",
+                    {Goods("Хлеб", 45.5, 1)},
+                    4551,
+                    "1 goods line, total 45.50; the receipt says 45.51: 0.01 missing from the "
+                    "goods.",
+                    true},
+        SummaryCase{"weighed goods",
+                    {Goods("Сыр", 53.90, 1.035), Goods("Кофе", 189.99, 0.238)},
+                    10101,
+                    "2 goods lines, total 101.01; the receipt says 101.01: they add up.",
+                    false},
+        SummaryCase{"no known total",
+                    {Goods("Хлеб", 45.5, 1)},
+                    std::nullopt,
+                    "1 goods line, total 45.50; the receipt's own total is not known.",
+                    false}),
+    [](const testing::TestParamInfo<SummaryCase>& info) { return std::to_string(info.index); });
+
+const std::string code_payload =
+    "t=20201225T1016&s=225.30&fn=9282440300829880&i=10556&fp=189504453&n=1";
+
+std::string module_with_total() {
+    nlohmann::json module = {
+        {"name", "Ромашка"},
+        {"check_start_regex", "Кассовый чек\n"},
+        {"check_end_regex", "ИТОГО"},
+        {"goods_name_regex", "[А-Яа-яЁё ]+(?=\n)"},
+        {"goods_price_regex", "[0-9]+,[0-9]{2}(?= [0-9]+,[0-9]{2}(?:\n|$))"},
+        {"goods_quantity_regex", "[0-9]+(?= шт)"},
+        {"check_total_regex", "(?<=ИТОГО )[0-9]+,[0-9]{2}"},
+    };
+    return module.dump();
+}
+
+class ReceiptTotal : public testing::Test {
+protected:
+    void SetUp() override {
+        std::setlocale(LC_NUMERIC, "C");
+        home.add_store("romashka.json", module_with_total());
+        window = std::make_unique<MainWindow>();
+        window->show();
+    }
+
+    template <class T> T* widget(const char* name) const { return window->findChild<T*>(name); }
+
+    // Presses Parse and returns the summary line of the export dialog,
+    // which it then cancels.
+    std::string summary_of_parse() {
+        auto line = std::make_shared<std::string>();
+        when_modal<OutputDialog>([line](OutputDialog* d) {
+            *line = d->findChild<QLabel*>("summaryLabel")->text().toStdString();
+            d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        });
+        widget<QPushButton>("parseButton")->click();
+        return *line;
+    }
+
+    void choose_photo(const std::string& path) {
+        answer_file_chooser(QString::fromStdString(path));
+        testing::internal::CaptureStdout();
+        widget<QPushButton>("chooseImageButton")->click();
+        testing::internal::GetCapturedStdout();
+    }
+
+    TempHome home;
+    std::unique_ptr<MainWindow> window;
+};
+
+const QString typed_receipt = "Магазин Ромашка\nКассовый чек\nМолоко\n2 шт 89,90 179,80\nХлеб\n"
+                              "1 шт 45,50 45,50\nИТОГО 225,30\n";
+
+TEST_F(ReceiptTotal, PrintedTotalOfTheTextPage) {
+    widget<QPlainTextEdit>("checkContent")->setPlainText(typed_receipt);
+    EXPECT_EQ(summary_of_parse(),
+              "2 goods lines, total 225.30; the receipt says 225.30: they add up.");
+
+    QString misread = typed_receipt;
+    misread.replace("45,50 45,50", "46,50 45,50");
+    widget<QPlainTextEdit>("checkContent")->setPlainText(misread);
+    EXPECT_EQ(
+        summary_of_parse(),
+        "2 goods lines, total 226.30; the receipt says 225.30: 1.00 more in the goods than on "
+        "the receipt.");
+}
+
+TEST_F(ReceiptTotal, QrCodeOfThePhotoComesFirstUntilAnotherPhotoIsChosen) {
+    const std::string with_code = home.path() + "/with-code.png";
+    const std::string without_code = home.path() + "/plain.png";
+    save_png(receipt_with_qr_code(short_receipt(), code_payload), with_code);
+    save_png(render_receipt(short_receipt()), without_code);
+    widget<QComboBox>("checkType")->setCurrentIndex(1);
+    auto* editor = widget<QPlainTextEdit>("checkContentFromImage");
+
+    choose_photo(with_code);
+    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+              "Receipt QR code: 25.12.2020 10:16, total 225.30, FN 9282440300829880, FD 10556, "
+              "FP 189504453");
+    // The user corrects the recognised text; its printed total is misread.
+    QString corrected = typed_receipt;
+    editor->setPlainText(corrected.replace("ИТОГО 225,30", "ИТОГО 226,30"));
+    EXPECT_EQ(summary_of_parse(),
+              "2 goods lines, total 225.30; the receipt says 225.30: they add up.");
+
+    choose_photo(without_code);
+    EXPECT_FALSE(window->statusBar()->currentMessage().contains("QR"));
+    editor->setPlainText(corrected);
+    EXPECT_EQ(summary_of_parse(), "2 goods lines, total 225.30; the receipt says 226.30: 1.00 "
+                                  "missing from the goods.");
+}
+
+} // namespace
