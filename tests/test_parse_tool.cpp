@@ -1,0 +1,255 @@
+// The built sumtrail-parse program, run as a user or a script runs it.
+
+#include "support/run_program.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string tool = SUMTRAIL_PARSE_TOOL;
+
+std::string sample_module(const std::string& name) {
+    return std::string(SUMTRAIL_SAMPLE_MODULES) + "/" + name;
+}
+
+// Numbers in the expected files are written with a decimal point.
+ProgramRun parse(const std::vector<std::string>& arguments, const std::string& input = {}) {
+    return run_program(tool, arguments, input, {{"LC_ALL", "C.UTF-8"}});
+}
+
+const std::string corner_shop_receipt =
+    "Corner Shop\nITEMS\nBread 1.20 x 2 pc\nMilk 0.95 x 1 pc\nTOTAL 3.35\n";
+
+const std::string corner_shop_goods = "Bread,1.200000,2.000000,TODO,2.400000\n"
+                                      "Milk,0.950000,1.000000,TODO,0.950000\n";
+
+bool locale_exists(const char* name) {
+    const std::string current = std::setlocale(LC_ALL, nullptr);
+    const bool exists = std::setlocale(LC_ALL, name) != nullptr;
+    std::setlocale(LC_ALL, current.c_str());
+    return exists;
+}
+
+} // namespace
+
+struct SampleCase {
+    std::string label;
+    std::vector<std::string> options;
+    std::string receipt;
+    std::string expected;
+};
+
+void PrintTo(const SampleCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ParseToolSample : public testing::TestWithParam<SampleCase> {};
+
+TEST_P(ParseToolSample, PrintsTheExportDialogsDefaultCsv) {
+    std::vector<std::string> arguments = GetParam().options;
+    arguments.push_back(sample_module("common-layout.json"));
+    arguments.push_back(test_data("receipts/" + GetParam().receipt));
+    const ProgramRun run = parse(arguments);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, read_file(test_data("parse-tool/" + GetParam().expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ParseToolSample,
+                         testing::Values(SampleCase{"Lenta", {}, "lenta.txt", "lenta.csv"},
+                                         SampleCase{"DixyWithHeaderAndTotal",
+                                                    {"--header", "--total"},
+                                                    "dixy.txt",
+                                                    "dixy.header-total.csv"}),
+                         [](const testing::TestParamInfo<SampleCase>& info) {
+                             return info.param.label;
+                         });
+
+TEST(ParseTool, OptionsMayFollowTheFiles) {
+    const ProgramRun run = parse({sample_module("common-layout.json"),
+                                  test_data("receipts/dixy.txt"), "--total", "--header"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, read_file(test_data("parse-tool/dixy.header-total.csv")));
+}
+
+TEST(ParseTool, ReadsTheWorkedExampleFromStandardInput) {
+    const ProgramRun plain = parse({sample_module("corner-shop.json"), "-"}, corner_shop_receipt);
+    EXPECT_EQ(plain.exit_code, 0);
+    EXPECT_EQ(plain.out, corner_shop_goods);
+
+    const ProgramRun full =
+        parse({"--header", "--total", sample_module("corner-shop.json"), "-"}, corner_shop_receipt);
+    EXPECT_EQ(full.exit_code, 0);
+    EXPECT_EQ(full.out, "Name,Price,Quantity,Net weight,Total price\n" + corner_shop_goods +
+                            "Total: 3.350000");
+}
+
+TEST(ParseTool, WindowsLineEndsReadAsTheEditorHandsThemOver) {
+    // The common layout's patterns look for a line feed after each sum; a CR
+    // left in front of it would hide every goods record.
+    std::string receipt;
+    for (char c : read_file(test_data("receipts/dixy.txt")))
+        receipt += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const ProgramRun run =
+        parse({"--header", "--total", sample_module("common-layout.json"), "-"}, receipt);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, read_file(test_data("parse-tool/dixy.header-total.csv")));
+}
+
+TEST(ParseTool, FollowsTheEnvironmentsDecimalCommaAsTheWindowDoes) {
+    if (!locale_exists("ru_RU.UTF-8"))
+        GTEST_SKIP() << "the ru_RU.UTF-8 locale is not generated (scripts/install-deps.sh does it)";
+    const ProgramRun run = run_program(tool, {"--total", sample_module("corner-shop.json"), "-"},
+                                       corner_shop_receipt, {{"LC_ALL", "ru_RU.UTF-8"}});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "Bread,\"1,200000\",\"2,000000\",TODO,\"2,400000\"\n"
+                       "Milk,\"0,950000\",\"1,000000\",TODO,\"0,950000\"\n"
+                       "\"Total: 3,350000\"");
+}
+
+TEST(ParseTool, HelpExplainsUsageAndEveryExitCode) {
+    const ProgramRun run = parse({"--help"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--image] MODULE.json "
+                           "RECEIPT\n"),
+              std::string::npos);
+    for (int code = 0; code <= 6; ++code)
+        EXPECT_NE(run.out.find("\n  " + std::to_string(code) + "  "), std::string::npos)
+            << "exit code " << code << " is not explained";
+}
+
+// Each kind of failure: its exit code, nothing on standard output and one
+// line on standard error that names what failed.
+struct FailureCase {
+    std::string label;
+    std::vector<std::string> arguments;
+    std::string input;
+    int exit_code;
+    std::string message_part;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ParseToolFailure : public testing::TestWithParam<FailureCase> {
+protected:
+    void SetUp() override {
+        const std::string good_name = "[A-Z][a-z]+(?= )";
+        const std::string good_price = "[0-9]+\\.[0-9]{2}(?= x)";
+        const std::string good_quantity = "[0-9]+(?= pc)";
+        files = home.path() + "/";
+        write_file(files + "bad-json.json", "{\"name\": \"Broken\",");
+        write_file(files + "no-end.json", "{\"name\": \"A\", \"goods_name_regex\": \"a\", "
+                                          "\"goods_price_regex\": \"b\", "
+                                          "\"goods_quantity_regex\": \"c\", "
+                                          "\"check_start_regex\": \"d\"}");
+        write_file(files + "bad-pattern.json",
+                   store_json("Bad pattern", good_name, "(", good_quantity, "ITEMS\n", "TOTAL"));
+        write_file(files + "letter-price.json",
+                   store_json("Letter price", good_name, "x [0-9]+(?= [0-9])", good_quantity,
+                              "ITEMS\n", "TOTAL"));
+        write_file(files + "two-quantities.json",
+                   store_json("Two quantities", good_name, good_price, good_quantity + "|Milk",
+                              "ITEMS\n", "TOTAL"));
+        write_file(files + "not-utf8.txt", "ITEMS\nBread \xff 1.20 x 2 pc\nTOTAL\n");
+        write_file(files + "photo.png", "this is text, not an image");
+        std::filesystem::create_directory(files + "folder");
+    }
+
+    TempHome home;
+    std::string files;
+};
+
+TEST_P(ParseToolFailure, ExitsWithItsCodeAndOneLineOnStandardError) {
+    std::vector<std::string> arguments;
+    for (const std::string& argument : GetParam().arguments) {
+        std::string expanded = argument;
+        if (expanded.rfind("@", 0) == 0)
+            expanded = files + expanded.substr(1);
+        else if (expanded.rfind("module:", 0) == 0)
+            expanded = sample_module(expanded.substr(7));
+        arguments.push_back(expanded);
+    }
+    const ProgramRun run = parse(arguments, GetParam().input);
+    EXPECT_EQ(run.exit_code, GetParam().exit_code);
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(run.err.rfind("sumtrail-parse: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(GetParam().message_part), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ParseToolFailure,
+    testing::Values(
+        FailureCase{"NoArguments", {}, "", 2, "expected MODULE.json and RECEIPT"},
+        FailureCase{"OneFile", {"module:corner-shop.json"}, "", 2, "got 1 file arguments"},
+        FailureCase{"ThreeFiles", {"module:corner-shop.json", "-", "-"}, "", 2, "got 3"},
+        FailureCase{"UnknownOption",
+                    {"--frobnicate", "module:corner-shop.json", "-"},
+                    "",
+                    2,
+                    "\"--frobnicate\""},
+        FailureCase{"ImageFromStandardInput",
+                    {"--image", "module:corner-shop.json", "-"},
+                    "",
+                    2,
+                    "--image"},
+        FailureCase{"MissingModule", {"@absent.json", "-"}, "", 3, "No such file or directory"},
+        FailureCase{"ModuleIsADirectory", {"@folder", "-"}, "", 3, "folder"},
+        FailureCase{"ModuleNotJson", {"@bad-json.json", "-"}, "", 3, "bad-json.json"},
+        FailureCase{"ModuleWithoutEndPattern",
+                    {"@no-end.json", "-"},
+                    "",
+                    3,
+                    "(member \"check_end_regex\" is missing)"},
+        FailureCase{"InvalidPattern",
+                    {"@bad-pattern.json", "-"},
+                    corner_shop_receipt,
+                    4,
+                    "bad-pattern.json\" fails on receipt \"-\": in goods_price_regex: "},
+        FailureCase{"PriceThatIsNoNumber",
+                    {"@letter-price.json", "-"},
+                    "ITEMS\nBread x 12 1.20 x 2 pc\nTOTAL\n",
+                    4,
+                    "not a number: \"x 12\""},
+        FailureCase{"MissingReceipt",
+                    {"module:corner-shop.json", "@absent.txt"},
+                    "",
+                    5,
+                    "absent.txt\": No such file or directory"},
+        FailureCase{
+            "ReceiptIsADirectory", {"module:corner-shop.json", "@folder"}, "", 5, "Is a directory"},
+        FailureCase{
+            "ReceiptNotUtf8", {"module:corner-shop.json", "@not-utf8.txt"}, "", 5, "not UTF-8"},
+        FailureCase{"MissingImage",
+                    {"--image", "module:corner-shop.json", "@absent.png"},
+                    "",
+                    5,
+                    "absent.png"},
+        FailureCase{"FileThatIsNoImage",
+                    {"--image", "module:corner-shop.json", "@photo.png"},
+                    "",
+                    5,
+                    "photo.png"},
+        FailureCase{"NothingMatches",
+                    {"module:corner-shop.json", "-"},
+                    "ITEMS\nnothing\nTOTAL\n",
+                    6,
+                    "0 names, 0 prices, 0 quantities"},
+        FailureCase{"CountsDiffer",
+                    {"@two-quantities.json", "-"},
+                    corner_shop_receipt,
+                    6,
+                    "2 names, 2 prices, 3 quantities"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.label; });
