@@ -23,6 +23,11 @@ QString file_name(const std::string& path) {
     return QString::fromStdString(path.substr(path.rfind('/') + 1));
 }
 
+QString cannot_load(const std::string& path, const std::exception& e) {
+    return MainWindow::tr("Cannot load store module %1: %2")
+        .arg(QString::fromStdString(path), QString::fromStdString(e.what()));
+}
+
 // Recognition blocks the event loop, so the cursor tells the user to wait.
 class BusyCursor {
 public:
@@ -36,14 +41,12 @@ public:
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
-    , ui(new Ui::MainWindow) {
+    , ui(std::make_unique<Ui::MainWindow>()) {
     ui->setupUi(this);
     setupStoresList();
 }
 
-MainWindow::~MainWindow() {
-    delete ui;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::report(const QString& message) {
     statusBar()->showMessage(report_line(message));
@@ -70,9 +73,7 @@ void MainWindow::setupStoresList() {
             // Item 0 is loaded by the store-change slot as soon as it is
             // appended, and that slot reports its own failure.
             if (i > 0)
-                report(
-                    tr("Cannot load store module %1: %2")
-                        .arg(QString::fromStdString(paths[i]), QString::fromStdString(e.what())));
+                report(cannot_load(paths[i], e));
         }
         ui->storeType->addItem(item);
     }
@@ -109,8 +110,7 @@ bool MainWindow::load_store_module(const std::string& path) {
         parser.set_module(path);
         return true;
     } catch (const std::exception& e) {
-        report(tr("Cannot load store module %1: %2")
-                   .arg(QString::fromStdString(path), QString::fromStdString(e.what())));
+        report(cannot_load(path, e));
         return false;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <memory>
 #include <optional>
 
 namespace Ui {
@@ -40,7 +41,7 @@ private:
     std::optional<long long> receipt_total(const std::wstring& text);
 
     Parser parser;
-    Ui::MainWindow* ui;
+    std::unique_ptr<Ui::MainWindow> ui;
     // The total in the QR code of the photo last recognised, in kopecks.
     std::optional<long long> photo_total;
 };
