@@ -91,17 +91,44 @@ TEST(ParseTool, ReadsTheWorkedExampleFromStandardInput) {
                             "Total: 3.350000");
 }
 
-TEST(ParseTool, WindowsLineEndsReadAsTheEditorHandsThemOver) {
-    // The common layout's patterns look for a line feed after each sum; a CR
-    // left in front of it would hide every goods record.
+// The common layout's patterns look for a line feed after each sum, so any
+// other line end left in the text would hide every goods record.
+struct LineEndCase {
+    std::string label;
+    std::string line_end;
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ParseToolLineEnd : public testing::TestWithParam<LineEndCase> {};
+
+TEST_P(ParseToolLineEnd, ReadsAsTheWindowsEditorHandsItOver) {
     std::string receipt;
     for (char c : read_file(test_data("receipts/dixy.txt")))
-        receipt += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        receipt += c == '\n' ? GetParam().line_end : std::string(1, c);
     const ProgramRun run =
         parse({"--header", "--total", sample_module("common-layout.json"), "-"}, receipt);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, read_file(test_data("parse-tool/dixy.header-total.csv")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ParseToolLineEnd,
+                         testing::Values(LineEndCase{"CrLf", "\r\n"}, LineEndCase{"Cr", "\r"},
+                                         LineEndCase{"LineSeparator", "\u2028"},
+                                         LineEndCase{"ParagraphSeparator", "\u2029"}),
+                         [](const testing::TestParamInfo<LineEndCase>& info) {
+                             return info.param.label;
+                         });
+
+TEST(ParseTool, NoBreakSpacesReadAsBlanks) {
+    const ProgramRun run =
+        parse({sample_module("corner-shop.json"), "-"},
+              "Corner Shop\nITEMS\nBread\u00a01.20 x 2 pc\nMilk\u00a00.95 x 1 pc\nTOTAL 3.35\n");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, corner_shop_goods);
 }
 
 TEST(ParseTool, FollowsTheEnvironmentsDecimalCommaAsTheWindowDoes) {

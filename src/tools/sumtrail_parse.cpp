@@ -56,8 +56,9 @@ Options:
   --help     show this help and exit
   --         end of options (for a file name that begins with "-")
 
-Numbers are read and written under the locale of the environment, as in
-sumtrail itself.
+The text is taken as sumtrail's text editor hands it over: every kind of line
+end becomes a line feed and a no-break space a blank. Numbers are read and
+written under the locale of the environment, as in sumtrail itself.
 
 Exit codes:
   0  the goods were printed
@@ -149,8 +150,9 @@ std::string read_all(std::FILE* file, const std::string& path) {
     return bytes;
 }
 
-// The receipt as the window's text editor would hand it over: wide text with
-// line feeds, whatever line ends the file uses.
+// The receipt as the window's text editor hands it over: every kind of line
+// end (CR LF, CR, the Unicode line and paragraph separators) becomes a line
+// feed and a no-break space becomes a blank, as QPlainTextEdit does.
 std::wstring receipt_text(const std::string& bytes, const std::string& path) {
     std::wstring text;
     try {
@@ -158,14 +160,20 @@ std::wstring receipt_text(const std::string& bytes, const std::string& path) {
     } catch (const std::exception& e) {
         throw Failure{exit_receipt, "receipt \"" + path + "\" is not UTF-8 text: " + e.what()};
     }
-    std::wstring lines;
-    lines.reserve(text.size());
+    std::wstring edited;
+    edited.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+        const wchar_t c = text[i];
+        if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
             continue;
-        lines += text[i];
+        if (c == L'\r' || c == L'\u2028' || c == L'\u2029')
+            edited += L'\n';
+        else if (c == L'\u00a0')
+            edited += L' ';
+        else
+            edited += c;
     }
-    return lines;
+    return edited;
 }
 
 std::wstring read_receipt(const Arguments& arguments) {
