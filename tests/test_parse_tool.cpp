@@ -30,6 +30,14 @@ const std::string corner_shop_receipt =
 const std::string corner_shop_goods = "Bread,1.200000,2.000000,TODO,2.400000\n"
                                       "Milk,0.950000,1.000000,TODO,0.950000\n";
 
+// The one line on standard error after the goods: their total agrees with
+// the receipt's printed total.
+void expect_totals_agree(const std::string& err) {
+    EXPECT_EQ(err.rfind("sumtrail-parse: ", 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_NE(err.find(": they add up."), std::string::npos) << err;
+}
+
 bool locale_exists(const char* name) {
     const std::string current = std::setlocale(LC_ALL, nullptr);
     const bool exists = std::setlocale(LC_ALL, name) != nullptr;
@@ -57,7 +65,7 @@ TEST_P(ParseToolSample, PrintsTheExportDialogsDefaultCsv) {
     arguments.push_back(sample_module("common-layout.json"));
     arguments.push_back(test_data("receipts/" + GetParam().receipt));
     const ProgramRun run = parse(arguments);
-    EXPECT_EQ(run.err, "");
+    expect_totals_agree(run.err);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, read_file(test_data("parse-tool/" + GetParam().expected)));
 }
@@ -71,6 +79,35 @@ INSTANTIATE_TEST_SUITE_P(Samples, ParseToolSample,
                          [](const testing::TestParamInfo<SampleCase>& info) {
                              return info.param.label;
                          });
+
+TEST(ParseTool, SaysWhetherTheGoodsAddUpToThePrintedTotal) {
+    const ProgramRun agrees =
+        parse({"--check", sample_module("corner-shop.json"), "-"}, corner_shop_receipt);
+    EXPECT_EQ(agrees.exit_code, 0);
+    EXPECT_EQ(agrees.out, corner_shop_goods);
+    EXPECT_EQ(agrees.err, "sumtrail-parse: 2 goods lines, total 3.35; the receipt says 3.35: they "
+                          "add up.\n");
+
+    std::string misread = corner_shop_receipt;
+    misread.replace(misread.find("TOTAL 3.35"), 10, "TOTAL 3.36");
+    const std::string mismatch = "sumtrail-parse: 2 goods lines, total 3.35; the receipt says "
+                                 "3.36: 0.01 missing from the goods.\n";
+    // Without --check a mismatch is only reported; with it the exit code tells.
+    const ProgramRun told = parse({sample_module("corner-shop.json"), "-"}, misread);
+    EXPECT_EQ(told.exit_code, 0);
+    EXPECT_EQ(told.err, mismatch);
+    const ProgramRun checked = parse({"--check", sample_module("corner-shop.json"), "-"}, misread);
+    EXPECT_EQ(checked.exit_code, 7);
+    EXPECT_EQ(checked.out, corner_shop_goods);
+    EXPECT_EQ(checked.err, mismatch);
+
+    std::string no_total = corner_shop_receipt;
+    no_total.replace(no_total.find("TOTAL 3.35"), 10, "TOTAL");
+    const ProgramRun unknown = parse({"--check", sample_module("corner-shop.json"), "-"}, no_total);
+    EXPECT_EQ(unknown.exit_code, 0);
+    EXPECT_EQ(unknown.err, "sumtrail-parse: 2 goods lines, total 3.35; the receipt's own total is "
+                           "not known.\n");
+}
 
 TEST(ParseTool, OptionsMayFollowTheFiles) {
     const ProgramRun run = parse({sample_module("common-layout.json"),
@@ -110,7 +147,7 @@ TEST_P(ParseToolLineEnd, ReadsAsTheWindowsEditorHandsItOver) {
         receipt += c == '\n' ? GetParam().line_end : std::string(1, c);
     const ProgramRun run =
         parse({"--header", "--total", sample_module("common-layout.json"), "-"}, receipt);
-    EXPECT_EQ(run.err, "");
+    expect_totals_agree(run.err);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, read_file(test_data("parse-tool/dixy.header-total.csv")));
 }
@@ -146,10 +183,10 @@ TEST(ParseTool, HelpExplainsUsageAndEveryExitCode) {
     const ProgramRun run = parse({"--help"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--image] MODULE.json "
-                           "RECEIPT\n"),
+    EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--image] [--check] "
+                           "MODULE.json RECEIPT\n"),
               std::string::npos);
-    for (int code = 0; code <= 6; ++code)
+    for (int code = 0; code <= 7; ++code)
         EXPECT_NE(run.out.find("\n  " + std::to_string(code) + "  "), std::string::npos)
             << "exit code " << code << " is not explained";
 }

@@ -1,6 +1,8 @@
 // The store modules shipped in modules/stores, run on the sample receipts and
 // on the text that recognition makes of such receipts.
 
+#include "check/check.h"
+#include "check/total_check.h"
 #include "goods/goods.h"
 #include "parser/module.h"
 #include "parser/parser.h"
@@ -100,8 +102,7 @@ void expect_goods(const std::vector<Goods>& goods, const std::vector<ExpectedGoo
 } // namespace
 
 TEST(SampleModules, EveryShippedModuleLoadsWithItsDisplayName) {
-    EXPECT_EQ(StoreModule(sample_module(common_layout)).get_name(),
-              L"Кассовый чек (типовой формат)");
+    EXPECT_EQ(StoreModule(sample_module(common_layout)).get_name(), L"Типовой кассовый чек");
     EXPECT_EQ(StoreModule(sample_module(corner_shop)).get_name(), L"Corner Shop");
 }
 
@@ -121,7 +122,35 @@ TEST_P(SampleReceipt, CommonLayoutFindsEveryExpectedGoodsRecord) {
     expect_goods(parse_with(common_layout, read_file(test_data(base + ".txt"))), expected);
 }
 
+// The total printed on each sample is what its goods lines add up to, once
+// each line is rounded to the kopeck as the register did.
+TEST_P(SampleReceipt, PrintedTotalAgreesWithTheGoods) {
+    const std::wstring text = from_utf8(read_file(test_data("receipts/" + GetParam() + ".txt")));
+    Parser parser;
+    parser.set_module(sample_module(common_layout));
+    const std::optional<double> printed = parser.printed_total(text);
+    ASSERT_TRUE(printed.has_value());
+    Check check;
+    for (const Goods& g : parser.parse(text))
+        check.add_goods(g);
+    const TotalCheck total(check, to_kopecks(*printed));
+    EXPECT_TRUE(total.adds_up()) << total.describe();
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, SampleReceipt, testing::Values("dixy", "lenta"));
+
+TEST(SampleModules, PrintedTotalAsRecognitionReadsIt) {
+    Parser parser;
+    parser.set_module(sample_module(common_layout));
+    for (const char* line : {"ИТОГ =853.56", "ИТОГ=853.56", "ИТОГ = 853.56", "ИТОГ =853,56"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(parser.printed_total(from_utf8(std::string("ПРИХОД\nЧАЙ\n1 x 853.56 =853.56\n") +
+                                                 line + "\nБЕЗНАЛИЧНЫМИ =853.56\n")),
+                  853.56);
+    }
+    parser.set_module(sample_module(corner_shop));
+    EXPECT_EQ(parser.printed_total(L"Corner Shop\nITEMS\nBread 1.20 x 2 pc\nTOTAL 2.40\n"), 2.4);
+}
 
 TEST(SampleModules, LentaSampleGivesFiftyGoods) {
     EXPECT_EQ(parse_with(common_layout, read_file(test_data("receipts/lenta.txt"))).size(), 50u);

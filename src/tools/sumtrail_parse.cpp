@@ -3,7 +3,10 @@
 // author's test bench and the way to convert receipts in a script.
 
 #include "check/check.h"
+#include "check/receipt_code.h"
+#include "check/total_check.h"
 #include "image/checkimage.h"
+#include "image/qrcode.h"
 #include "output/csv_writer.h"
 #include "output/output_options.h"
 #include "parser/module.h"
@@ -19,6 +22,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,12 +40,13 @@ enum ExitCode : int {
     exit_parse = 4,
     exit_receipt = 5,
     exit_no_goods = 6,
+    exit_mismatch = 7,
 };
 
 const char* const program = "sumtrail-parse";
 
 const char* const help_text =
-    R"(Usage: sumtrail-parse [--header] [--total] [--image] MODULE.json RECEIPT
+    R"(Usage: sumtrail-parse [--header] [--total] [--image] [--check] MODULE.json RECEIPT
 
 Parses the receipt RECEIPT with the store module MODULE.json and prints the
 goods as comma-separated text to standard output, exactly as sumtrail's export
@@ -53,12 +58,20 @@ Options:
   --total    end with the line "Total: " and the receipt's total
   --image    RECEIPT is a photo of the receipt; its text is recognised as on
              sumtrail's image page (tesseract, Russian language data)
+  --check    exit with code 7 when the goods do not add up to the receipt's
+             own total
   --help     show this help and exit
   --         end of options (for a file name that begins with "-")
 
 The text is taken as sumtrail's text editor hands it over: every kind of line
 end becomes a line feed and a no-break space a blank. Numbers are read and
 written under the locale of the environment, as in sumtrail itself.
+
+After the goods, one line on standard error says how many goods lines there
+are, their total, and whether they add up to the total the receipt itself
+states: for a photo, the one in its QR code; else the one the module's
+optional "check_total_regex" finds in the text. Each line's total is rounded
+to the kopeck first, as registers print it.
 
 Exit codes:
   0  the goods were printed
@@ -72,6 +85,8 @@ Exit codes:
      UTF-8, or an image that cannot be loaded or recognised
   6  no goods found: the patterns match nothing in the receipt's body, or the
      numbers of names, prices and quantities differ
+  7  with --check: the goods were printed, but they do not add up to the
+     receipt's own total
 
 Every failure is one line on standard error; nothing is printed on standard
 output then.
@@ -88,6 +103,7 @@ struct Arguments {
     bool header = false;
     bool total = false;
     bool image = false;
+    bool check = false;
     std::string module;
     std::string receipt;
 };
@@ -110,6 +126,8 @@ Arguments parse_arguments(int argc, char** argv) {
             arguments.total = true;
         else if (argument == "--image")
             arguments.image = true;
+        else if (argument == "--check")
+            arguments.check = true;
         else
             throw Failure{exit_usage, "unknown option \"" + argument + "\"; see --help"};
     }
@@ -210,6 +228,8 @@ std::string member_problem(const std::string& path) {
             if (!document[key].is_string())
                 return std::string(" (member \"") + key + "\" is not a string)";
         }
+        if (document.contains("check_total_regex") && !document["check_total_regex"].is_string())
+            return " (member \"check_total_regex\" is not a string)";
     } catch (const std::exception&) {
         // The loader's own message says what is wrong with the text.
     }
@@ -255,6 +275,29 @@ std::string match_counts(const std::string& module_path, std::wstring text) {
     }
 }
 
+// The total the receipt itself states, in kopecks: a photo's QR code first,
+// then the module's printed-total pattern.
+std::optional<long long> receipt_total(const Arguments& arguments, const Parser& parser,
+                                       const std::wstring& text) {
+    if (arguments.image) {
+        try {
+            if (const std::optional<std::string> code = read_qr_code(arguments.receipt))
+                return ReceiptCode::parse(*code).total_kopecks;
+        } catch (const std::exception&) {
+            // A code that is not a receipt's says nothing of its total.
+        }
+    }
+    try {
+        if (const std::optional<double> printed = parser.printed_total(text))
+            return to_kopecks(*printed);
+    } catch (const std::exception& e) {
+        throw Failure{exit_parse, "store module \"" + arguments.module + "\" fails on receipt \"" +
+                                      arguments.receipt +
+                                      "\": in check_total_regex: " + std::string(e.what())};
+    }
+    return std::nullopt;
+}
+
 int run(int argc, char** argv) {
     const Arguments arguments = parse_arguments(argc, argv);
     if (arguments.help) {
@@ -291,12 +334,14 @@ int run(int argc, char** argv) {
     Check check;
     for (const Goods& g : goods)
         check.add_goods(g);
+    const TotalCheck total(check, receipt_total(arguments, parser, text));
     OutputOptions options = default_output_options(arguments.header, arguments.total);
     write_check_csv(std::cout, check, options);
     std::cout.flush();
     if (!std::cout)
         throw Failure{exit_output, "cannot write to standard output"};
-    return exit_ok;
+    std::cerr << program << ": " << total.describe() << std::endl;
+    return arguments.check && !total.adds_up() ? exit_mismatch : exit_ok;
 }
 
 // Library messages may span lines; a failure is always one line.
