@@ -182,6 +182,8 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
         {"printHeaderCheckBox", "QCheckBox", QRect(10, 50, 111, 24), "Print header"},
         {"tableWidget", "QTableWidget", QRect(10, 130, 321, 181), ""},
         {"printTotalCheckBox", "QCheckBox", QRect(10, 90, 111, 24), "Print total"},
+        {"summaryLabel", "QLabel", QRect(10, 320, 566, 24),
+         "2 goods lines, total 185.13; the receipt's own total is not known."},
         {"messageLabel", "QLabel", QRect(10, 355, 566, 24), ""},
     };
     QStringList created;
@@ -199,8 +201,10 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
         EXPECT_STREQ(widget->metaObject()->className(), w.class_name);
         EXPECT_EQ(widget->geometry(), w.geometry);
         EXPECT_EQ(widget->property("text").toString(), w.text);
-        if (std::string(w.name) != "messageLabel") {
-            EXPECT_FALSE(widget->geometry().intersects(QRect(10, 355, 566, 24)));
+        // The two lines added to the form sit in its free space.
+        const std::string name = w.name;
+        if (name != "messageLabel" && name != "summaryLabel") {
+            EXPECT_FALSE(widget->geometry().intersects(QRect(10, 320, 566, 59)));
         }
     }
     EXPECT_EQ(created, listed) << "children in creation order";
