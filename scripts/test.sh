@@ -15,11 +15,10 @@ bash scripts/check-package.sh build
 # Second pass: every suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer; any report fails its test and so the run. Debug,
 # because GCC's optimiser gives false -Wmaybe-uninitialized warnings in
-# sanitized code. Slow unwinding lets the suppressions of tests/sanitizers/
-# see into uninstrumented libraries. The options also reach the suites that
-# test discovery runs during the build.
+# sanitized code. The options also reach the suites that test discovery runs
+# during the build.
 sanitizers=(
-    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
+    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
     LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 )
