@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang and fuzzes each of them for a
-# bounded time, one after another:
+# bounded time, one after another, with the dictionary fuzz/<target>.dict
+# where there is one:
 #
 #     bash scripts/fuzz.sh [SECONDS] [TARGET...]
 #
@@ -34,9 +35,13 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 failed=()
 for target in "${targets[@]}"; do
     mkdir -p "$build/corpus/$target" "$build/artifacts"
+    dictionary=()
+    if [ -f "fuzz/$target.dict" ]; then
+        dictionary=(-dict="fuzz/$target.dict")
+    fi
     echo "Fuzzing $target for $seconds s"
     if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
+        -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "${dictionary[@]}" \
         "$build/corpus/$target" "fuzz/corpus/$target"; then
         failed+=("$target")
     fi
