@@ -2,7 +2,10 @@
 // JSON reader error or a conversion error, and nothing else. Whether it loads is
 // checked against the file format read directly with the JSON reader: one JSON
 // value, no comments, no NUL byte, an object whose six members are strings, and
-// whose optional total pattern, when present, is a string too.
+// whose optional total pattern, when present, is a string too. The same bytes
+// are loaded as an operator module (OFDModule), which shares the loader and
+// must load exactly when "name" and "url" are strings.
+#include "ofd/module.h"
 #include "parser/module.h"
 #include "require.h"
 #include "temp_file.h"
@@ -13,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -43,14 +47,23 @@ bool converts(const json& member) {
     }
 }
 
-// The display name a well-formed module file gives, or nothing for a file that
-// must not load.
-std::optional<std::wstring> expected_name(const std::string& bytes) {
+// The module file as a JSON object, or nothing when it is none: a NUL byte, a
+// comment or anything else that is no single JSON value makes it none.
+std::optional<json> object_of(const std::string& bytes) {
     if (bytes.find('\0') != std::string::npos)
         return std::nullopt;
-    const json document = json::parse(bytes, nullptr, false, false);
+    json document = json::parse(bytes, nullptr, false, false);
     if (document.is_discarded() || !document.is_object())
         return std::nullopt;
+    return document;
+}
+
+// The display name a well-formed store module gives, or nothing for a file
+// that must not load.
+std::optional<std::wstring> expected_name(const std::optional<json>& object) {
+    if (!object)
+        return std::nullopt;
+    const json& document = *object;
     for (const char* member : required_members) {
         const auto it = document.find(member);
         if (it == document.end() || !converts(*it))
@@ -62,16 +75,21 @@ std::optional<std::wstring> expected_name(const std::string& bytes) {
     return from_utf8(document["name"].get<std::string>());
 }
 
-} // namespace
+// The name and address of a well-formed operator module.
+std::optional<std::pair<std::wstring, std::wstring>>
+expected_operator(const std::optional<json>& object) {
+    if (!object)
+        return std::nullopt;
+    const auto name = object->find("name");
+    const auto url = object->find("url");
+    if (name == object->end() || url == object->end() || !converts(*name) || !converts(*url))
+        return std::nullopt;
+    return std::make_pair(from_utf8(name->get<std::string>()), from_utf8(url->get<std::string>()));
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const TempFile file;
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    file.write(bytes);
-    const std::optional<std::wstring> name = expected_name(bytes);
-
+void check_store_module(const std::string& path, const std::optional<std::wstring>& name) {
     try {
-        const StoreModule module(file.path());
+        const StoreModule module(path);
         require(name.has_value(), "a file that is no store module loads");
         require(module.get_name() == *name, "the loaded name differs from the file's");
     } catch (const json::exception&) {
@@ -80,5 +98,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require_message(e, "wstring_convert::from_bytes");
         require(!name.has_value(), "a well-formed store module fails to convert");
     }
+}
+
+void check_operator_module(const std::string& path,
+                           const std::optional<std::pair<std::wstring, std::wstring>>& expected) {
+    try {
+        const OFDModule module(path);
+        require(expected.has_value(), "a file that is no operator module loads");
+        require(module.get_name() == expected->first && module.get_url() == expected->second,
+                "the loaded operator differs from the file's");
+    } catch (const json::exception&) {
+        require(!expected.has_value(), "a well-formed operator module fails to load");
+    } catch (const std::range_error& e) {
+        require_message(e, "wstring_convert::from_bytes");
+        require(!expected.has_value(), "a well-formed operator module fails to convert");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const TempFile file;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    file.write(bytes);
+    const std::optional<json> object = object_of(bytes);
+    check_store_module(file.path(), expected_name(object));
+    check_operator_module(file.path(), expected_operator(object));
     return 0;
 }
