@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,31 @@ TEST(StoreModuleFailures, JsonTestSuiteInvalidDocuments) {
     }
     // Guards against a missing copy of the suite rather than counting tests.
     EXPECT_EQ(rejected, 188);
+}
+
+// The texts the standard leaves open: the seven the reader accepts are no
+// store modules (a type error), the others fail as the reader rejects them.
+TEST(StoreModuleFailures, JsonTestSuiteUnspecifiedDocuments) {
+    const std::set<std::string> accepted = {
+        "i_number_double_huge_neg_exp.json",      "i_number_real_underflow.json",
+        "i_number_too_big_neg_int.json",          "i_number_too_big_pos_int.json",
+        "i_number_very_big_negative_int.json",    "i_structure_500_nested_arrays.json",
+        "i_structure_UTF-8_BOM_empty_object.json"};
+    const fs::path suite = test_data("corpora/JSONTestSuite/test_parsing");
+    for (const fs::directory_entry& entry : fs::directory_iterator(suite)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("i_", 0) != 0)
+            continue;
+        SCOPED_TRACE(file);
+        try {
+            StoreModule module(entry.path().string());
+            ADD_FAILURE() << "loaded";
+        } catch (const json::type_error&) {
+            EXPECT_TRUE(accepted.count(file)) << "the reader now accepts it";
+        } catch (const json::exception&) {
+            EXPECT_FALSE(accepted.count(file)) << "the reader now rejects it";
+        }
+    }
 }
 
 // Valid documents of the suite are not store modules: they fail with a type
