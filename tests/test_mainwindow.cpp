@@ -87,7 +87,7 @@ protected:
     std::string err;
 };
 
-struct WidgetSpec {
+struct ExpectedWidget {
     const char* name;
     const char* class_name;
     const char* parent;
@@ -97,7 +97,7 @@ struct WidgetSpec {
 
 TEST_F(Window, WidgetTreeGeometryAndTexts) {
     open();
-    const WidgetSpec specs[] = {
+    const ExpectedWidget expected[] = {
         {"storeType", "QComboBox", "centralwidget", {90, 10, 211, 31}, nullptr},
         {"storeTypeLabel", "QLabel", "centralwidget", {10, 10, 81, 31}, "Store"},
         {"checkTypeLabel", "QLabel", "centralwidget", {10, 50, 81, 20}, "Check type"},
@@ -115,15 +115,15 @@ TEST_F(Window, WidgetTreeGeometryAndTexts) {
         {"checkContentFromImage", "QPlainTextEdit", "page_6", {10, 80, 471, 371}, nullptr},
         {"parseButton", "QPushButton", "centralwidget", {30, 560, 80, 26}, "Parse"},
     };
-    for (const WidgetSpec& spec : specs) {
-        SCOPED_TRACE(spec.name);
-        auto* w = widget<QWidget>(spec.name);
+    for (const ExpectedWidget& row : expected) {
+        SCOPED_TRACE(row.name);
+        auto* w = widget<QWidget>(row.name);
         ASSERT_NE(w, nullptr);
-        EXPECT_STREQ(w->metaObject()->className(), spec.class_name);
-        EXPECT_EQ(w->parentWidget()->objectName(), spec.parent);
-        EXPECT_EQ(w->geometry(), spec.geometry);
-        if (spec.text != nullptr) {
-            EXPECT_EQ(w->property("text").toString(), QString(spec.text));
+        EXPECT_STREQ(w->metaObject()->className(), row.class_name);
+        EXPECT_EQ(w->parentWidget()->objectName(), row.parent);
+        EXPECT_EQ(w->geometry(), row.geometry);
+        if (row.text != nullptr) {
+            EXPECT_EQ(w->property("text").toString(), QString(row.text));
         }
     }
 
