@@ -33,7 +33,10 @@ void OutputDialog::set_receipt_total(std::optional<long long> kopecks) {
 
 void OutputDialog::on_buttonBox_accepted() {
     // Every row becomes a column, position 0 included; a cell that is not a
-    // base-10 int counts as 0.
+    // base-10 int counts as 0. The writer sorts the list in place, so after an
+    // OK that could not write, the list starts again in row order: columns
+    // of equal position keep the order of the rows.
+    options.get_columns().clear();
     for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
         Column column;
         column.type = static_cast<ColumnType>(row);

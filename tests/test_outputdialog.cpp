@@ -479,6 +479,30 @@ TEST_F(ExportDialog, UnwritablePathTellsTheUserAndLetsAnotherBeChosen) {
     }
 }
 
+// A failed OK sorts the columns; the next OK must still break ties by row.
+TEST_F(ExportDialog, EqualPositionsKeepRowOrderAfterAFailedOk) {
+    const std::string good = dir + "/good.csv";
+    Harness h(check);
+    h.child<QCheckBox>("printHeaderCheckBox")->click();
+    const int result = h.run([&] {
+        const char* first[] = {"2", "1", "3", "4", "5"};
+        for (int row = 0; row < 5; ++row)
+            h.table()->item(row, 0)->setText(first[row]);
+        h.choose(dir + "/missing/out.csv");
+        h.press_ok();
+        EXPECT_TRUE(h.dialog.isVisible());
+
+        const char* second[] = {"1", "1", "3", "4", "5"};
+        for (int row = 0; row < 5; ++row)
+            h.table()->item(row, 0)->setText(second[row]);
+        h.choose(good);
+        h.press_ok();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    const std::string text = read_file(good);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Name,Price,Quantity,Net weight,Total price");
+}
+
 TEST_F(ExportDialog, CancelWritesNothing) {
     for (bool existing : {false, true}) {
         SCOPED_TRACE(existing);

@@ -201,6 +201,12 @@ TEST(ParseFailures, PriceThatIsNotANumber) {
     }
 }
 
+TEST(ParseFailures, PriceIsReadBeforeQuantity) {
+    TempHome home;
+    Parser parser = parser_for(home, {"^", "END", "[A-Z][a-z]+", "x[0-9]+", "1e[0-9]+"});
+    EXPECT_THROW(parser.parse(L"Tea x12 1e400"), std::invalid_argument);
+}
+
 TEST(ParseFailures, QuantityOutOfRange) {
     TempHome home;
     Parser parser = parser_for(home, {"^", "END", "[A-Z][a-z]+", "[0-9]+(?= x)", "1e[0-9]+"});

@@ -24,8 +24,13 @@ std::vector<Goods> Parser::parse(std::wstring check_plaintext) {
     if (names.size() != prices.size() || names.size() != quantities.size())
         return goods;
     goods.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i)
-        goods.emplace_back(names[i], parse_decimal(prices[i]), parse_decimal(quantities[i]));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // The price is read first, so that its error is the one reported when
+        // both numbers of a line are bad.
+        const double price = parse_decimal(prices[i]);
+        const double quantity = parse_decimal(quantities[i]);
+        goods.emplace_back(names[i], price, quantity);
+    }
     return goods;
 }
 
