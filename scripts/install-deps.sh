@@ -17,7 +17,11 @@ packages=(
     fonts-dejavu-core locales python3 dpkg-dev file
 )
 
-if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+else
+    sudo=(sudo)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,7 +30,15 @@ for p in "${packages[@]}"; do
     fi
 done
 
+needs_root() {
+    if [ "${#sudo[@]}" -gt 0 ] && ! command -v sudo >/dev/null 2>&1; then
+        echo "Installing packages needs root: run this as root, or install sudo first." >&2
+        exit 1
+    fi
+}
+
 if [ "${#missing[@]}" -gt 0 ]; then
+    needs_root
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
@@ -36,6 +48,7 @@ fi
 # the Russian one, whose decimal separator is a comma.
 if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
     echo "Generating the ru_RU.UTF-8 locale"
+    needs_root
     if [ -f /etc/locale.gen ] && grep -q '^# *ru_RU.UTF-8 UTF-8' /etc/locale.gen; then
         "${sudo[@]}" sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     elif ! grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
