@@ -235,17 +235,26 @@ TEST(StoreModuleFailures, SetModuleKeepsThePreviousModule) {
     EXPECT_EQ(parser.parse(corner_receipt).size(), 2u);
 }
 
+// The files of the JSON parsing suite whose names start with `prefix`, as
+// (file name, path) pairs.
+std::vector<std::pair<std::string, std::string>> json_suite_files(const std::string& prefix) {
+    std::vector<std::pair<std::string, std::string>> files;
+    const fs::path suite = test_data("corpora/JSONTestSuite/test_parsing");
+    for (const fs::directory_entry& entry : fs::directory_iterator(suite)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(prefix, 0) == 0)
+            files.emplace_back(file, entry.path().string());
+    }
+    return files;
+}
+
 // Every text the JSON parsing suite calls invalid makes loading throw a JSON
 // error; the NUL-terminated one too, which the reader alone would accept.
 TEST(StoreModuleFailures, JsonTestSuiteInvalidDocuments) {
-    const fs::path suite = test_data("corpora/JSONTestSuite/test_parsing");
     int rejected = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(suite)) {
-        const std::string file = entry.path().filename().string();
-        if (file.rfind("n_", 0) != 0)
-            continue;
+    for (const auto& [file, path] : json_suite_files("n_")) {
         SCOPED_TRACE(file);
-        EXPECT_THROW(StoreModule(entry.path().string()), json::exception);
+        EXPECT_THROW(StoreModule{path}, json::exception);
         ++rejected;
     }
     // Guards against a missing copy of the suite rather than counting tests.
@@ -260,14 +269,10 @@ TEST(StoreModuleFailures, JsonTestSuiteUnspecifiedDocuments) {
         "i_number_too_big_neg_int.json",          "i_number_too_big_pos_int.json",
         "i_number_very_big_negative_int.json",    "i_structure_500_nested_arrays.json",
         "i_structure_UTF-8_BOM_empty_object.json"};
-    const fs::path suite = test_data("corpora/JSONTestSuite/test_parsing");
-    for (const fs::directory_entry& entry : fs::directory_iterator(suite)) {
-        const std::string file = entry.path().filename().string();
-        if (file.rfind("i_", 0) != 0)
-            continue;
+    for (const auto& [file, path] : json_suite_files("i_")) {
         SCOPED_TRACE(file);
         try {
-            StoreModule module(entry.path().string());
+            StoreModule module(path);
             ADD_FAILURE() << "loaded";
         } catch (const json::type_error&) {
             EXPECT_TRUE(accepted.count(file)) << "the reader now accepts it";
@@ -280,13 +285,9 @@ TEST(StoreModuleFailures, JsonTestSuiteUnspecifiedDocuments) {
 // Valid documents of the suite are not store modules: they fail with a type
 // error (not an object, or no "name"), never a parse error or a crash.
 TEST(StoreModuleFailures, JsonTestSuiteValidDocumentsAreNotModules) {
-    const fs::path suite = test_data("corpora/JSONTestSuite/test_parsing");
-    for (const fs::directory_entry& entry : fs::directory_iterator(suite)) {
-        const std::string file = entry.path().filename().string();
-        if (file.rfind("y_", 0) != 0)
-            continue;
+    for (const auto& [file, path] : json_suite_files("y_")) {
         SCOPED_TRACE(file);
-        EXPECT_THROW(StoreModule(entry.path().string()), json::type_error);
+        EXPECT_THROW(StoreModule{path}, json::type_error);
     }
 }
 
