@@ -3,31 +3,17 @@
 #include "utils/module_document.h"
 #include "utils/utils.h"
 
-#include <locale>
 #include <utility>
-
-#include <boost/regex.hpp>
 
 namespace {
 
-// ECMAScript grammar with collating bracket ranges; "^" and "$" match only at
-// the ends of the searched text and "." never matches a line end. Boost's
-// matcher is not recursive and throws when a match gets too expensive, where
-// std::wregex would overflow the stack or run for ever.
-boost::wregex compile(const std::wstring& pattern) {
-    boost::wregex re;
-    re.imbue(std::locale::classic());
-    re.assign(pattern, boost::regex::ECMAScript | boost::regex::collate | boost::regex::no_mod_s |
-                           boost::regex::no_mod_m);
-    return re;
-}
-
-std::vector<std::string> all_matches(const std::wstring& pattern, const std::wstring& text) {
-    const boost::wregex re = compile(pattern);
-    std::vector<std::string> matches;
-    for (boost::wsregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
-        matches.push_back(to_utf8(it->str()));
-    return matches;
+std::vector<std::string> match_texts(const std::vector<TextMatch>& matches,
+                                     const std::wstring& text) {
+    std::vector<std::string> texts;
+    texts.reserve(matches.size());
+    for (const TextMatch& m : matches)
+        texts.push_back(to_utf8(text.substr(m.position, m.length)));
+    return texts;
 }
 
 } // namespace
@@ -42,43 +28,108 @@ StoreModule::StoreModule(std::string path)
     check_start_regex = document.string_member("check_start_regex");
     check_end_regex = document.string_member("check_end_regex");
     check_total_regex = document.optional_string_member("check_total_regex");
+    goods_sum_regex = document.optional_string_member("goods_sum_regex");
+}
+
+BodyRange StoreModule::body_range(const std::wstring& check) const {
+    const Pattern start(check_start_regex);
+    const Pattern end(check_end_regex);
+
+    BodyRange range;
+    if (const std::optional<TextMatch> match = start.search(check)) {
+        range.start_found = true;
+        range.start = match->end();
+    }
+    range.length = check.size() - range.start;
+    const std::wstring rest = check.substr(range.start);
+    if (const std::optional<TextMatch> match = end.search(rest)) {
+        range.end_found = true;
+        // The end match and the character in front of it (the line end of the
+        // last goods line) go; a match at the very start removes nothing.
+        if (match->position > 0)
+            range.length = match->position - 1;
+    }
+    return range;
 }
 
 std::wstring StoreModule::trim_check(std::wstring& check) const {
-    const boost::wregex start = compile(check_start_regex);
-    const boost::wregex end = compile(check_end_regex);
-
-    boost::wsmatch match;
-    if (boost::regex_search(check, match, start))
-        check.erase(0, static_cast<std::size_t>(match.position() + match.length()));
-    if (boost::regex_search(check, match, end)) {
-        // The end match and the character in front of it (the line end of the
-        // last goods line) go; a match at the very start removes nothing.
-        const auto position = static_cast<std::size_t>(match.position());
-        if (position > 0)
-            check.erase(position - 1);
-    }
+    const BodyRange range = body_range(check);
+    check = check.substr(range.start, range.length);
     return check;
 }
 
+const std::wstring* StoreModule::goods_pattern(GoodsField field) const {
+    switch (field) {
+    case GoodsField::name:
+        return &goods_name_regex;
+    case GoodsField::price:
+        return &goods_price_regex;
+    case GoodsField::quantity:
+        return &goods_quantity_regex;
+    case GoodsField::sum:
+        return goods_sum_regex ? &*goods_sum_regex : nullptr;
+    }
+    return nullptr;
+}
+
+std::vector<TextMatch> StoreModule::goods_matches(GoodsField field,
+                                                  const std::wstring& body) const {
+    const std::wstring* pattern = goods_pattern(field);
+    if (pattern == nullptr)
+        return {};
+    return Pattern(*pattern).all(body);
+}
+
 std::vector<std::string> StoreModule::parse_name(std::wstring str) const {
-    return all_matches(goods_name_regex, str);
+    return match_texts(goods_matches(GoodsField::name, str), str);
 }
 
 std::vector<std::string> StoreModule::parse_price(std::wstring str) const {
-    return all_matches(goods_price_regex, str);
+    return match_texts(goods_matches(GoodsField::price, str), str);
 }
 
 std::vector<std::string> StoreModule::parse_quantity(std::wstring str) const {
-    return all_matches(goods_quantity_regex, str);
+    return match_texts(goods_matches(GoodsField::quantity, str), str);
+}
+
+std::vector<std::string> StoreModule::parse_sum(std::wstring str) const {
+    return match_texts(goods_matches(GoodsField::sum, str), str);
+}
+
+std::optional<TextMatch> StoreModule::total_match(const std::wstring& str) const {
+    if (!check_total_regex)
+        return std::nullopt;
+    return Pattern(*check_total_regex).search(str);
 }
 
 std::optional<std::string> StoreModule::parse_total(std::wstring str) const {
-    if (!check_total_regex)
+    const std::optional<TextMatch> match = total_match(str);
+    if (!match)
         return std::nullopt;
-    const boost::wregex re = compile(*check_total_regex);
-    boost::wsmatch match;
-    if (!boost::regex_search(str, match, re))
-        return std::nullopt;
-    return to_utf8(match.str());
+    return to_utf8(str.substr(match->position, match->length));
+}
+
+const std::vector<std::string>& StoreModule::pattern_keys() {
+    static const std::vector<std::string> keys = {
+        "check_start_regex", "check_end_regex",   "goods_name_regex", "goods_price_regex",
+        "goods_quantity_regex", "goods_sum_regex", "check_total_regex"};
+    return keys;
+}
+
+std::optional<std::wstring> StoreModule::pattern_member(const std::string& key) const {
+    if (key == "check_start_regex")
+        return check_start_regex;
+    if (key == "check_end_regex")
+        return check_end_regex;
+    if (key == "goods_name_regex")
+        return goods_name_regex;
+    if (key == "goods_price_regex")
+        return goods_price_regex;
+    if (key == "goods_quantity_regex")
+        return goods_quantity_regex;
+    if (key == "goods_sum_regex")
+        return goods_sum_regex;
+    if (key == "check_total_regex")
+        return check_total_regex;
+    return std::nullopt;
 }

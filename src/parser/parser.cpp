@@ -1,5 +1,6 @@
 #include "parser/parser.h"
 
+#include "parser/reading.h"
 #include "utils/module_directory.h"
 #include "utils/number.h"
 
@@ -15,23 +16,7 @@ void Parser::set_module(std::string path) {
 }
 
 std::vector<Goods> Parser::parse(std::wstring check_plaintext) {
-    module.trim_check(check_plaintext);
-    const std::vector<std::string> names = module.parse_name(check_plaintext);
-    const std::vector<std::string> prices = module.parse_price(check_plaintext);
-    const std::vector<std::string> quantities = module.parse_quantity(check_plaintext);
-
-    std::vector<Goods> goods;
-    if (names.size() != prices.size() || names.size() != quantities.size())
-        return goods;
-    goods.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        // The price is read first, so that its error is the one reported when
-        // both numbers of a line are bad.
-        const double price = parse_decimal(prices[i]);
-        const double quantity = parse_decimal(quantities[i]);
-        goods.emplace_back(names[i], price, quantity);
-    }
-    return goods;
+    return read_receipt(module, check_plaintext).goods;
 }
 
 std::optional<double> Parser::printed_total(std::wstring check_plaintext) const {

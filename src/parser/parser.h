@@ -27,6 +27,8 @@ public:
     // parse on an invalid pattern or a match that is not a number.
     std::optional<double> printed_total(std::wstring check_plaintext) const;
 
+    const StoreModule& get_module() const { return module; }
+
 private:
     StoreModule module;
 };

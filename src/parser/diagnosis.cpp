@@ -1,0 +1,102 @@
+#include "parser/diagnosis.h"
+
+#include "parser/pattern.h"
+#include "utils/utils.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+const char* const required_members[] = {"name",
+                                        "goods_name_regex",
+                                        "goods_price_regex",
+                                        "goods_quantity_regex",
+                                        "check_start_regex",
+                                        "check_end_regex"};
+const char* const optional_members[] = {"check_total_regex", "goods_sum_regex"};
+
+std::string member(const std::string& key, const std::string& what) {
+    return "member \"" + key + "\" " + what;
+}
+
+// The JSON reader's message without its "[json.exception.parse_error.101]" tag.
+std::string without_tag(const std::string& message) {
+    if (message.rfind("[json.exception.", 0) == 0) {
+        const std::size_t end = message.find("] ");
+        if (end != std::string::npos)
+            return message.substr(end + 2);
+    }
+    return message;
+}
+
+// Which member is wrong in a document that parses: the JSON reader's type error
+// does not say.
+std::optional<std::string> member_problem(const json& document) {
+    if (!document.is_object())
+        return "the top-level value is not an object";
+    for (const char* key : required_members) {
+        if (!document.contains(key))
+            return member(key, "is missing");
+        if (!document[key].is_string())
+            return member(key, "is not a string");
+    }
+    for (const char* key : optional_members) {
+        if (document.contains(key) && !document[key].is_string())
+            return member(key, "is not a string");
+    }
+    for (const auto& [key, value] : document.items()) {
+        if (!value.is_string())
+            continue;
+        try {
+            from_utf8(value.get<std::string>());
+        } catch (const std::range_error&) {
+            return member(key, "holds text that is not valid Unicode");
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string module_load_problem(const std::string& path, const std::exception& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return std::string("cannot be read: ") + std::strerror(errno);
+    // A directory opens, and only reading it fails.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        return "is a directory, not a module file";
+    if (dynamic_cast<const json::parse_error*>(&error) != nullptr)
+        return "not valid JSON: " + without_tag(error.what());
+    try {
+        const json document = json::parse(in, nullptr, true, false);
+        if (const std::optional<std::string> problem = member_problem(document))
+            return *problem;
+    } catch (const std::exception&) {
+        // The document parsed for the loader; whatever fails now, its own
+        // message below says more.
+    }
+    return without_tag(error.what());
+}
+
+std::optional<PatternProblem> failing_pattern(const StoreModule& module) {
+    for (const std::string& key : StoreModule::pattern_keys()) {
+        const std::optional<std::wstring> pattern = module.pattern_member(key);
+        if (!pattern)
+            continue;
+        try {
+            Pattern compiled(*pattern);
+        } catch (const std::exception& e) {
+            return PatternProblem{key, e.what()};
+        }
+    }
+    return std::nullopt;
+}
