@@ -18,6 +18,12 @@ TempHome::TempHome() {
     if (had_home)
         old_home = old;
     setenv("HOME", home.c_str(), 1);
+    // Remembered settings follow HOME only when nothing else names their folder.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
+        had_config_home = true;
+        old_config_home = config;
+        unsetenv("XDG_CONFIG_HOME");
+    }
 }
 
 TempHome::~TempHome() {
@@ -25,6 +31,8 @@ TempHome::~TempHome() {
         setenv("HOME", old_home.c_str(), 1);
     else
         unsetenv("HOME");
+    if (had_config_home)
+        setenv("XDG_CONFIG_HOME", old_config_home.c_str(), 1);
     std::error_code ec;
     fs::permissions(home, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(home, ec);

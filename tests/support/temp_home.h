@@ -3,7 +3,8 @@
 #include <string>
 
 // A throwaway home directory: HOME points at a fresh directory for the lifetime
-// of the object, then the directory is removed and HOME restored.
+// of the object (and XDG_CONFIG_HOME is unset), then the directory is removed
+// and both are restored.
 class TempHome {
 public:
     TempHome();
@@ -21,6 +22,8 @@ private:
     std::string home;
     std::string old_home;
     bool had_home;
+    std::string old_config_home;
+    bool had_config_home = false;
 };
 
 void write_file(const std::string& path, const std::string& content);
