@@ -28,9 +28,9 @@ std::string test_name(const char* title) {
 
 // "NAME\nQTY x PRICE =SUM" between ITEMS and TOTAL, with the sums and the total.
 nlohmann::json sums_module() {
-    nlohmann::json m = nlohmann::json::parse(
-        store_json("Sums", "[^\n]+(?=\n[0-9.]+ x [0-9.]+ =)", "(?<= x )[0-9.]+(?= =)",
-                   "[0-9.]+(?= x )", "ITEMS\n", "TOTAL"));
+    nlohmann::json m = nlohmann::json::parse(store_json("Sums", "[^\n]+(?=\n[0-9.]+ x [0-9.]+ =)",
+                                                        "(?<= x )[0-9.]+(?= =)", "[0-9.]+(?= x )",
+                                                        "ITEMS\n", "TOTAL"));
     m["goods_sum_regex"] = "(?<= =)[0-9.]+";
     m["check_total_regex"] = "(?<=TOTAL )[0-9.]+";
     return m;
@@ -89,8 +89,8 @@ TEST(SumPattern, OptionalMember) {
 
 struct LineCase {
     const char* title;
-    std::wstring items;               // the lines between ITEMS and TOTAL
-    std::vector<std::size_t> wrong;   // 0-based lines that do not add up
+    std::wstring items;             // the lines between ITEMS and TOTAL
+    std::vector<std::size_t> wrong; // 0-based lines that do not add up
     bool counts_agree;
     std::string describe;
 };
@@ -119,17 +119,31 @@ TEST_P(LineSums, EachLineAgainstItsPrintedSum) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineSums,
     testing::Values(
-        LineCase{"all add up", L"Bread\n2 x 1.20 =2.40\nApples\n0.238 x 189.99 =45.22", {}, true,
+        LineCase{"all add up",
+                 L"Bread\n2 x 1.20 =2.40\nApples\n0.238 x 189.99 =45.22",
+                 {},
+                 true,
                  "every goods line adds up"},
         LineCase{"one line", L"Bread\n2 x 1.20 =2.40", {}, true, "the goods line adds up"},
-        LineCase{"weighed line rounded half up", L"Cheese\n1.035 x 53.90 =55.79", {}, true,
+        LineCase{"weighed line rounded half up",
+                 L"Cheese\n1.035 x 53.90 =55.79",
+                 {},
+                 true,
                  "the goods line adds up"},
-        LineCase{"a kopeck off", L"Bread\n2 x 1.20 =2.40\nApples\n0.238 x 189.99 =45.21", {1},
-                 true, "1 goods line does not add up (line 2)"},
+        LineCase{"a kopeck off",
+                 L"Bread\n2 x 1.20 =2.40\nApples\n0.238 x 189.99 =45.21",
+                 {1},
+                 true,
+                 "1 goods line does not add up (line 2)"},
         LineCase{"two lines off",
                  L"Bread\n2 x 1.20 =2.41\nMilk\n1 x 0.95 =0.95\nApples\n0.238 x 189.99 =4.52",
-                 {0, 2}, true, "2 goods lines do not add up (lines 1, 3)"},
-        LineCase{"a sum missing", L"Bread\n2 x 1.20 =2.40\nApples\n0.238 x 189.99 =", {}, false,
+                 {0, 2},
+                 true,
+                 "2 goods lines do not add up (lines 1, 3)"},
+        LineCase{"a sum missing",
+                 L"Bread\n2 x 1.20 =2.40\nApples\n0.238 x 189.99 =",
+                 {},
+                 false,
                  "the sum pattern found 1 sum for 2 goods lines"}),
     [](const auto& info) { return test_name(info.param.title); });
 
@@ -153,7 +167,8 @@ TEST(LineSums, SumThatIsNoNumberIsTheModulesFault) {
 // Four modules on one receipt: which fits, by the receipt's own arithmetic.
 TEST(ModuleFit, RanksByTotalThenLinesThenGoods) {
     TempHome home;
-    const std::wstring receipt = L"ITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.95\nTOTAL 3.35\n";
+    const std::wstring receipt =
+        L"ITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.95\nTOTAL 3.35\n";
     nlohmann::json total_and_lines = sums_module();
     nlohmann::json lines_only = sums_module();
     lines_only.erase("check_total_regex");
@@ -240,7 +255,8 @@ std::string with(const std::string& key, const std::string& value) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModuleLoadProblem,
     testing::Values(
-        LoadCase{"missing", with("goods_price_regex", ""), "member \"goods_price_regex\" is missing"},
+        LoadCase{"missing", with("goods_price_regex", ""),
+                 "member \"goods_price_regex\" is missing"},
         LoadCase{"null", with("goods_price_regex", "null"),
                  "member \"goods_price_regex\" is not a string"},
         LoadCase{"number name", with("name", "5"), "member \"name\" is not a string"},
@@ -270,8 +286,8 @@ TEST(ModuleLoadProblem, MissingFileGivesTheSystemsReason) {
 TEST(PatternProblem, NamesTheFirstMemberThatDoesNotCompile) {
     TempHome home;
     EXPECT_FALSE(failing_pattern(module_from(home, sums_module())).has_value());
-    for (const std::string key : {"check_end_regex", "goods_quantity_regex", "goods_sum_regex",
-                                  "check_total_regex"}) {
+    for (const std::string key :
+         {"check_end_regex", "goods_quantity_regex", "goods_sum_regex", "check_total_regex"}) {
         SCOPED_TRACE(key);
         nlohmann::json m = sums_module();
         m[key] = "(";

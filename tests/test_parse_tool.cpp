@@ -184,7 +184,7 @@ TEST(ParseTool, HelpExplainsUsageAndEveryExitCode) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--image] [--check] "
-                           "MODULE.json RECEIPT\n"),
+                           "[--jobs N] MODULE.json|DIR RECEIPT...\n"),
               std::string::npos);
     for (int code = 0; code <= 7; ++code)
         EXPECT_NE(run.out.find("\n  " + std::to_string(code) + "  "), std::string::npos)
@@ -256,9 +256,18 @@ TEST_P(ParseToolFailure, ExitsWithItsCodeAndOneLineOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ParseToolFailure,
     testing::Values(
-        FailureCase{"NoArguments", {}, "", 2, "expected MODULE.json and RECEIPT"},
+        FailureCase{"NoArguments", {}, "", 2, "expected MODULE.json (or a directory) and RECEIPT"},
         FailureCase{"OneFile", {"module:corner-shop.json"}, "", 2, "got 1 file arguments"},
-        FailureCase{"ThreeFiles", {"module:corner-shop.json", "-", "-"}, "", 2, "got 3"},
+        FailureCase{"StandardInputTwice",
+                    {"module:corner-shop.json", "-", "-"},
+                    "",
+                    2,
+                    "standard input \"-\" can be read only once"},
+        FailureCase{"JobsNotANumber",
+                    {"--jobs", "many", "module:corner-shop.json", "-"},
+                    "",
+                    2,
+                    "--jobs needs a number"},
         FailureCase{"UnknownOption",
                     {"--frobnicate", "module:corner-shop.json", "-"},
                     "",
@@ -276,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"@no-end.json", "-"},
                     "",
                     3,
-                    "(member \"check_end_regex\" is missing)"},
+                    "no-end.json\": member \"check_end_regex\" is missing"},
         FailureCase{"InvalidPattern",
                     {"@bad-pattern.json", "-"},
                     corner_shop_receipt,
@@ -317,3 +326,145 @@ INSTANTIATE_TEST_SUITE_P(
                     6,
                     "2 names, 2 prices, 3 quantities"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.label; });
+
+namespace {
+
+// Receipts in files of a throwaway folder.
+class ParseToolFiles : public testing::Test {
+protected:
+    std::string file(const std::string& name, const std::string& content) {
+        const std::string path = home.path() + "/" + name;
+        write_file(path, content);
+        return path;
+    }
+
+    TempHome home;
+};
+
+const std::string milk_receipt = "Corner Shop\nITEMS\nMilk 0.95 x 3 pc\nTOTAL 2.85\n";
+
+TEST_F(ParseToolFiles, SeveralReceiptsGetAReceiptColumnOneHeaderAndOneTotal) {
+    const std::string a = file("a.txt", corner_shop_receipt);
+    const std::string b = file("b, c.txt", milk_receipt);
+    const ProgramRun run = parse({"--header", "--total", sample_module("corner-shop.json"), a, b});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "Receipt,Name,Price,Quantity,Net weight,Total price\n" + a +
+                           ",Bread,1.200000,2.000000,TODO,2.400000\n" + a +
+                           ",Milk,0.950000,1.000000,TODO,0.950000\n\"" + b +
+                           "\",Milk,0.950000,3.000000,TODO,2.850000\n"
+                           "Total: 6.200000");
+    EXPECT_EQ(run.err, "sumtrail-parse: \"" + a +
+                           "\": 2 goods lines, total 3.35; the receipt says 3.35: they add up.\n"
+                           "sumtrail-parse: \"" +
+                           b +
+                           "\": 1 goods line, total 2.85; the receipt says 2.85: they add up.\n");
+}
+
+TEST_F(ParseToolFiles, FailingReceiptsAreNamedAndTheOthersStillComeOut) {
+    const std::string good = file("good.txt", corner_shop_receipt);
+    const std::string empty = file("empty.txt", "ITEMS\nnothing\nTOTAL\n");
+    const std::string missing = home.path() + "/missing.txt";
+    const ProgramRun run = parse({sample_module("corner-shop.json"), empty, good, missing});
+    EXPECT_EQ(run.exit_code, 6) << "the first failure in argument order decides";
+    EXPECT_EQ(run.out, good + ",Bread,1.200000,2.000000,TODO,2.400000\n" + good +
+                           ",Milk,0.950000,1.000000,TODO,0.950000\n");
+    EXPECT_NE(run.err.find("no goods found in receipt \"" + empty), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(missing + "\": No such file or directory"), std::string::npos)
+        << run.err;
+
+    const ProgramRun reordered = parse({sample_module("corner-shop.json"), missing, good, empty});
+    EXPECT_EQ(reordered.exit_code, 5);
+    EXPECT_EQ(reordered.out, run.out);
+}
+
+TEST_F(ParseToolFiles, ManyReceiptsKeepTheirOrderWithAnyNumberOfJobs) {
+    std::vector<std::string> receipts;
+    std::string expected;
+    for (int i = 0; i < 24; ++i) {
+        const std::string path = file("r" + std::to_string(100 + i) + ".txt",
+                                      i % 2 == 0 ? corner_shop_receipt : milk_receipt);
+        receipts.push_back(path);
+        expected += i % 2 == 0 ? path + ",Bread,1.200000,2.000000,TODO,2.400000\n" + path +
+                                     ",Milk,0.950000,1.000000,TODO,0.950000\n"
+                               : path + ",Milk,0.950000,3.000000,TODO,2.850000\n";
+    }
+    for (const char* jobs : {"1", "7"}) {
+        SCOPED_TRACE(jobs);
+        std::vector<std::string> arguments = {"--jobs", jobs, sample_module("corner-shop.json")};
+        arguments.insert(arguments.end(), receipts.begin(), receipts.end());
+        const ProgramRun run = parse(arguments);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, expected);
+    }
+}
+
+TEST_F(ParseToolFiles, ADirectoryOfModulesReadsEachReceiptWithTheModuleThatFits) {
+    const std::string modules = home.path() + "/modules";
+    std::filesystem::create_directory(modules);
+    for (const char* name : {"common-layout.json", "corner-shop.json"})
+        std::filesystem::copy_file(sample_module(name), modules + "/" + name);
+    // The same module again under a later name: ties go to the first.
+    std::filesystem::copy_file(sample_module("corner-shop.json"), modules + "/z-copy.json");
+    write_file(modules + "/broken.json", "{\"name\": \"Broken\"}");
+
+    const std::string corner = file("corner.txt", corner_shop_receipt);
+    const ProgramRun run = parse({modules, corner, test_data("receipts/dixy.txt")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find(corner + ",Bread,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("dixy.txt,БЗМЖ БИОЙОГУРТ АКТИВИА ПИТ.2%,"), std::string::npos);
+    EXPECT_NE(run.err.find("skipped 1 store module that does not load: broken.json (member "
+                           "\"goods_name_regex\" is missing)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("\"" + corner + "\": read with \"Corner Shop\" (" + modules +
+                           "/corner-shop.json): 2 goods lines that add up to 3.35\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("dixy.txt\": read with \"Типовой кассовый чек\" (" + modules +
+                           "/common-layout.json): 12 goods lines that add up to 853.56\n"),
+              std::string::npos)
+        << run.err;
+
+    const std::string nothing = file("nothing.txt", "no receipt at all\n");
+    const ProgramRun none = parse({modules, nothing});
+    EXPECT_EQ(none.exit_code, 6);
+    EXPECT_NE(none.err.find("no store module finds goods in receipt \"" + nothing + "\""),
+              std::string::npos)
+        << none.err;
+
+    const std::string empty_folder = home.path() + "/none";
+    std::filesystem::create_directory(empty_folder);
+    const ProgramRun no_modules = parse({empty_folder, corner});
+    EXPECT_EQ(no_modules.exit_code, 3);
+    EXPECT_NE(no_modules.err.find("the directory is empty"), std::string::npos) << no_modules.err;
+}
+
+TEST_F(ParseToolFiles, NamesEveryGoodsLineThatDoesNotAddUpToItsSum) {
+    const std::string module =
+        file("sums.json", "{\"name\": \"Sums\", \"check_start_regex\": \"ITEMS\\\\n\", "
+                          "\"check_end_regex\": \"TOTAL\", "
+                          "\"goods_name_regex\": \"[^\\\\n]+(?=\\\\n[0-9.]+ x [0-9.]+ =)\", "
+                          "\"goods_price_regex\": \"(?<= x )[0-9.]+(?= =)\", "
+                          "\"goods_quantity_regex\": \"[0-9.]+(?= x )\", "
+                          "\"goods_sum_regex\": \"(?<= =)[0-9.]+\"}");
+    const std::string receipt = "ITEMS\nBread\n2 x 1.20 =2.40\nЯблоки Гала вес\n0.734 x 129.99 "
+                                "=95.14\nTOTAL\n";
+    const ProgramRun told = parse({module, "-"}, receipt);
+    EXPECT_EQ(told.exit_code, 0);
+    EXPECT_EQ(told.err, "sumtrail-parse: 2 goods lines, total 97.81; the receipt's own total is "
+                        "not known.\n"
+                        "sumtrail-parse: line 2 \"Яблоки Гала вес\": 0.734 x 129.99 = 95.41, "
+                        "printed 95.14 (does not add up)\n");
+    const ProgramRun checked = parse({"--check", module, "-"}, receipt);
+    EXPECT_EQ(checked.exit_code, 7);
+    EXPECT_EQ(checked.out, told.out);
+
+    std::string right = receipt;
+    right.replace(right.find("95.14"), 5, "95.41");
+    const ProgramRun fine = parse({"--check", module, "-"}, right);
+    EXPECT_EQ(fine.exit_code, 0);
+    EXPECT_EQ(fine.err, "sumtrail-parse: 2 goods lines, total 97.81; the receipt's own total is "
+                        "not known.\n");
+}
+
+} // namespace

@@ -55,13 +55,14 @@ std::string LineCheck::describe() const {
     for (const LineMismatch& m : wrong)
         numbers += (numbers.empty() ? "" : ", ") + std::to_string(m.index + 1);
     return std::to_string(wrong.size()) +
-           (wrong.size() == 1 ? " goods line does not add up (line " : " goods lines do not add up (lines ") +
+           (wrong.size() == 1 ? " goods line does not add up (line "
+                              : " goods lines do not add up (lines ") +
            numbers + ")";
 }
 
 std::string LineCheck::describe(const LineMismatch& m) {
-    return "line " + std::to_string(m.index + 1) + " \"" + m.name + "\": " +
-           plain_number(m.quantity) + " x " + plain_number(m.price_per_unit) + " = " +
+    return "line " + std::to_string(m.index + 1) + " \"" + m.name +
+           "\": " + plain_number(m.quantity) + " x " + plain_number(m.price_per_unit) + " = " +
            (m.computed_kopecks ? format_kopecks(*m.computed_kopecks) : "out of range") +
            ", printed " + format_kopecks(m.printed_kopecks);
 }

@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
 // The number as "%f" spells it. Large magnitudes run to hundreds of digits, so
 // the buffer grows to whatever the conversion needs.
-std::string format_number(double value) {
+std::string csv_number(double value) {
     std::string text(32, '\0');
     int length = std::snprintf(text.data(), text.size() + 1, "%f", value);
     if (length > static_cast<int>(text.size())) {
@@ -20,7 +18,7 @@ std::string format_number(double value) {
 }
 
 // RFC 4180 quoting, applied only where a field would otherwise break the table.
-std::string quote_field(const std::string& field) {
+std::string csv_field(const std::string& field) {
     if (field.find_first_of(",\"\r\n") == std::string::npos)
         return field;
     std::string quoted = "\"";
@@ -33,18 +31,20 @@ std::string quote_field(const std::string& field) {
     return quoted;
 }
 
+namespace {
+
 std::string field_text(const Goods& goods, ColumnType type) {
     switch (type) {
     case ColumnType::goods_name:
         return goods.get_name();
     case ColumnType::goods_price_per_unit:
-        return format_number(goods.get_price_per_unit());
+        return csv_number(goods.get_price_per_unit());
     case ColumnType::goods_quantity:
-        return format_number(goods.get_quantity());
+        return csv_number(goods.get_quantity());
     case ColumnType::goods_net_weight:
         return "TODO";
     case ColumnType::goods_total:
-        return format_number(goods.calculate_total_price());
+        return csv_number(goods.calculate_total_price());
     }
     return std::string();
 }
@@ -61,7 +61,7 @@ void write_check_csv(std::ostream& out, Check& check, OutputOptions& options) {
 
     if (options.get_print_header()) {
         for (const Column& column : columns) {
-            out << quote_field(column.name);
+            out << csv_field(column.name);
             if (column.position != count)
                 out << ',';
         }
@@ -70,12 +70,12 @@ void write_check_csv(std::ostream& out, Check& check, OutputOptions& options) {
 
     for (const Goods& goods : check.get_goods()) {
         for (const Column& column : columns)
-            out << quote_field(field_text(goods, column.type))
+            out << csv_field(field_text(goods, column.type))
                 << (column.position == count ? '\n' : ',');
     }
 
     if (options.get_print_total())
-        out << quote_field("Total: " + format_number(check.calculae_total_price()));
+        out << csv_field("Total: " + csv_number(check.calculae_total_price()));
 }
 
 OutputOptions default_output_options(bool print_header, bool print_total) {

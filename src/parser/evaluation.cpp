@@ -2,6 +2,7 @@
 
 #include "utils/number.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -12,6 +13,18 @@ std::vector<std::string> texts(const std::vector<FieldMatch>& matches) {
     for (const FieldMatch& m : matches)
         out.push_back(m.text);
     return out;
+}
+
+// A match of `key` that is not a number is the module's fault; the error says
+// which pattern matched it.
+template <class Action> void in_member(const char* key, Action action) {
+    try {
+        action();
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string("in ") + key + ": " + e.what());
+    } catch (const std::out_of_range& e) {
+        throw std::out_of_range(std::string("in ") + key + ": " + e.what());
+    }
 }
 
 // Better fits first; among readings that nothing confirms, more goods first.
@@ -45,11 +58,13 @@ Evaluation evaluate(const StoreModule& module, const std::wstring& text,
     Evaluation e;
     e.reading = read_receipt(module, text);
     if (e.reading.has_sum_pattern)
-        e.lines = LineCheck(e.reading.goods, texts(e.reading.sums));
+        in_member("goods_sum_regex",
+                  [&] { e.lines = LineCheck(e.reading.goods, texts(e.reading.sums)); });
     e.receipt_total_kopecks = code_total_kopecks;
     if (!e.receipt_total_kopecks) {
         if (const std::optional<std::string> printed = module.parse_total(text))
-            e.receipt_total_kopecks = to_kopecks(parse_decimal(*printed));
+            in_member("check_total_regex",
+                      [&] { e.receipt_total_kopecks = to_kopecks(parse_decimal(*printed)); });
     }
     return e;
 }
@@ -58,8 +73,7 @@ bool reads_better(const Evaluation& a, const Evaluation& b) {
     return rank(a) > rank(b);
 }
 
-std::optional<std::size_t>
-best_reading(const std::vector<std::optional<Evaluation>>& evaluations) {
+std::optional<std::size_t> best_reading(const std::vector<std::optional<Evaluation>>& evaluations) {
     std::optional<std::size_t> best;
     for (std::size_t i = 0; i < evaluations.size(); ++i) {
         const std::optional<Evaluation>& e = evaluations[i];

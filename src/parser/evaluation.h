@@ -38,8 +38,8 @@ struct Evaluation {
 // Reads `text` with `module` and checks the goods against the total the
 // receipt states: `code_total_kopecks` (from its QR code) when given, else the
 // one the module's total pattern finds. Throws what read_receipt throws, and
-// std::invalid_argument or std::out_of_range for a printed total or sum that is
-// not a number.
+// std::invalid_argument or std::out_of_range, starting "in check_total_regex: "
+// or "in goods_sum_regex: ", for a printed total or sum that is not a number.
 Evaluation evaluate(const StoreModule& module, const std::wstring& text,
                     std::optional<long long> code_total_kopecks = std::nullopt);
 

@@ -1,33 +1,37 @@
-// sumtrail-parse: parses one receipt with one store module and prints the CSV
-// that the export dialog writes with its default columns. It is the module
-// author's test bench and the way to convert receipts in a script.
+// sumtrail-parse: parses receipts with a store module (or the best of a
+// directory of them) and prints the CSV that the export dialog writes with its
+// default columns. It is the module author's test bench and the way to convert
+// receipts in a script.
 
 #include "check/check.h"
+#include "check/line_check.h"
 #include "check/receipt_code.h"
 #include "check/total_check.h"
 #include "image/checkimage.h"
 #include "image/qrcode.h"
 #include "output/csv_writer.h"
 #include "output/output_options.h"
+#include "parser/diagnosis.h"
+#include "parser/evaluation.h"
 #include "parser/module.h"
-#include "parser/parser.h"
 #include "utils/utils.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <functional>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -46,20 +50,32 @@ enum ExitCode : int {
 const char* const program = "sumtrail-parse";
 
 const char* const help_text =
-    R"(Usage: sumtrail-parse [--header] [--total] [--image] [--check] MODULE.json RECEIPT
+    R"(Usage: sumtrail-parse [--header] [--total] [--image] [--check] [--jobs N] MODULE.json|DIR RECEIPT...
 
-Parses the receipt RECEIPT with the store module MODULE.json and prints the
-goods as comma-separated text to standard output, exactly as sumtrail's export
-dialog writes them with its default columns: Name, Price, Quantity, Net weight,
-Total price. RECEIPT is a UTF-8 text file, or "-" for standard input.
+Parses each RECEIPT with the store module MODULE.json and prints the goods as
+comma-separated text to standard output, exactly as sumtrail's export dialog
+writes them with its default columns: Name, Price, Quantity, Net weight,
+Total price. RECEIPT is a UTF-8 text file, or "-" for standard input (once).
+
+Given a directory DIR in place of MODULE.json, it tries every store module in
+it on each receipt and uses the one whose goods add up to the receipt's own
+total, else the one whose goods lines all add up to their printed sums, else
+the one that finds the most goods (ties: the first by file name), and names it
+on standard error.
+
+With several receipts the CSV gets a first column "Receipt" (the file name as
+given), at most one header line and at most one total line (the sum of all),
+in the order of the arguments. A receipt that fails is named with its reason
+on standard error and the others still come out.
 
 Options:
   --header   start with the header line
-  --total    end with the line "Total: " and the receipt's total
-  --image    RECEIPT is a photo of the receipt; its text is recognised as on
-             sumtrail's image page (tesseract, Russian language data)
+  --total    end with the line "Total: " and the receipts' total
+  --image    each RECEIPT is a photo of the receipt; its text is recognised as
+             on sumtrail's image page (tesseract, Russian language data)
   --check    exit with code 7 when the goods do not add up to the receipt's
-             own total
+             own total, or a goods line not to its printed sum
+  --jobs N   recognise up to N photos at a time (default: the number of cores)
   --help     show this help and exit
   --         end of options (for a file name that begins with "-")
 
@@ -71,28 +87,32 @@ After the goods, one line on standard error says how many goods lines there
 are, their total, and whether they add up to the total the receipt itself
 states: for a photo, the one in its QR code; else the one the module's
 optional "check_total_regex" finds in the text. Each line's total is rounded
-to the kopeck first, as registers print it.
+to the kopeck first, as registers print it. With a module that has the
+optional "goods_sum_regex", every goods line whose price times quantity does
+not give its printed sum is named on a line of its own.
 
-Exit codes:
+Exit codes (with several receipts: 0 when all succeeded, else the code of the
+first that failed):
   0  the goods were printed
   1  standard output could not be written, or another unexpected failure
-  2  wrong usage: unknown option, missing or extra arguments
+  2  wrong usage: unknown option, missing arguments, "-" given twice
   3  bad store module: the file cannot be read, is not JSON, or lacks one of
-     its six string members
+     its six string members; or DIR holds no module that loads
   4  the module does not work on this receipt: a pattern is not a valid
-     regular expression, or a price or quantity match is not a number
+     regular expression, or a price, quantity, sum or total match is not a
+     number
   5  the receipt cannot be read: missing or unreadable file, text that is not
      UTF-8, or an image that cannot be loaded or recognised
   6  no goods found: the patterns match nothing in the receipt's body, or the
      numbers of names, prices and quantities differ
   7  with --check: the goods were printed, but they do not add up to the
-     receipt's own total
+     receipt's own total, or a goods line does not add up to its sum
 
-Every failure is one line on standard error; nothing is printed on standard
-output then.
+Every failure is one line on standard error; with one receipt nothing is
+printed on standard output then.
 )";
 
-// A failure with its exit code, caught once in main.
+// A failure with its exit code.
 struct Failure {
     int code;
     std::string message;
@@ -104,9 +124,23 @@ struct Arguments {
     bool total = false;
     bool image = false;
     bool check = false;
+    unsigned jobs = 0;
     std::string module;
-    std::string receipt;
+    std::vector<std::string> receipts;
 };
+
+unsigned read_jobs(const std::string& text) {
+    std::size_t end = 0;
+    unsigned long jobs = 0;
+    try {
+        jobs = std::stoul(text, &end);
+    } catch (const std::exception&) {
+        end = 0;
+    }
+    if (end == 0 || end != text.size() || jobs == 0 || jobs > 1024)
+        throw Failure{exit_usage, "--jobs needs a number from 1 to 1024, not \"" + text + "\""};
+    return static_cast<unsigned>(jobs);
+}
 
 Arguments parse_arguments(int argc, char** argv) {
     Arguments arguments;
@@ -128,19 +162,29 @@ Arguments parse_arguments(int argc, char** argv) {
             arguments.image = true;
         else if (argument == "--check")
             arguments.check = true;
+        else if (argument == "--jobs" && i + 1 < argc)
+            arguments.jobs = read_jobs(argv[++i]);
+        else if (argument.rfind("--jobs=", 0) == 0)
+            arguments.jobs = read_jobs(argument.substr(7));
+        else if (argument == "--jobs")
+            throw Failure{exit_usage, "--jobs needs a number; see --help"};
         else
             throw Failure{exit_usage, "unknown option \"" + argument + "\"; see --help"};
     }
     if (arguments.help)
         return arguments;
-    if (positional.size() != 2)
-        throw Failure{exit_usage, "expected MODULE.json and RECEIPT, got " +
+    if (positional.size() < 2)
+        throw Failure{exit_usage, "expected MODULE.json (or a directory) and RECEIPT, got " +
                                       std::to_string(positional.size()) +
                                       " file arguments; see --help"};
     arguments.module = positional[0];
-    arguments.receipt = positional[1];
-    if (arguments.image && arguments.receipt == "-")
+    arguments.receipts.assign(positional.begin() + 1, positional.end());
+    const auto stdin_count =
+        std::count(arguments.receipts.begin(), arguments.receipts.end(), std::string("-"));
+    if (arguments.image && stdin_count > 0)
         throw Failure{exit_usage, "--image needs the path of an image file, not \"-\""};
+    if (stdin_count > 1)
+        throw Failure{exit_usage, "standard input \"-\" can be read only once"};
     return arguments;
 }
 
@@ -194,108 +238,243 @@ std::wstring receipt_text(const std::string& bytes, const std::string& path) {
     return edited;
 }
 
-std::wstring read_receipt(const Arguments& arguments) {
-    if (!arguments.image && arguments.receipt == "-")
-        return receipt_text(read_all(stdin, arguments.receipt), arguments.receipt);
+// A receipt's text, and for a photo the total in its QR code.
+struct ReceiptInput {
+    std::wstring text;
+    std::optional<long long> code_total;
+};
+
+ReceiptInput read_receipt(const Arguments& arguments, const std::string& receipt) {
+    if (!arguments.image && receipt == "-")
+        return {receipt_text(read_all(stdin, receipt), receipt), std::nullopt};
     if (!arguments.image) {
-        const File file = open_file(arguments.receipt, exit_receipt, "receipt");
-        return receipt_text(read_all(file.get(), arguments.receipt), arguments.receipt);
+        const File file = open_file(receipt, exit_receipt, "receipt");
+        return {receipt_text(read_all(file.get(), receipt), receipt), std::nullopt};
     }
     // A file that cannot be opened gets the system's reason, and the image
     // loader no warning of its own on standard error.
-    open_file(arguments.receipt, exit_receipt, "receipt image");
-    std::string recognised;
+    open_file(receipt, exit_receipt, "receipt image");
+    ReceiptInput input;
     try {
-        recognised = CheckImage(arguments.receipt).parse_text();
+        input.text = receipt_text(CheckImage(receipt).parse_text(), receipt);
+    } catch (const Failure&) {
+        throw;
     } catch (const std::exception& e) {
         throw Failure{exit_receipt, e.what()};
     }
-    return receipt_text(recognised, arguments.receipt);
-}
-
-// Which of the six members is wrong, for a module whose loading failed; the
-// JSON reader's type error does not name it.
-std::string member_problem(const std::string& path) {
     try {
-        std::ifstream in(path, std::ios::binary);
-        const nlohmann::json document = nlohmann::json::parse(in, nullptr, true, false);
-        if (!document.is_object())
-            return " (the top-level value is not an object)";
-        for (const char* key : {"name", "goods_name_regex", "goods_price_regex",
-                                "goods_quantity_regex", "check_start_regex", "check_end_regex"}) {
-            if (!document.contains(key))
-                return std::string(" (member \"") + key + "\" is missing)";
-            if (!document[key].is_string())
-                return std::string(" (member \"") + key + "\" is not a string)";
-        }
-        if (document.contains("check_total_regex") && !document["check_total_regex"].is_string())
-            return " (member \"check_total_regex\" is not a string)";
+        if (const std::optional<std::string> code = read_qr_code(receipt))
+            input.code_total = ReceiptCode::parse(*code).total_kopecks;
     } catch (const std::exception&) {
-        // The loader's own message says what is wrong with the text.
+        // A code that is not a receipt's says nothing of its total.
     }
-    return {};
+    return input;
 }
 
-// The pattern that does not compile, found by scanning an empty text with each
-// one, since the engine's message does not name it.
-std::string failing_pattern(const std::string& module_path) {
-    try {
-        const StoreModule module(module_path);
-        std::wstring empty;
-        const std::vector<std::pair<const char*, std::function<void()>>> probes = {
-            {"check_start_regex or check_end_regex", [&] { module.trim_check(empty); }},
-            {"goods_name_regex", [&] { module.parse_name(empty); }},
-            {"goods_price_regex", [&] { module.parse_price(empty); }},
-            {"goods_quantity_regex", [&] { module.parse_quantity(empty); }},
-        };
-        for (const auto& [members, probe] : probes) {
-            try {
-                probe();
-            } catch (const std::exception&) {
-                return std::string("in ") + members + ": ";
-            }
-        }
-    } catch (const std::exception&) {
-        // The module loaded a moment ago; without it there is nothing to name.
-    }
-    return {};
-}
+// The store modules to read receipts with: one file, or every module of a
+// directory that loads, in file-name order.
+struct Modules {
+    bool from_directory = false;
+    std::vector<StoreModule> loaded;
+    std::vector<std::string> skipped; // "FILE (problem)"
+};
 
-// How many names, prices and quantities the module finds in the body, to tell
-// the module's author which pattern is off.
-std::string match_counts(const std::string& module_path, std::wstring text) {
+StoreModule load_module(const std::string& path) {
+    // The module loader reads a file it cannot open as empty JSON; the
+    // system's reason tells the user more.
+    open_file(path, exit_module, "store module");
     try {
-        const StoreModule module(module_path);
-        module.trim_check(text);
-        return std::to_string(module.parse_name(text).size()) + " names, " +
-               std::to_string(module.parse_price(text).size()) + " prices, " +
-               std::to_string(module.parse_quantity(text).size()) + " quantities";
+        return StoreModule(path);
     } catch (const std::exception& e) {
-        return e.what();
+        throw Failure{exit_module,
+                      "bad store module \"" + path + "\": " + module_load_problem(path, e)};
     }
 }
 
-// The total the receipt itself states, in kopecks: a photo's QR code first,
-// then the module's printed-total pattern.
-std::optional<long long> receipt_total(const Arguments& arguments, const Parser& parser,
-                                       const std::wstring& text) {
-    if (arguments.image) {
+Modules load_modules(const std::string& path) {
+    Modules modules;
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+        modules.loaded.push_back(load_module(path));
+        return modules;
+    }
+    modules.from_directory = true;
+    std::vector<std::string> names;
+    try {
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            names.push_back(entry.path().filename().string());
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw Failure{exit_module,
+                      "cannot list the store modules in \"" + path + "\": " + e.code().message()};
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string file = path + "/" + name;
         try {
-            if (const std::optional<std::string> code = read_qr_code(arguments.receipt))
-                return ReceiptCode::parse(*code).total_kopecks;
-        } catch (const std::exception&) {
-            // A code that is not a receipt's says nothing of its total.
+            modules.loaded.push_back(StoreModule(file));
+        } catch (const std::exception& e) {
+            modules.skipped.push_back(name + " (" + module_load_problem(file, e) + ")");
         }
     }
-    try {
-        if (const std::optional<double> printed = parser.printed_total(text))
-            return to_kopecks(*printed);
-    } catch (const std::exception& e) {
-        throw Failure{exit_parse, "store module \"" + arguments.module + "\" fails on receipt \"" +
-                                      arguments.receipt +
-                                      "\": in check_total_regex: " + std::string(e.what())};
+    if (modules.loaded.empty())
+        throw Failure{exit_module,
+                      "no store module in \"" + path + "\" loads" +
+                          (names.empty() ? std::string(": the directory is empty") : "")};
+    return modules;
+}
+
+std::string display_name(const StoreModule& module) {
+    return to_utf8(module.get_name());
+}
+
+// What one receipt came to: its goods and the lines that go to standard error
+// after them, or a failure.
+struct Outcome {
+    std::optional<Failure> failure;
+    Check check;
+    std::vector<std::string> notes;
+    bool mismatch = false;
+};
+
+std::string match_counts(const ReceiptReading& reading) {
+    std::string counts = std::to_string(reading.names.size()) + " names, " +
+                         std::to_string(reading.prices.size()) + " prices, " +
+                         std::to_string(reading.quantities.size()) + " quantities";
+    if (!reading.body.start_found)
+        counts += "; check_start_regex found nothing";
+    if (!reading.body.end_found)
+        counts += "; check_end_regex found nothing";
+    return counts;
+}
+
+Failure module_fails(const StoreModule& module, const std::string& receipt,
+                     const std::exception& e) {
+    std::string where;
+    if (const std::optional<PatternProblem> problem = failing_pattern(module))
+        where = "in " + problem->member + ": ";
+    return Failure{exit_parse, "store module \"" + module.get_path() + "\" fails on receipt \"" +
+                                   receipt + "\": " + where + e.what()};
+}
+
+// The reading of `text` with the module that fits it best, and which one that is.
+std::pair<Evaluation, const StoreModule*>
+best_evaluation(const Modules& modules, const ReceiptInput& input, const std::string& receipt) {
+    if (!modules.from_directory) {
+        const StoreModule& module = modules.loaded.front();
+        try {
+            return {evaluate(module, input.text, input.code_total), &module};
+        } catch (const std::exception& e) {
+            throw module_fails(module, receipt, e);
+        }
     }
-    return std::nullopt;
+    std::vector<std::optional<Evaluation>> evaluations;
+    for (const StoreModule& module : modules.loaded) {
+        try {
+            evaluations.push_back(evaluate(module, input.text, input.code_total));
+        } catch (const std::exception&) {
+            // A module that fails on this receipt is simply not the one.
+            evaluations.emplace_back();
+        }
+    }
+    const std::optional<std::size_t> best = best_reading(evaluations);
+    if (!best)
+        throw Failure{exit_no_goods, "no store module finds goods in receipt \"" + receipt + "\""};
+    return {std::move(*evaluations[*best]), &modules.loaded[*best]};
+}
+
+Outcome read_one(const Arguments& arguments, const Modules& modules, const std::string& receipt) {
+    Outcome outcome;
+    try {
+        const ReceiptInput input = read_receipt(arguments, receipt);
+        auto [evaluation, module] = best_evaluation(modules, input, receipt);
+        if (evaluation.reading.goods.empty())
+            throw Failure{exit_no_goods, "no goods found in receipt \"" + receipt +
+                                             "\" with store module \"" + module->get_path() +
+                                             "\" (body: " + match_counts(evaluation.reading) + ")"};
+        outcome.check = evaluation.check();
+        if (modules.from_directory)
+            outcome.notes.push_back("read with \"" + display_name(*module) + "\" (" +
+                                    module->get_path() + "): " + describe_fit(evaluation));
+        const TotalCheck total = evaluation.total();
+        outcome.notes.push_back(total.describe());
+        const LineCheck& lines = evaluation.lines;
+        if (lines.available() && !lines.counts_agree())
+            outcome.notes.push_back(lines.describe() + "; the lines are not checked");
+        for (const LineMismatch& m : lines.mismatches())
+            outcome.notes.push_back(LineCheck::describe(m) + " (does not add up)");
+        outcome.mismatch = !total.adds_up() || !lines.consistent();
+    } catch (const Failure& failure) {
+        outcome.failure = failure;
+    } catch (const std::exception& e) {
+        outcome.failure = Failure{exit_output, "receipt \"" + receipt + "\": " + e.what()};
+    }
+    return outcome;
+}
+
+// Reads every receipt, up to `jobs` at a time; the outcomes stay in argument order.
+std::vector<Outcome> read_all_receipts(const Arguments& arguments, const Modules& modules) {
+    std::vector<Outcome> outcomes(arguments.receipts.size());
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers =
+        std::min<std::size_t>(arguments.jobs != 0 ? arguments.jobs : hardware, outcomes.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < outcomes.size(); i = next++)
+            outcomes[i] = read_one(arguments, modules, arguments.receipts[i]);
+    };
+    if (workers <= 1) {
+        work();
+        return outcomes;
+    }
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < workers; ++i)
+        threads.emplace_back(work);
+    for (std::thread& t : threads)
+        t.join();
+    return outcomes;
+}
+
+// Library messages may span lines; a diagnostic is always one line.
+std::string one_line(std::string message) {
+    for (char& c : message) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return message;
+}
+
+void say(const std::string& message) {
+    std::cerr << program << ": " << one_line(message) << std::endl;
+}
+
+std::string csv_of(Check& check, bool header, bool total) {
+    std::ostringstream text;
+    OutputOptions options = default_output_options(header, total);
+    write_check_csv(text, check, options);
+    return text.str();
+}
+
+// Several receipts: a first column names each record's receipt.
+void write_receipts_csv(std::ostream& out, const Arguments& arguments,
+                        std::vector<Outcome>& outcomes) {
+    if (arguments.header) {
+        Check none;
+        out << csv_field("Receipt") << ',' << csv_of(none, true, false);
+    }
+    double total = 0;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        if (outcomes[i].failure)
+            continue;
+        const std::string receipt = csv_field(arguments.receipts[i]);
+        for (const Goods& goods : outcomes[i].check.get_goods()) {
+            Check line;
+            line.add_goods(goods);
+            out << receipt << ',' << csv_of(line, false, false);
+        }
+        total += outcomes[i].check.calculae_total_price();
+    }
+    if (arguments.total)
+        out << csv_field("Total: " + csv_number(total));
 }
 
 int run(int argc, char** argv) {
@@ -305,52 +484,48 @@ int run(int argc, char** argv) {
         return std::cout ? exit_ok : exit_output;
     }
 
-    Parser parser;
-    // The module loader reads a file it cannot open as empty JSON; the
-    // system's reason tells the user more.
-    open_file(arguments.module, exit_module, "store module");
-    try {
-        parser.set_module(arguments.module);
-    } catch (const std::exception& e) {
-        throw Failure{exit_module, "bad store module \"" + arguments.module + "\": " +
-                                       std::string(e.what()) + member_problem(arguments.module)};
+    const Modules modules = load_modules(arguments.module);
+    if (!modules.skipped.empty()) {
+        std::string list;
+        for (const std::string& s : modules.skipped)
+            list += (list.empty() ? "" : "; ") + s;
+        say("skipped " + std::to_string(modules.skipped.size()) +
+            (modules.skipped.size() == 1 ? " store module that does not load: "
+                                         : " store modules that do not load: ") +
+            list);
     }
 
-    const std::wstring text = read_receipt(arguments);
+    std::vector<Outcome> outcomes = read_all_receipts(arguments, modules);
+    const bool several = outcomes.size() > 1;
+    if (!several && outcomes.front().failure)
+        throw *outcomes.front().failure;
 
-    std::vector<Goods> goods;
-    try {
-        goods = parser.parse(text);
-    } catch (const std::exception& e) {
-        throw Failure{exit_parse, "store module \"" + arguments.module + "\" fails on receipt \"" +
-                                      arguments.receipt + "\": " +
-                                      failing_pattern(arguments.module) + std::string(e.what())};
-    }
-    if (goods.empty())
-        throw Failure{exit_no_goods, "no goods found in receipt \"" + arguments.receipt +
-                                         "\" with store module \"" + arguments.module +
-                                         "\" (body: " + match_counts(arguments.module, text) + ")"};
-
-    Check check;
-    for (const Goods& g : goods)
-        check.add_goods(g);
-    const TotalCheck total(check, receipt_total(arguments, parser, text));
-    OutputOptions options = default_output_options(arguments.header, arguments.total);
-    write_check_csv(std::cout, check, options);
+    if (several)
+        write_receipts_csv(std::cout, arguments, outcomes);
+    else
+        std::cout << csv_of(outcomes.front().check, arguments.header, arguments.total);
     std::cout.flush();
     if (!std::cout)
         throw Failure{exit_output, "cannot write to standard output"};
-    std::cerr << program << ": " << total.describe() << std::endl;
-    return arguments.check && !total.adds_up() ? exit_mismatch : exit_ok;
-}
 
-// Library messages may span lines; a failure is always one line.
-std::string one_line(std::string message) {
-    for (char& c : message) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
+    int code = exit_ok;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const Outcome& outcome = outcomes[i];
+        const std::string prefix = several ? "\"" + arguments.receipts[i] + "\": " : "";
+        int receipt_code = exit_ok;
+        if (outcome.failure) {
+            say(outcome.failure->message);
+            receipt_code = outcome.failure->code;
+        } else {
+            for (const std::string& note : outcome.notes)
+                say(prefix + note);
+            if (arguments.check && outcome.mismatch)
+                receipt_code = exit_mismatch;
+        }
+        if (code == exit_ok)
+            code = receipt_code;
     }
-    return message;
+    return code;
 }
 
 } // namespace
@@ -361,10 +536,10 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const Failure& failure) {
-        std::cerr << program << ": " << one_line(failure.message) << std::endl;
+        say(failure.message);
         return failure.code;
     } catch (const std::exception& e) {
-        std::cerr << program << ": " << one_line(e.what()) << std::endl;
+        say(e.what());
         return exit_output;
     }
 }
