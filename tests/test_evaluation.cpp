@@ -156,12 +156,18 @@ TEST(LineSums, DescribesTheLineWithItsNumbers) {
               "line 1 \"Яблоки Гала вес\": 0.734 x 129.99 = 95.41, printed 95.14");
 }
 
-TEST(LineSums, SumThatIsNoNumberIsTheModulesFault) {
+TEST(LineSums, SumOrTotalThatIsNoNumberIsAProblemButTheGoodsStand) {
     TempHome home;
     nlohmann::json m = sums_module();
     m["goods_sum_regex"] = "(?<= =)[^\n]+";
-    EXPECT_THROW(evaluate(module_from(home, m), L"ITEMS\nBread\n2 x 1.20 =abc\nTOTAL 2.40\n"),
-                 std::invalid_argument);
+    m["check_total_regex"] = "TOTAL";
+    const Evaluation e =
+        evaluate(module_from(home, m), L"ITEMS\nBread\n2 x 1.20 =abc\nTOTAL 2.40\n");
+    EXPECT_EQ(e.reading.goods.size(), 1u);
+    EXPECT_EQ(e.sum_problem, "in goods_sum_regex: not a number: \"abc\"");
+    EXPECT_EQ(e.total_problem, "in check_total_regex: not a number: \"TOTAL\"");
+    EXPECT_FALSE(e.lines.available());
+    EXPECT_EQ(e.receipt_total_kopecks, std::nullopt);
 }
 
 // Four modules on one receipt: which fits, by the receipt's own arithmetic.

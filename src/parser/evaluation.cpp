@@ -15,16 +15,17 @@ std::vector<std::string> texts(const std::vector<FieldMatch>& matches) {
     return out;
 }
 
-// A match of `key` that is not a number is the module's fault; the error says
-// which pattern matched it.
-template <class Action> void in_member(const char* key, Action action) {
+// A match of `key` that is not a number is the module's fault: the goods
+// stand, and the problem says which pattern matched what.
+template <class Action> std::string problem_of(const char* key, Action action) {
     try {
         action();
     } catch (const std::invalid_argument& e) {
-        throw std::invalid_argument(std::string("in ") + key + ": " + e.what());
+        return std::string("in ") + key + ": " + e.what();
     } catch (const std::out_of_range& e) {
-        throw std::out_of_range(std::string("in ") + key + ": " + e.what());
+        return std::string("in ") + key + ": " + e.what();
     }
+    return {};
 }
 
 // Better fits first; among readings that nothing confirms, more goods first.
@@ -58,13 +59,15 @@ Evaluation evaluate(const StoreModule& module, const std::wstring& text,
     Evaluation e;
     e.reading = read_receipt(module, text);
     if (e.reading.has_sum_pattern)
-        in_member("goods_sum_regex",
-                  [&] { e.lines = LineCheck(e.reading.goods, texts(e.reading.sums)); });
+        e.sum_problem = problem_of("goods_sum_regex", [&] {
+            e.lines = LineCheck(e.reading.goods, texts(e.reading.sums));
+        });
     e.receipt_total_kopecks = code_total_kopecks;
     if (!e.receipt_total_kopecks) {
         if (const std::optional<std::string> printed = module.parse_total(text))
-            in_member("check_total_regex",
-                      [&] { e.receipt_total_kopecks = to_kopecks(parse_decimal(*printed)); });
+            e.total_problem = problem_of("check_total_regex", [&] {
+                e.receipt_total_kopecks = to_kopecks(parse_decimal(*printed));
+            });
     }
     return e;
 }

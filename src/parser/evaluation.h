@@ -26,6 +26,11 @@ struct Evaluation {
     LineCheck lines;
     // The QR code's total when there is one, else the printed total.
     std::optional<long long> receipt_total_kopecks;
+    // Why the printed total or the line sums could not be read: a match that
+    // is not a number ("in check_total_regex: not a number: "ИТОГ""). The
+    // goods stand; only that check is missing.
+    std::string total_problem;
+    std::string sum_problem;
 
     Check check() const;
     TotalCheck total() const { return TotalCheck(check(), receipt_total_kopecks); }
@@ -38,8 +43,8 @@ struct Evaluation {
 // Reads `text` with `module` and checks the goods against the total the
 // receipt states: `code_total_kopecks` (from its QR code) when given, else the
 // one the module's total pattern finds. Throws what read_receipt throws, and
-// std::invalid_argument or std::out_of_range, starting "in check_total_regex: "
-// or "in goods_sum_regex: ", for a printed total or sum that is not a number.
+// what compiling the total pattern throws; a printed total or sum that is not
+// a number is recorded as a problem instead.
 Evaluation evaluate(const StoreModule& module, const std::wstring& text,
                     std::optional<long long> code_total_kopecks = std::nullopt);
 

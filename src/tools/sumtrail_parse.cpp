@@ -361,11 +361,13 @@ std::pair<Evaluation, const StoreModule*>
 best_evaluation(const Modules& modules, const ReceiptInput& input, const std::string& receipt) {
     if (!modules.from_directory) {
         const StoreModule& module = modules.loaded.front();
+        Evaluation evaluation;
         try {
-            return {evaluate(module, input.text, input.code_total), &module};
+            evaluation = evaluate(module, input.text, input.code_total);
         } catch (const std::exception& e) {
             throw module_fails(module, receipt, e);
         }
+        return {std::move(evaluation), &module};
     }
     std::vector<std::optional<Evaluation>> evaluations;
     for (const StoreModule& module : modules.loaded) {
@@ -391,6 +393,12 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
             throw Failure{exit_no_goods, "no goods found in receipt \"" + receipt +
                                              "\" with store module \"" + module->get_path() +
                                              "\" (body: " + match_counts(evaluation.reading) + ")"};
+        for (const std::string* problem : {&evaluation.sum_problem, &evaluation.total_problem}) {
+            if (!problem->empty())
+                throw Failure{exit_parse, "store module \"" + module->get_path() +
+                                              "\" fails on receipt \"" + receipt +
+                                              "\": " + *problem};
+        }
         outcome.check = evaluation.check();
         if (modules.from_directory)
             outcome.notes.push_back("read with \"" + display_name(*module) + "\" (" +
