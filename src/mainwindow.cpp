@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QStatusTipEvent>
 #include <QTextBlock>
 #include <QUrl>
 
@@ -107,6 +108,21 @@ QString describe_no_goods(const StoreModule& module, const ReceiptReading& r) {
     return text;
 }
 
+// Menu entries without a status tip send an empty one while the pointer is
+// over them, which would wipe what the last action said.
+class KeepStatusMessage : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::StatusTip &&
+            static_cast<QStatusTipEvent*>(event)->tip().isEmpty())
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -118,6 +134,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& sample_folder)
     , sample_folder(sample_folder) {
     install_language(remembered_language());
     ui->setupUi(this);
+    installEventFilter(new KeepStatusMessage(this));
     setWindowIcon(app_icon());
     // Dialogs take the application's icon.
     if (QApplication::windowIcon().isNull())

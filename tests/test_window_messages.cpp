@@ -361,6 +361,18 @@ TEST_F(WindowMessages, MenuOpensTheFolderShowsAboutAndQuits) {
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(WindowMessages, OpeningTheMenuKeepsTheMessage) {
+    open(QString::fromStdString(make_samples(home)));
+    const QString said = status();
+    ASSERT_FALSE(said.isEmpty());
+    auto* menu = widget<QMenu>("menusumtrail");
+    menu->popup(window->mapToGlobal(QPoint(10, 10)));
+    menu->setActiveAction(action("aboutAction"));
+    QCoreApplication::processEvents();
+    menu->hide();
+    EXPECT_EQ(status(), said);
+}
+
 TEST_F(WindowMessages, AMessageTooLongForTheBarIsItsTooltip) {
     write_store(home, corner_shop, "corner.json", "Corner Shop");
     open();
