@@ -6,13 +6,13 @@
 #include "check/check.h"
 #include "check/receipt_code.h"
 #include "check/total_check.h"
-#include "image/checkimage.h"
-#include "image/qrcode.h"
+#include "image/recognition.h"
 #include "language.h"
 #include "outputdialog.h"
 #include "parser/diagnosis.h"
 #include "parser/evaluation.h"
 #include "parser/module_set.h"
+#include "recognitiondialog.h"
 #include "report.h"
 #include "utils/module_directory.h"
 
@@ -48,15 +48,6 @@ QString file_name(const std::string& path) {
 QString store_name(const StoreModule& module) {
     return QString::fromStdWString(module.get_name());
 }
-
-// Recognition blocks the event loop, so the cursor tells the user to wait.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The place in a QString (UTF-16) of a place counted in code points, as the
 // receipt's wide text counts them.
@@ -460,48 +451,64 @@ void MainWindow::on_chooseImageButton_clicked() {
     clear_status();
     const std::string path = filename.toStdString();
     std::cout << path << std::endl;
+    const QString name = QFileInfo(filename).fileName();
 
-    std::string parsed;
-    try {
-        BusyCursor busy;
-        parsed = CheckImage(path).parse_text();
-    } catch (const std::exception& e) {
-        // The label and the editor keep the photo they show.
-        report(tr("Cannot recognise the text of %1: %2")
-                   .arg(filename, QString::fromStdString(e.what())));
+    RecognitionOutcome recognised;
+    QrCodeOutcome code;
+    std::string unavailable;
+    RecognitionDialog dialog(this, tr("Recognising the text of %1…").arg(name));
+    const bool completed = dialog.run([&](RecognitionProgress& progress) {
+        try {
+            const RecognitionApi& api = Recognition::api();
+            recognised = api.recognise_text(path, &progress);
+            if (recognised.status == RecognitionStatus::ok && !progress.cancelled())
+                code = api.read_qr_code(path);
+        } catch (const std::exception& e) {
+            unavailable = e.what();
+        }
+    });
+
+    // Cancelled or failed, the label and the editor keep the photo they show.
+    if (!completed || recognised.status == RecognitionStatus::cancelled) {
+        tell(tr("Recognition of %1 cancelled; the text is as it was").arg(name));
         return;
     }
+    if (!unavailable.empty()) {
+        report(QString::fromStdString(unavailable));
+        return;
+    }
+    if (recognised.status != RecognitionStatus::ok) {
+        report(tr("Cannot recognise the text of %1: %2")
+                   .arg(filename, QString::fromStdString(recognised.message)));
+        return;
+    }
+
     // What was said of the previous photo, its QR code included, is stale.
     photo_total.reset();
     photo_recognised = true;
     const std::string new_text = "Path to image: " + path;
     ui->pathLabel->setText(QString::fromStdString(new_text));
-    const QString recognised = QString::fromStdString(parsed);
-    ui->checkContentFromImage->setPlainText(recognised);
-
-    const int lines = recognised.split('\n', Qt::SkipEmptyParts).size();
-    tell(tr("Recognised %n line(s) from %1", "", lines).arg(QFileInfo(filename).fileName()));
-    read_receipt_code(filename);
+    const QString text = QString::fromStdString(recognised.text);
+    ui->checkContentFromImage->setPlainText(text);
+    const int lines = text.split('\n', Qt::SkipEmptyParts).size();
+    tell(tr("Recognised %n line(s) from %1", "", lines).arg(name));
+    show_receipt_code(filename, code);
 }
 
-void MainWindow::read_receipt_code(const QString& path) {
-    std::optional<std::string> text;
-    try {
-        BusyCursor busy;
-        text = read_qr_code(path.toStdString());
-    } catch (const std::exception& e) {
-        report(
-            tr("Cannot look for a QR code in %1: %2").arg(path, QString::fromStdString(e.what())));
+void MainWindow::show_receipt_code(const QString& path, const QrCodeOutcome& code) {
+    if (!code.ok) {
+        report(tr("Cannot look for a QR code in %1: %2")
+                   .arg(path, QString::fromStdString(code.message)));
         return;
     }
     // Most photos show no code, and that is no error.
-    if (!text)
+    if (!code.code)
         return;
     try {
-        const ReceiptCode code = ReceiptCode::parse(*text);
-        photo_total = code.total_kopecks;
+        const ReceiptCode receipt = ReceiptCode::parse(*code.code);
+        photo_total = receipt.total_kopecks;
         tell(statusBar()->currentMessage() + QStringLiteral(". ") +
-             tr("Receipt QR code: %1").arg(QString::fromStdString(code.describe())));
+             tr("Receipt QR code: %1").arg(QString::fromStdString(receipt.describe())));
     } catch (const std::exception& e) {
         report(tr("The QR code in %1 is not a receipt's: %2")
                    .arg(path, QString::fromStdString(e.what())));

@@ -17,6 +17,7 @@ class MainWindow;
 }
 
 struct Evaluation;
+struct QrCodeOutcome;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -68,8 +69,8 @@ private:
     void show_status(const QString& message);
     void clear_status();
 
-    // Reads the receipt's QR code in the photo at `path`, if it has one.
-    void read_receipt_code(const QString& path);
+    // Shows what the photo's QR code says and keeps its total.
+    void show_receipt_code(const QString& path, const QrCodeOutcome& code);
     // What the other store modules make of a receipt the chosen one reads
     // badly: "This receipt reads with «…»: …", or nothing.
     QString better_store(const std::string& chosen_path, const Evaluation& chosen,

@@ -7,8 +7,7 @@
 #include "check/line_check.h"
 #include "check/receipt_code.h"
 #include "check/total_check.h"
-#include "image/checkimage.h"
-#include "image/qrcode.h"
+#include "image/recognition.h"
 #include "output/csv_writer.h"
 #include "output/output_options.h"
 #include "parser/diagnosis.h"
@@ -255,17 +254,21 @@ ReceiptInput read_receipt(const Arguments& arguments, const std::string& receipt
     // A file that cannot be opened gets the system's reason, and the image
     // loader no warning of its own on standard error.
     open_file(receipt, exit_receipt, "receipt image");
-    ReceiptInput input;
+    const RecognitionApi* api = nullptr;
     try {
-        input.text = receipt_text(CheckImage(receipt).parse_text(), receipt);
-    } catch (const Failure&) {
-        throw;
+        api = &Recognition::api();
     } catch (const std::exception& e) {
         throw Failure{exit_receipt, e.what()};
     }
+    const RecognitionOutcome recognised = api->recognise_text(receipt, nullptr);
+    if (recognised.status != RecognitionStatus::ok)
+        throw Failure{exit_receipt, recognised.message};
+    ReceiptInput input;
+    input.text = receipt_text(recognised.text, receipt);
+    const QrCodeOutcome code = api->read_qr_code(receipt);
     try {
-        if (const std::optional<std::string> code = read_qr_code(receipt))
-            input.code_total = ReceiptCode::parse(*code).total_kopecks;
+        if (code.ok && code.code)
+            input.code_total = ReceiptCode::parse(*code.code).total_kopecks;
     } catch (const std::exception&) {
         // A code that is not a receipt's says nothing of its total.
     }
