@@ -14,7 +14,7 @@ packages=(
     # tests, benchmarks, fuzzing, packaging
     libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
     clang libclang-rt-14-dev
-    fonts-dejavu-core locales python3 dpkg-dev file
+    fonts-dejavu-core locales python3 dpkg-dev file xvfb xdotool
 )
 
 if [ "$(id -u)" -eq 0 ]; then
