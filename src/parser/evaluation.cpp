@@ -49,7 +49,7 @@ Evaluation evaluate(const StoreModule& module, const std::wstring& text,
     e.receipt_total_kopecks = code_total_kopecks;
     if (!e.receipt_total_kopecks) {
         if (const std::optional<std::string> printed = module.parse_total(text))
-            e.receipt_total_kopecks = to_kopecks(parse_decimal(*printed));
+            e.receipt_total_kopecks = to_kopecks(parse_amount(*printed));
     }
     return e;
 }
