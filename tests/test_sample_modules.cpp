@@ -335,5 +335,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "1 x 9.99 упаковка\n3 x 1.00 =3.00",
                    {{"1 x 9.99 упаковка", 1.0, 3}}},
         LayoutCase{
-            "TrailingBlanksFromRecognition", "Хлеб\n1 x 30.79 =30.79  ", {{"Хлеб", 30.79, 1}}}),
+            "TrailingBlanksFromRecognition", "Хлеб\n1 x 30.79 =30.79  ", {{"Хлеб", 30.79, 1}}},
+        LayoutCase{
+            "NameWithoutItsTrailingBlanks", "Хлеб   \n1 x 30.79 =30.79", {{"Хлеб", 30.79, 1}}},
+        LayoutCase{"VatLetterAfterTheSum",
+                   "Хлеб\n1 X 15.00 =15.00 Б\nСок 1л\n1.000 X 44.90              ≡44.90_А",
+                   {{"Хлеб", 15.0, 1}, {"Сок 1л", 44.9, 1}}},
+        LayoutCase{"StarWithoutBlanks", "Хлеб\n2*7.19=14.38", {{"Хлеб", 7.19, 2}}},
+        LayoutCase{"PriceFirstUnderPositionAndArticle",
+                   "2:18844 Бананы 1кг\n        64.50 *   1.250≡               80.63 С\n"
+                   "14*3051277 Сок яблочный 1л\n  89.99 * 2 =179.98",
+                   {{"18844 Бананы 1кг", 64.5, 1.25}, {"3051277 Сок яблочный 1л", 89.99, 2}}},
+        LayoutCase{"InformationLinesAreNoGoods",
+                   "Хлеб\n1 x 30.79 =30.79\nПолучена скидка 10.00\nВаша выгода составила = 1.50\n"
+                   "Сок 1л\n1 x 44.90 =44.90",
+                   {{"Хлеб", 30.79, 1}, {"Сок 1л", 44.9, 1}}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.label; });
