@@ -150,13 +150,10 @@ void expect_goods(const std::vector<Goods>& goods, const std::vector<ExpectedGoo
 TEST(SampleModules, EveryShippedModuleLoadsWithItsDisplayName) {
     EXPECT_EQ(StoreModule(sample_module(common_layout)).get_name(), L"Типовой кассовый чек");
     EXPECT_EQ(StoreModule(sample_module(corner_shop)).get_name(), L"Corner Shop");
-    EXPECT_EQ(StoreModule(sample_module(three_line_items)).get_name(),
-              L"Чек: сумма отдельной строкой");
-    EXPECT_EQ(StoreModule(sample_module(discount_columns)).get_name(),
-              L"Чек со скидками в колонках");
-    EXPECT_EQ(StoreModule(sample_module(unit_columns)).get_name(), L"Чек с единицами в колонках");
-    EXPECT_EQ(StoreModule(sample_module(numbered_lines)).get_name(),
-              L"Чек с нумерованными строками");
+    EXPECT_EQ(StoreModule(sample_module(three_line_items)).get_name(), L"Чек: товар в три строки");
+    EXPECT_EQ(StoreModule(sample_module(discount_columns)).get_name(), L"Чек: колонки со скидкой");
+    EXPECT_EQ(StoreModule(sample_module(unit_columns)).get_name(), L"Чек: колонки с единицами");
+    EXPECT_EQ(StoreModule(sample_module(numbered_lines)).get_name(), L"Чек: нумерованные строки");
 }
 
 // A receipt in tests/data/receipts and the shipped module written for its
