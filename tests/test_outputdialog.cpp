@@ -343,20 +343,9 @@ TEST_F(ExportDialog, TableCellsSetPositionsAndHeaderTexts) {
          "89.500000,Bread,2.000000,TODO,179.000000\n"
          "12.250000,Apples,0.500000,TODO,6.125000\n" +
              total},
-        {"all at one",
-         {"1", "1", "1", "1", "1"},
-         "Price",
-         "Name,Price,Quantity,Net weight,Total price,\n"
-         "Bread,89.500000,2.000000,TODO,179.000000,"
-         "Apples,12.250000,0.500000,TODO,6.125000," +
-             total},
-        {"two at five",
-         {"1", "2", "3", "5", "5"},
-         "Price",
-         "Name,Price,Quantity,Net weightTotal price\n"
-         "Bread,89.500000,2.000000,TODO\n179.000000\n"
-         "Apples,12.250000,0.500000,TODO\n6.125000\n" +
-             total},
+        {"all at one", {"1", "1", "1", "1", "1"}, "Price", header + records + total},
+        {"two at five", {"1", "2", "3", "5", "5"}, "Price", header + records + total},
+        {"none at five", {"1", "2", "3", "4", "9"}, "Price", header + records + total},
         {"emptied cell",
          {"1", "2", "3", "", "5"},
          "Price",
@@ -374,16 +363,16 @@ TEST_F(ExportDialog, TableCellsSetPositionsAndHeaderTexts) {
         {"beyond int",
          {"1", "2", "3", "4", "99999999999"},
          "Price",
-         "Total price,Name,Price,Quantity,Net weight,\n"
-         "179.000000,Bread,89.500000,2.000000,TODO,"
-         "6.125000,Apples,12.250000,0.500000,TODO," +
+         "Total price,Name,Price,Quantity,Net weight\n"
+         "179.000000,Bread,89.500000,2.000000,TODO\n"
+         "6.125000,Apples,12.250000,0.500000,TODO\n" +
              total},
         {"negative wraps to last",
          {"-1", "2", "3", "4", "5"},
          "Price",
-         "Price,Quantity,Net weight,Total priceName,\n"
-         "89.500000,2.000000,TODO,179.000000\nBread,"
-         "12.250000,0.500000,TODO,6.125000\nApples," +
+         "Price,Quantity,Net weight,Total price,Name\n"
+         "89.500000,2.000000,TODO,179.000000,Bread\n"
+         "12.250000,0.500000,TODO,6.125000,Apples\n" +
              total},
         {"header text only changes the header",
          {"1", "2", "3", "4", "5"},
