@@ -151,14 +151,15 @@ void MainWindow::on_parseButton_clicked() {
     for (const Goods& g : goods)
         check.add_goods(g);
 
-    // The dialog stays a hidden child of the window after its run. Shown
-    // before exec(), it would stay modeless and leave Parse pressable while
-    // it is open on this receipt.
-    OutputDialog* d = new OutputDialog(this, check);
-    d->set_receipt_total(receipt_total(check_plaintext));
-    d->setModal(true);
-    d->show();
-    d->exec();
+    // The dialog refers to this receipt, so it goes with it. Shown before
+    // exec(), it would stay modeless and leave Parse pressable while it is
+    // open on this receipt.
+    OutputDialog d(this, check);
+    d.set_receipt_total(receipt_total(check_plaintext));
+    d.setModal(true);
+    d.show();
+    if (d.exec() == QDialog::Accepted)
+        statusBar()->showMessage(d.saved_message());
 }
 
 void MainWindow::on_chooseImageButton_clicked() {
