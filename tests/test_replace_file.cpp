@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string csv = "Name,Price\nBread,89.500000\n";
+const std::string old_content = "Name,Price\nOld,1.000000\n";
 
 std::vector<std::string> files_in(const std::string& dir) {
     std::vector<std::string> names;
@@ -359,7 +360,6 @@ TEST_F(ReplaceFile, FailuresNameTheSystemsReason) {
 // A file-size limit makes write() fail part-way, as a full disk does: first a
 // short write, then EFBIG. Only the child process gets the limit.
 TEST_F(ReplaceFile, WriteCutShortByAFileSizeLimitLeavesTheOldFile) {
-    const std::string old_content = "Name,Price\nOld,1.000000\n";
     fs::create_directory(dir + "/elsewhere");
     write_file(dir + "/elsewhere/goods.csv", old_content);
     fs::create_symlink("elsewhere/goods.csv", dir + "/link.csv");
@@ -384,9 +384,11 @@ TEST_F(ReplaceFile, WriteCutShortByAFileSizeLimitLeavesTheOldFile) {
     }
 }
 
-// A real full disk: a tiny tmpfs in a mount namespace of the child's own.
-TEST_F(ReplaceFile, FullDiskLeavesTheOldFile) {
-    const std::string answer = in_child([this] {
+// Runs `body` in a child process that has a small tmpfs of its own mounted
+// on `dir`, in a mount namespace of its own (and a user namespace where only
+// that allows one).
+std::string on_own_tmpfs(const std::string& dir, const std::function<std::string()>& body) {
+    return in_child([&] {
         if (::unshare(CLONE_NEWNS) != 0) {
             const uid_t uid = ::geteuid();
             const gid_t gid = ::getegid();
@@ -399,20 +401,42 @@ TEST_F(ReplaceFile, FullDiskLeavesTheOldFile) {
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16k") != 0)
             return std::string("skip: cannot mount a tmpfs");
-        const std::string path = dir + "/goods.csv";
-        const std::string old_content = "Name,Price\nOld,1.000000\n";
+        return body();
+    });
+}
+
+// What became of the file: "unchanged" or "changed", then the folder's names.
+std::string outcome(const std::string& dir, const std::string& path) {
+    std::string answer = read_file(path) == old_content ? "unchanged" : "changed";
+    for (const std::string& name : files_in(dir))
+        answer += "|" + name;
+    return answer;
+}
+
+TEST_F(ReplaceFile, FullDiskLeavesTheOldFile) {
+    const std::string path = dir + "/goods.csv";
+    const std::string answer = on_own_tmpfs(dir, [&] {
         write_file(path, old_content);
-        const std::string message = message_of(path, std::string(256 * 1024, 'x'));
-        std::string answer = message + "|";
-        answer += read_file(path) == old_content ? "unchanged" : "changed";
-        for (const std::string& name : files_in(dir))
-            answer += "|" + name;
-        return answer;
+        return message_of(path, std::string(256 * 1024, 'x')) + "|" + outcome(dir, path);
     });
     if (answer.rfind("skip: ", 0) == 0)
         GTEST_SKIP() << answer.substr(6);
-    EXPECT_EQ(answer,
-              "Cannot write " + dir + "/goods.csv: No space left on device|unchanged|goods.csv");
+    EXPECT_EQ(answer, "Cannot write " + path + ": No space left on device|unchanged|goods.csv");
+}
+
+TEST_F(ReplaceFile, ReadOnlyFileSystemIsNamed) {
+    const std::string path = dir + "/goods.csv";
+    const std::string answer = on_own_tmpfs(dir, [&] {
+        write_file(path, old_content);
+        if (::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return std::string("skip: cannot make the tmpfs read-only");
+        return message_of(path, csv) + "|" + message_of(dir + "/new.csv", csv) + "|" +
+               outcome(dir, path);
+    });
+    if (answer.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << answer.substr(6);
+    EXPECT_EQ(answer, "Cannot write " + path + ": Read-only file system|Cannot write " + dir +
+                          "/new.csv: Read-only file system|unchanged|goods.csv");
 }
 
 // Permission tests need a process that the file system refuses; root is
