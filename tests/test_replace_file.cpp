@@ -485,6 +485,8 @@ TEST_F(ReplaceFile, PermissionDeniedLeavesEverythingAsItWas) {
     EXPECT_EQ(read_file(locked + "/goods.csv"), "old");
     EXPECT_EQ(read_file(open + "/read-only.csv"), "old");
     EXPECT_EQ(mode_of(open + "/read-only.csv"), 0444u);
+    // Lets a test run by a user other than root remove its folder again.
+    ::chmod(locked.c_str(), 0755);
 }
 
 } // namespace
