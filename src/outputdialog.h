@@ -15,7 +15,9 @@ class OutputDialog;
 }
 
 // The export dialog: the user picks the file, sets each field's position and
-// header text and the header and total flags; OK writes the receipt.
+// header text and the header, total and rounding flags; OK writes the receipt.
+// It refers to the receipt it was opened on, so whoever opens it deletes it
+// when its run ends.
 class OutputDialog : public QDialog {
     Q_OBJECT
 
@@ -28,6 +30,10 @@ public:
     // add up to it. Without one it gives only their number and total.
     void set_receipt_total(std::optional<long long> kopecks);
 
+    // What the window's status bar says once the run has ended: "Saved 12
+    // goods lines to PATH" after the file was written, else empty.
+    QString saved_message() const { return saved; }
+
 private slots:
     void on_buttonBox_accepted();
     void on_chooseFileButton_clicked();
@@ -37,10 +43,13 @@ private slots:
 private:
     // Shows the message in the dialog and on standard error.
     void tell_user(const QString& message);
+    // The folder the file chooser opens in.
+    static QString start_folder();
 
     OutputOptions options;
     Check& check;
     std::unique_ptr<Ui::OutputDialog> ui;
+    QString saved;
 };
 
 // The ordering of columns by ascending position.

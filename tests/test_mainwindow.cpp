@@ -6,6 +6,7 @@
 #include "support/temp_home.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -58,7 +59,13 @@ protected:
     }
     QComboBox* stores() const { return widget<QComboBox>("storeType"); }
     QString status() const { return window->statusBar()->currentMessage(); }
-    int dialogs() const { return window->findChildren<OutputDialog*>().size(); }
+    // Export dialogs anywhere: children of the window or windows of their own.
+    static int dialogs() {
+        int count = 0;
+        for (QWidget* w : QApplication::allWidgets())
+            count += qobject_cast<OutputDialog*>(w) != nullptr;
+        return count;
+    }
 
     // Presses Parse; when the export dialog opens, `answer` handles it.
     std::string parse(const std::function<void(OutputDialog*)>& answer = {}) {
@@ -277,8 +284,8 @@ TEST_F(Window, ParseExportsTheGoodsOfTheTextPage) {
     const std::string target = home.path() + "/goods.csv";
     EXPECT_EQ(parse(export_to(target)), "");
     EXPECT_EQ(read_file(target), corner_csv);
-    EXPECT_EQ(dialogs(), 1);
-    EXPECT_FALSE(window->findChild<OutputDialog*>()->isVisible());
+    EXPECT_EQ(status().toStdString(), "Saved 2 goods lines to " + target);
+    EXPECT_EQ(dialogs(), 0) << "the dialog went with its receipt";
 }
 
 TEST_F(Window, ParseUsesTheImagePageWithTheUsersEdits) {
@@ -338,11 +345,38 @@ TEST_F(Window, CancelWritesNothingAndParseAgainMakesANewDialog) {
         cancel(d);
     });
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_EQ(dialogs(), 1);
+    // What Parse found is said; nothing was saved.
+    EXPECT_EQ(status().toStdString(), "2 goods lines parsed with «Corner Shop»");
+    EXPECT_EQ(dialogs(), 0);
 
     parse(export_to(target));
-    EXPECT_EQ(dialogs(), 2);
+    EXPECT_EQ(dialogs(), 0);
     EXPECT_EQ(read_file(target), corner_csv);
+}
+
+TEST_F(Window, NoDialogOutlivesItsRun) {
+    write_store(home, corner_shop, "corner.json", "Corner Shop");
+    open();
+    auto* editor = widget<QPlainTextEdit>("checkContent");
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        // Every other run holds one goods line only, and every third is cancelled.
+        const bool one_line = run % 2 == 1;
+        editor->setPlainText(one_line ? "ITEMS\nTea 0.75 x 3 pc\nTOTAL 2.25\n" : corner_receipt);
+        const std::string target = home.path() + "/run" + std::to_string(run) + ".csv";
+        if (run % 3 == 2) {
+            parse(cancel);
+            EXPECT_FALSE(fs::exists(target));
+            EXPECT_EQ(status().toStdString(), one_line ? "1 goods line parsed with «Corner Shop»"
+                                                       : "2 goods lines parsed with «Corner Shop»");
+        } else {
+            parse(export_to(target));
+            EXPECT_EQ(status().toStdString(),
+                      (one_line ? "Saved 1 goods line to " : "Saved 2 goods lines to ") + target);
+        }
+        EXPECT_EQ(dialogs(), 0);
+        EXPECT_TRUE(window->findChildren<OutputDialog*>().isEmpty());
+    }
 }
 
 TEST_F(Window, ParseWithoutAnyStoreSaysWhereModulesGo) {
