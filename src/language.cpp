@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -13,6 +14,7 @@
 namespace {
 
 const char* const language_key = "interface/language";
+const char* const russian_hint_key = "interface/russianHintShown";
 
 // The translators in use; they must outlive their installation.
 std::unique_ptr<QTranslator> program_texts;
@@ -50,6 +52,8 @@ void install_language(const QString& language) {
     if (program_texts->load(russian ? QStringLiteral("sumtrail_ru") : QStringLiteral("sumtrail_en"),
                             translations_folder()))
         QCoreApplication::installTranslator(program_texts.get());
+    else
+        program_texts.reset();
     // The toolkit's own texts (OK, Cancel, the file chooser), where Debian's
     // qttranslations5-l10n provides them.
     if (russian) {
@@ -58,4 +62,46 @@ void install_language(const QString& language) {
                                 QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(toolkit_texts.get());
     }
+}
+
+QString english_text(const char* context, const char* source, const char* disambiguation, int n) {
+    static const std::unique_ptr<QTranslator> english = [] {
+        auto texts = std::make_unique<QTranslator>();
+        texts->load(QStringLiteral("sumtrail_en"), translations_folder());
+        return texts;
+    }();
+    QString text = english->translate(context, source, disambiguation, n);
+    if (text.isEmpty())
+        text = QString::fromUtf8(source);
+    if (n >= 0)
+        text.replace(QLatin1String("%n"), QString::number(n));
+    return text;
+}
+
+QString interface_text(const char* context, const char* source, const char* disambiguation, int n) {
+    if (!program_texts)
+        return english_text(context, source, disambiguation, n);
+    return QCoreApplication::translate(context, source, disambiguation, n);
+}
+
+bool russian_locale() {
+    QByteArray messages;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        messages = qgetenv(variable);
+        if (!messages.isEmpty())
+            break;
+    }
+    // "ru", "ru_RU.UTF-8", "ru_UA", "ru.KOI8-R", "ru@…"
+    const bool russian_messages = messages.startsWith("ru") &&
+                                  (messages.size() == 2 || QByteArray("_.@").contains(messages[2]));
+    return russian_messages || QLocale::system().language() == QLocale::Russian;
+}
+
+bool take_russian_hint() {
+    const std::unique_ptr<QSettings> settings = open_settings();
+    if (settings->contains(language_key) || settings->value(russian_hint_key).toBool() ||
+        !russian_locale())
+        return false;
+    settings->setValue(russian_hint_key, true);
+    return true;
 }

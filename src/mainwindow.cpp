@@ -8,6 +8,7 @@
 #include "check/total_check.h"
 #include "image/recognition.h"
 #include "language.h"
+#include "message.h"
 #include "outputdialog.h"
 #include "parser/diagnosis.h"
 #include "parser/evaluation.h"
@@ -16,6 +17,7 @@
 #include "report.h"
 #include "utils/module_directory.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -38,6 +40,10 @@ namespace {
 const char* const no_goods_line =
     "An error has occured. Check was matched incorrectly. Vector sizes are different";
 
+// Said once to a user of a Russian locale, while the interface is English.
+const QString russian_hint = QString::fromUtf8(
+    "Интерфейс можно переключить на русский: меню sumtrail → Language / Язык → Русский");
+
 // Editor lines of goods lines that do not add up; the text stays as it is.
 const QColor mismatch_colour(255, 224, 224);
 
@@ -47,6 +53,41 @@ QString file_name(const std::string& path) {
 
 QString store_name(const StoreModule& module) {
     return QString::fromStdWString(module.get_name());
+}
+
+Message plain(const std::string& text) {
+    return Message(QString::fromStdString(text));
+}
+
+Message module_problem(const ModuleProblem& problem) {
+    const QString member = QString::fromStdString(problem.member);
+    switch (problem.kind) {
+    case ModuleProblem::Kind::unreadable:
+        return Message::translate("MainWindow", "cannot be read: %1").arg(plain(problem.detail));
+    case ModuleProblem::Kind::directory:
+        return Message::translate("MainWindow", "is a directory, not a module file");
+    case ModuleProblem::Kind::not_json:
+        return Message::translate("MainWindow", "not valid JSON: %1").arg(plain(problem.detail));
+    case ModuleProblem::Kind::not_an_object:
+        return Message::translate("MainWindow", "the top-level value is not an object");
+    case ModuleProblem::Kind::member_missing:
+        return Message::translate("MainWindow", "member \"%1\" is missing").arg(member);
+    case ModuleProblem::Kind::member_not_string:
+        return Message::translate("MainWindow", "member \"%1\" is not a string").arg(member);
+    case ModuleProblem::Kind::member_not_unicode:
+        return Message::translate("MainWindow",
+                                  "member \"%1\" holds text that is not valid Unicode")
+            .arg(member);
+    case ModuleProblem::Kind::other:
+        break;
+    }
+    return plain(problem.detail);
+}
+
+Message load_failure(const std::string& path, const std::exception& e) {
+    return Message::translate("MainWindow", "Cannot load store module %1: %2")
+        .arg(QString::fromStdString(path))
+        .arg(module_problem(diagnose_module_load(path, e)));
 }
 
 // The place in a QString (UTF-16) of a place counted in code points, as the
@@ -59,44 +100,51 @@ int utf16_position(const QString& text, std::size_t code_points) {
 }
 
 // Why a pattern of the module failed on the receipt, naming the member.
-QString pattern_failure(const StoreModule& module, const std::exception& e) {
+Message pattern_failure(const StoreModule& module, const std::exception& e) {
     if (const std::optional<PatternProblem> problem = failing_pattern(module))
-        return MainWindow::tr("%1 is not a valid regular expression: %2")
-            .arg(QString::fromStdString(problem->member), QString::fromStdString(problem->reason));
-    return QString::fromStdString(e.what());
+        return Message::translate("MainWindow", "%1 is not a valid regular expression: %2")
+            .arg(plain(problem->member))
+            .arg(plain(problem->reason));
+    return plain(e.what());
 }
 
 // How well a module reads a receipt, in the user's words.
-QString describe_reading(const Evaluation& e) {
+Message describe_reading(const Evaluation& e) {
     const int n = static_cast<int>(e.reading.goods.size());
     switch (e.fit()) {
     case Fit::total_adds_up:
-        return MainWindow::tr("%n goods line(s) that add up to %1", "", n)
-            .arg(QString::fromStdString(format_kopecks(*e.receipt_total_kopecks)));
+        return Message::translate("MainWindow", "%n goods line(s) that add up to %1", nullptr, n)
+            .arg(plain(format_kopecks(*e.receipt_total_kopecks)));
     case Fit::lines_add_up:
-        return MainWindow::tr("%n goods line(s) whose sums all add up", "", n);
+        return Message::translate("MainWindow", "%n goods line(s) whose sums all add up", nullptr,
+                                  n);
     case Fit::goods:
     case Fit::no_goods:
         break;
     }
-    return MainWindow::tr("%n goods line(s)", "", n);
+    return Message::translate("MainWindow", "%n goods line(s)", nullptr, n);
 }
 
 // What the patterns found in a receipt that gave no goods.
-QString describe_no_goods(const StoreModule& module, const ReceiptReading& r) {
-    QString text =
-        MainWindow::tr("No goods found: «%1» found %2, %3 and %4 between its start and end; a "
-                       "store module needs one of each per goods line")
-            .arg(store_name(module), MainWindow::tr("%n name(s)", "", int(r.names.size())),
-                 MainWindow::tr("%n price(s)", "", int(r.prices.size())),
-                 MainWindow::tr("%n quantity(ies)", "", int(r.quantities.size())));
+Message describe_no_goods(const StoreModule& module, const ReceiptReading& r) {
+    std::vector<Message> sentences = {
+        Message::translate("MainWindow",
+                           "No goods found: «%1» found %2, %3 and %4 between its start and end; a "
+                           "store module needs one of each per goods line")
+            .arg(store_name(module))
+            .arg(Message::translate("MainWindow", "%n name(s)", nullptr, int(r.names.size())))
+            .arg(Message::translate("MainWindow", "%n price(s)", nullptr, int(r.prices.size())))
+            .arg(Message::translate("MainWindow", "%n quantity(ies)", nullptr,
+                                    int(r.quantities.size())))};
     if (!r.body.start_found)
-        text += MainWindow::tr(". Its start pattern found nothing, so the body starts at the top "
-                               "of the text");
+        sentences.push_back(Message::translate(
+            "MainWindow",
+            "Its start pattern found nothing, so the body starts at the top of the text"));
     if (!r.body.end_found)
-        text += MainWindow::tr(". Its end pattern found nothing, so the body runs to the end of "
-                               "the text");
-    return text;
+        sentences.push_back(Message::translate(
+            "MainWindow",
+            "Its end pattern found nothing, so the body runs to the end of the text"));
+    return Message::join(sentences, QStringLiteral(". "));
 }
 
 // Menu entries without a status tip send an empty one while the pointer is
@@ -122,15 +170,26 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::MainWindow(QWidget* parent, const QString& sample_folder)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::MainWindow>())
-    , sample_folder(sample_folder) {
-    install_language(remembered_language());
+    , sample_folder(sample_folder)
+    , language(remembered_language()) {
+    install_language(language);
     ui->setupUi(this);
+    auto* languages = new QActionGroup(this);
+    languages->addAction(ui->englishAction);
+    languages->addAction(ui->russianAction);
+    (language == QLatin1String("ru") ? ui->russianAction : ui->englishAction)->setChecked(true);
     installEventFilter(new KeepStatusMessage(this));
     setWindowIcon(app_icon());
     // Dialogs take the application's icon.
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(windowIcon());
     setupStoresList();
+    // Before the start's own message, which would hide it when it is long;
+    // once the language is switched the message is said again without it.
+    if (take_russian_hint()) {
+        const QString said = statusBar()->currentMessage();
+        display_status(said.isEmpty() ? russian_hint : russian_hint + QStringLiteral(". ") + said);
+    }
 }
 
 MainWindow::~MainWindow() = default;
@@ -140,44 +199,48 @@ QString MainWindow::installed_sample_folder() {
                            QStringLiteral("/../share/sumtrail/modules/stores"));
 }
 
-void MainWindow::show_status(const QString& message) {
-    statusBar()->showMessage(message);
+void MainWindow::display_status(const QString& text) {
+    statusBar()->showMessage(text);
     // The bar cuts what does not fit; the tooltip holds the whole text.
     const int room = statusBar()->width() - 24;
-    statusBar()->setToolTip(
-        statusBar()->fontMetrics().horizontalAdvance(message) > room ? message : QString());
+    statusBar()->setToolTip(statusBar()->fontMetrics().horizontalAdvance(text) > room ? text
+                                                                                      : QString());
 }
 
 void MainWindow::clear_status() {
+    status = Message();
     statusBar()->clearMessage();
     statusBar()->setToolTip(QString());
 }
 
-void MainWindow::report(const QString& message) {
-    show_status(report_line(message));
+void MainWindow::report(const Message& message) {
+    status = message;
+    display_status(report_line(message));
 }
 
-void MainWindow::tell(const QString& message) {
-    show_status(message.simplified());
+void MainWindow::tell(const Message& message) {
+    status = message;
+    display_status(message.translated().simplified());
 }
 
 void MainWindow::setupStoresList() {
     parser = Parser();
     clear_status();
-    QString installed;
+    Message installed;
     if (fill_store_list(installed)) {
-        const QString summary = store_list_summary(installed);
+        const Message summary = store_list_summary(installed);
         if (!summary.isEmpty())
             tell(summary);
     }
 }
 
-bool MainWindow::fill_store_list(QString& installed) {
+bool MainWindow::fill_store_list(Message& installed) {
     std::vector<std::string> paths;
     try {
         paths = parser.search_modules();
     } catch (const std::exception& e) {
-        report(tr("Cannot list the store modules: %1").arg(QString::fromStdString(e.what())));
+        report(Message::translate("MainWindow", "Cannot list the store modules: %1")
+                   .arg(plain(e.what())));
         return false;
     }
 
@@ -188,12 +251,16 @@ bool MainWindow::fill_store_list(QString& installed) {
                 install_sample_modules(sample_folder.toStdString(), directory);
             if (copied > 0) {
                 paths = parser.search_modules();
-                installed = tr("Installed %n sample store module(s) into %1", "", int(copied))
-                                .arg(QString::fromStdString(directory));
+                installed =
+                    Message::translate("MainWindow", "Installed %n sample store module(s) into %1",
+                                       nullptr, int(copied))
+                        .arg(plain(directory));
             }
         } catch (const std::exception& e) {
-            report(tr("Cannot install the sample store modules from %1: %2")
-                       .arg(sample_folder, QString::fromStdString(e.what())));
+            report(Message::translate("MainWindow",
+                                      "Cannot install the sample store modules from %1: %2")
+                       .arg(sample_folder)
+                       .arg(plain(e.what())));
             return false;
         }
     }
@@ -204,15 +271,17 @@ bool MainWindow::fill_store_list(QString& installed) {
     filling_store_list = true;
     load_failures.clear();
     listed_paths = paths;
+    store_items.clear();
     for (const std::string& path : paths) {
-        QString item;
+        Message item;
         try {
-            item = store_name(StoreModule(path));
+            item = Message(store_name(StoreModule(path)));
         } catch (const std::exception& e) {
-            item = file_name(path) + tr(" (cannot be loaded)");
+            item = Message::translate("MainWindow", "%1 (cannot be loaded)").arg(file_name(path));
             note_load_failure(path, e);
         }
-        ui->storeType->addItem(item);
+        store_items.push_back(item);
+        ui->storeType->addItem(item.translated());
     }
     filling_store_list = false;
     return true;
@@ -223,36 +292,42 @@ void MainWindow::note_load_failure(const std::string& path, const std::exception
         if (failure.first == path)
             return;
     }
-    const QString problem = QString::fromStdString(module_load_problem(path, e));
-    report_line(tr("Cannot load store module %1: %2").arg(QString::fromStdString(path), problem));
-    load_failures.emplace_back(path, file_name(path) + " (" + problem + ")");
+    report_line(load_failure(path, e));
+    load_failures.emplace_back(path, Message(QStringLiteral("%1 (%2)"))
+                                         .arg(file_name(path))
+                                         .arg(module_problem(diagnose_module_load(path, e))));
 }
 
-QString MainWindow::store_list_summary(const QString& installed) const {
-    QStringList parts;
-    if (!installed.isEmpty())
-        parts << installed;
+Message MainWindow::store_list_summary(const Message& installed) const {
+    std::vector<Message> parts = {installed};
     if (!load_failures.empty()) {
-        std::vector<std::pair<std::string, QString>> sorted = load_failures;
-        std::sort(sorted.begin(), sorted.end());
-        QStringList files;
+        std::vector<std::pair<std::string, Message>> sorted = load_failures;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Message> files;
         for (const auto& failure : sorted)
-            files << failure.second;
-        parts << tr("%n store module(s) cannot be loaded: %1", "", int(files.size()))
-                     .arg(files.join(QStringLiteral("; ")));
+            files.push_back(failure.second);
+        parts.push_back(Message::translate("MainWindow", "%n store module(s) cannot be loaded: %1",
+                                           nullptr, int(files.size()))
+                            .arg(Message::join(files, QStringLiteral("; "))));
     }
     if (ui->storeType->count() == 0) {
-        QString directory;
+        std::string directory;
         try {
-            directory = QString::fromStdString(module_directory(store_modules_literal));
+            directory = module_directory(store_modules_literal);
         } catch (const std::exception&) {
-            return parts.join(QStringLiteral(". "));
+            return Message::join(parts, QStringLiteral(". "));
         }
-        parts << tr("No store module is installed. Put store module files into %1 and choose "
-                    "Reload store modules in the sumtrail menu")
-                     .arg(directory);
+        parts.push_back(no_store_module(directory));
     }
-    return parts.join(QStringLiteral(". "));
+    return Message::join(parts, QStringLiteral(". "));
+}
+
+Message MainWindow::no_store_module(const std::string& directory) {
+    return Message::translate("MainWindow",
+                              "No store module is installed. Put store module files into %1 and "
+                              "choose Reload store modules in the sumtrail menu")
+        .arg(plain(directory));
 }
 
 void MainWindow::on_checkType_currentIndexChanged(int index) {
@@ -264,17 +339,18 @@ std::string MainWindow::store_module_path(int index) {
     try {
         paths = parser.search_modules();
     } catch (const std::exception& e) {
-        report(tr("Cannot list the store modules: %1").arg(QString::fromStdString(e.what())));
+        report(Message::translate("MainWindow", "Cannot list the store modules: %1")
+                   .arg(plain(e.what())));
         return {};
     }
     if (index < 0 || static_cast<std::size_t>(index) >= paths.size()) {
         if (paths.empty() && ui->storeType->count() == 0) {
-            report(tr("No store module is installed. Put store module files into %1 and choose "
-                      "Reload store modules in the sumtrail menu")
-                       .arg(QString::fromStdString(module_directory(store_modules_literal))));
+            report(no_store_module(module_directory(store_modules_literal)));
         } else {
-            report(tr("The store module directory has changed. Choose Reload store modules in "
-                      "the sumtrail menu to refresh the store list"));
+            report(Message::translate("MainWindow",
+                                      "The store module directory has changed. Choose Reload "
+                                      "store modules in the sumtrail menu to refresh the store "
+                                      "list"));
         }
         return {};
     }
@@ -289,9 +365,7 @@ bool MainWindow::load_store_module(const std::string& path) {
         if (filling_store_list)
             note_load_failure(path, e);
         else
-            report(tr("Cannot load store module %1: %2")
-                       .arg(QString::fromStdString(path),
-                            QString::fromStdString(module_load_problem(path, e))));
+            report(load_failure(path, e));
         return false;
     }
 }
@@ -301,7 +375,9 @@ void MainWindow::on_storeType_currentIndexChanged(int index) {
         clear_status();
     const std::string path = store_module_path(index);
     if (!path.empty() && load_store_module(path) && !filling_store_list)
-        tell(tr("Store «%1» (%2) is ready").arg(store_name(parser.get_module()), file_name(path)));
+        tell(Message::translate("MainWindow", "Store «%1» (%2) is ready")
+                 .arg(store_name(parser.get_module()))
+                 .arg(file_name(path)));
 }
 
 void MainWindow::on_parseButton_clicked() {
@@ -322,12 +398,17 @@ void MainWindow::on_parseButton_clicked() {
     if (text.trimmed().isEmpty()) {
         std::cerr << no_goods_line << std::endl;
         if (!image_page)
-            tell(tr("There is no text to parse: paste or type the receipt into Check content"));
+            tell(Message::translate(
+                "MainWindow",
+                "There is no text to parse: paste or type the receipt into Check content"));
         else if (!photo_recognised)
-            tell(tr("No photo recognised yet: press Choose and pick a photo of the receipt"));
+            tell(Message::translate(
+                "MainWindow",
+                "No photo recognised yet: press Choose and pick a photo of the receipt"));
         else
-            tell(tr("There is no text to parse: nothing was recognised in the photo. Choose a "
-                    "sharper photo, or type the receipt in"));
+            tell(Message::translate("MainWindow",
+                                    "There is no text to parse: nothing was recognised in the "
+                                    "photo. Choose a sharper photo, or type the receipt in"));
         return;
     }
 
@@ -335,37 +416,36 @@ void MainWindow::on_parseButton_clicked() {
     try {
         evaluation = evaluate(module, check_plaintext, image_page ? photo_total : std::nullopt);
     } catch (const std::exception& e) {
-        report(tr("Cannot parse the receipt with store module %1: %2")
-                   .arg(QString::fromStdString(path), pattern_failure(module, e)));
+        report(Message::translate("MainWindow", "Cannot parse the receipt with store module %1: %2")
+                   .arg(plain(path))
+                   .arg(pattern_failure(module, e)));
         return;
     }
 
-    QStringList parts;
+    std::vector<Message> parts;
     const std::vector<Goods>& goods = evaluation.reading.goods;
     if (goods.empty()) {
         std::cerr << no_goods_line << std::endl;
-        parts << describe_no_goods(module, evaluation.reading);
+        parts.push_back(describe_no_goods(module, evaluation.reading));
     } else {
-        parts << tr("%n goods line(s) parsed with «%1»", "", int(goods.size()))
-                     .arg(store_name(module));
-        const QString marked = mark_lines_that_do_not_add_up(evaluation);
-        if (!marked.isEmpty())
-            parts << marked;
+        parts.push_back(Message::translate("MainWindow", "%n goods line(s) parsed with «%1»",
+                                           nullptr, int(goods.size()))
+                            .arg(store_name(module)));
+        parts.push_back(mark_lines_that_do_not_add_up(evaluation));
         for (const std::string* problem : {&evaluation.sum_problem, &evaluation.total_problem}) {
             if (!problem->empty())
-                parts << tr("The store module could not read a number (%1)")
-                             .arg(QString::fromStdString(*problem));
+                parts.push_back(Message::translate("MainWindow",
+                                                   "The store module could not read a number (%1)")
+                                    .arg(plain(*problem)));
         }
     }
-    if (goods.empty() || !evaluation.adds_up()) {
-        const QString better = better_store(path, evaluation, check_plaintext);
-        if (!better.isEmpty())
-            parts << better;
-    }
+    if (goods.empty() || !evaluation.adds_up())
+        parts.push_back(better_store(path, evaluation, check_plaintext));
     if (text.contains(QChar(0xFFFD)))
-        parts << tr("The text holds characters that could not be read (shown as �); it may have "
-                    "been copied from a file in another encoding");
-    tell(parts.join(QStringLiteral(". ")));
+        parts.push_back(Message::translate(
+            "MainWindow", "The text holds characters that could not be read (shown as �); it may "
+                          "have been copied from a file in another encoding"));
+    tell(Message::join(parts, QStringLiteral(". ")));
     if (goods.empty())
         return;
 
@@ -381,7 +461,7 @@ void MainWindow::on_parseButton_clicked() {
         tell(d.saved_message());
 }
 
-QString MainWindow::mark_lines_that_do_not_add_up(const Evaluation& evaluation) {
+Message MainWindow::mark_lines_that_do_not_add_up(const Evaluation& evaluation) {
     const std::vector<LineMismatch>& mismatches = evaluation.lines.mismatches();
     if (mismatches.empty())
         return {};
@@ -419,12 +499,13 @@ QString MainWindow::mark_lines_that_do_not_add_up(const Evaluation& evaluation) 
                                                                   .arg(bottom.blockNumber() + 1));
     }
     editor->setExtraSelections(marks);
-    return tr("%n goods line(s) do not add up to the printed sum (text lines %1)", "",
-              int(mismatches.size()))
+    return Message::translate("MainWindow",
+                              "%n goods line(s) do not add up to the printed sum (text lines %1)",
+                              nullptr, int(mismatches.size()))
         .arg(lines.join(QStringLiteral(", ")));
 }
 
-QString MainWindow::better_store(const std::string& chosen_path, const Evaluation& chosen,
+Message MainWindow::better_store(const std::string& chosen_path, const Evaluation& chosen,
                                  const std::wstring& text) {
     std::vector<std::string> others;
     try {
@@ -439,8 +520,9 @@ QString MainWindow::better_store(const std::string& chosen_path, const Evaluatio
         choose_module(set.modules, text, image_page ? photo_total : std::nullopt);
     if (!choice || !reads_better(choice->evaluation, chosen))
         return {};
-    return tr("This receipt reads with «%1»: %2 — pick it in Store")
-        .arg(store_name(set.modules[choice->index]), describe_reading(choice->evaluation));
+    return Message::translate("MainWindow", "This receipt reads with «%1»: %2 — pick it in Store")
+        .arg(store_name(set.modules[choice->index]))
+        .arg(describe_reading(choice->evaluation));
 }
 
 void MainWindow::on_chooseImageButton_clicked() {
@@ -471,35 +553,39 @@ void MainWindow::on_chooseImageButton_clicked() {
 
     // Cancelled or failed, the label and the editor keep the photo they show.
     if (!completed || recognised.status == RecognitionStatus::cancelled) {
-        tell(tr("Recognition of %1 cancelled; the text is as it was").arg(name));
+        tell(Message::translate("MainWindow", "Recognition of %1 cancelled; the text is as it was")
+                 .arg(name));
         return;
     }
     if (!unavailable.empty()) {
-        report(QString::fromStdString(unavailable));
+        report(plain(unavailable));
         return;
     }
     if (recognised.status != RecognitionStatus::ok) {
-        report(tr("Cannot recognise the text of %1: %2")
-                   .arg(filename, QString::fromStdString(recognised.message)));
+        report(Message::translate("MainWindow", "Cannot recognise the text of %1: %2")
+                   .arg(filename)
+                   .arg(plain(recognised.message)));
         return;
     }
 
     // What was said of the previous photo, its QR code included, is stale.
     photo_total.reset();
     photo_recognised = true;
-    const std::string new_text = "Path to image: " + path;
-    ui->pathLabel->setText(QString::fromStdString(new_text));
+    photo_path = filename;
+    ui->pathLabel->setText(tr("Path to image: ") + photo_path);
     const QString text = QString::fromStdString(recognised.text);
     ui->checkContentFromImage->setPlainText(text);
     const int lines = text.split('\n', Qt::SkipEmptyParts).size();
-    tell(tr("Recognised %n line(s) from %1", "", lines).arg(name));
+    tell(Message::translate("MainWindow", "Recognised %n line(s) from %1", nullptr, lines)
+             .arg(name));
     show_receipt_code(filename, code);
 }
 
 void MainWindow::show_receipt_code(const QString& path, const QrCodeOutcome& code) {
     if (!code.ok) {
-        report(tr("Cannot look for a QR code in %1: %2")
-                   .arg(path, QString::fromStdString(code.message)));
+        report(Message::translate("MainWindow", "Cannot look for a QR code in %1: %2")
+                   .arg(path)
+                   .arg(plain(code.message)));
         return;
     }
     // Most photos show no code, and that is no error.
@@ -508,11 +594,18 @@ void MainWindow::show_receipt_code(const QString& path, const QrCodeOutcome& cod
     try {
         const ReceiptCode receipt = ReceiptCode::parse(*code.code);
         photo_total = receipt.total_kopecks;
-        tell(statusBar()->currentMessage() + QStringLiteral(". ") +
-             tr("Receipt QR code: %1").arg(QString::fromStdString(receipt.describe())));
+        const Message said =
+            Message::translate("MainWindow", "Receipt QR code: %1, total %2, FN %3, FD %4, FP %5")
+                .arg(plain(receipt.date_time()))
+                .arg(plain(format_kopecks(receipt.total_kopecks)))
+                .arg(plain(receipt.fiscal_drive))
+                .arg(plain(receipt.document))
+                .arg(plain(receipt.fiscal_sign));
+        tell(Message::join({status, said}, QStringLiteral(". ")));
     } catch (const std::exception& e) {
-        report(tr("The QR code in %1 is not a receipt's: %2")
-                   .arg(path, QString::fromStdString(e.what())));
+        report(Message::translate("MainWindow", "The QR code in %1 is not a receipt's: %2")
+                   .arg(path)
+                   .arg(plain(e.what())));
     }
 }
 
@@ -524,13 +617,14 @@ void MainWindow::on_openStoreFolderAction_triggered() {
         parser.search_modules();
         folder = QString::fromStdString(module_directory(store_modules_literal));
     } catch (const std::exception& e) {
-        report(tr("Cannot open the store module folder: %1").arg(QString::fromStdString(e.what())));
+        report(Message::translate("MainWindow", "Cannot open the store module folder: %1")
+                   .arg(plain(e.what())));
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        report(tr("Cannot open %1 in the file manager").arg(folder));
+        report(Message::translate("MainWindow", "Cannot open %1 in the file manager").arg(folder));
     else
-        tell(tr("Opened the store module folder %1").arg(folder));
+        tell(Message::translate("MainWindow", "Opened the store module folder %1").arg(folder));
 }
 
 void MainWindow::on_reloadStoresAction_triggered() {
@@ -541,11 +635,12 @@ void MainWindow::on_reloadStoresAction_triggered() {
     if (index >= 0 && static_cast<std::size_t>(index) < listed_paths.size())
         current = listed_paths[static_cast<std::size_t>(index)];
 
-    QString installed;
+    Message installed;
     {
         const QSignalBlocker quiet(ui->storeType);
         ui->storeType->clear();
         listed_paths.clear();
+        store_items.clear();
         if (!fill_store_list(installed))
             return;
     }
@@ -563,11 +658,10 @@ void MainWindow::on_reloadStoresAction_triggered() {
         on_storeType_currentIndexChanged(keep);
         filling_store_list = false;
     }
-    QString summary = tr("%n store module(s) listed", "", ui->storeType->count());
-    const QString more = store_list_summary(installed);
-    if (!more.isEmpty())
-        summary += QStringLiteral(". ") + more;
-    tell(summary);
+    tell(Message::join({Message::translate("MainWindow", "%n store module(s) listed", nullptr,
+                                           ui->storeType->count()),
+                        store_list_summary(installed)},
+                       QStringLiteral(". ")));
 }
 
 void MainWindow::on_aboutAction_triggered() {
@@ -588,4 +682,33 @@ void MainWindow::on_aboutAction_triggered() {
 
 void MainWindow::on_quitAction_triggered() {
     close();
+}
+
+void MainWindow::on_englishAction_triggered() {
+    choose_language(QStringLiteral("en"));
+}
+
+void MainWindow::on_russianAction_triggered() {
+    choose_language(QStringLiteral("ru"));
+}
+
+void MainWindow::choose_language(const QString& chosen) {
+    // Chosen, even as it was, the language is no longer the locale's to hint at.
+    remember_language(chosen);
+    if (chosen == language)
+        return;
+    language = chosen;
+    install_language(language);
+    retranslate();
+}
+
+void MainWindow::retranslate() {
+    ui->retranslateUi(this);
+    for (std::size_t i = 0; i < store_items.size(); ++i)
+        ui->storeType->setItemText(static_cast<int>(i), store_items[i].translated());
+    if (!photo_path.isEmpty())
+        ui->pathLabel->setText(tr("Path to image: ") + photo_path);
+    // What the bar still shows is said again in the new language.
+    if (!statusBar()->currentMessage().isEmpty())
+        display_status(status.translated().simplified());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "message.h"
 #include "parser/parser.h"
 
 #include <QMainWindow>
@@ -44,6 +45,8 @@ private slots:
     void on_reloadStoresAction_triggered();
     void on_aboutAction_triggered();
     void on_quitAction_triggered();
+    void on_englishAction_triggered();
+    void on_russianAction_triggered();
 
 private:
     // The store module file at a selector position, read from a fresh listing;
@@ -55,41 +58,56 @@ private:
     // Appends the stores of a fresh listing to the selector, after copying the
     // sample modules into an empty directory (`installed` then says so).
     // False, after telling the user, when the directory cannot be listed.
-    bool fill_store_list(QString& installed);
+    bool fill_store_list(Message& installed);
     // Keeps a module's load failure, once per file, for the summary.
     void note_load_failure(const std::string& path, const std::exception& e);
     // The installed samples, the modules that cannot be loaded and, for an
     // empty list, where modules go.
-    QString store_list_summary(const QString& installed) const;
+    Message store_list_summary(const Message& installed) const;
+    static Message no_store_module(const std::string& directory);
 
-    // A failure: one line on standard error and the same in the status bar.
-    void report(const QString& message);
+    // A failure: one line on standard error, in English, and the same in the
+    // status bar, in the interface language.
+    void report(const Message& message);
     // What an action did, in the status bar only.
-    void tell(const QString& message);
-    void show_status(const QString& message);
+    void tell(const Message& message);
+    void display_status(const QString& text);
     void clear_status();
+
+    // Remembers the language and, when it is another one, puts every text of
+    // the window into it.
+    void choose_language(const QString& chosen);
+    void retranslate();
 
     // Shows what the photo's QR code says and keeps its total.
     void show_receipt_code(const QString& path, const QrCodeOutcome& code);
     // What the other store modules make of a receipt the chosen one reads
     // badly: "This receipt reads with «…»: …", or nothing.
-    QString better_store(const std::string& chosen_path, const Evaluation& chosen,
+    Message better_store(const std::string& chosen_path, const Evaluation& chosen,
                          const std::wstring& text);
     // Paints the editor lines of the goods lines that do not add up and says
     // which text lines they are.
-    QString mark_lines_that_do_not_add_up(const Evaluation& evaluation);
+    Message mark_lines_that_do_not_add_up(const Evaluation& evaluation);
 
     Parser parser;
     std::unique_ptr<Ui::MainWindow> ui;
     QString sample_folder;
-    // The files of the selector's items, as listed when it was filled.
+    // The interface language in use, "en" or "ru".
+    QString language;
+    // The files of the selector's items, as listed when it was filled, and
+    // the items' texts.
     std::vector<std::string> listed_paths;
+    std::vector<Message> store_items;
     // While the store list is filled the store-change slot keeps its failures
     // for one summary.
     bool filling_store_list = false;
-    std::vector<std::pair<std::string, QString>> load_failures;
+    std::vector<std::pair<std::string, Message>> load_failures;
     // The total in the QR code of the photo last recognised, in kopecks.
     std::optional<long long> photo_total;
-    // Whether a photo has been recognised into the image page's editor.
+    // Whether a photo has been recognised into the image page's editor, and
+    // which one.
     bool photo_recognised = false;
+    QString photo_path;
+    // What the status bar says.
+    Message status;
 };

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <utility>
 
@@ -27,6 +28,47 @@ const QString last_folder_key = QStringLiteral("export/lastFolder");
 void show_line(QLabel* label, const QString& text) {
     label->setText(text);
     label->setToolTip(text);
+}
+
+Message money(long long kopecks) {
+    return Message(QString::fromStdString(format_kopecks(kopecks)));
+}
+
+// TotalCheck::describe(), word for word in English.
+Message summary(const TotalCheck& total) {
+    const int n = static_cast<int>(total.goods_count());
+    const std::optional<long long> goods_total = total.goods_total_kopecks();
+    const Message goods =
+        goods_total ? Message::translate("OutputDialog", "%n goods line(s), total %1", nullptr, n)
+                          .arg(money(*goods_total))
+                    : Message::translate("OutputDialog", "%n goods line(s), total out of range",
+                                         nullptr, n);
+    const std::optional<long long> receipt_total = total.receipt_total_kopecks();
+    if (!receipt_total)
+        return Message::translate("OutputDialog", "%1; the receipt's own total is not known.")
+            .arg(goods);
+    const Message receipt = money(*receipt_total);
+    if (total.adds_up())
+        return Message::translate("OutputDialog", "%1; the receipt says %2: they add up.")
+            .arg(goods)
+            .arg(receipt);
+    if (!goods_total)
+        return Message::translate("OutputDialog", "%1; the receipt says %2: they do not add up.")
+            .arg(goods)
+            .arg(receipt);
+    const long long difference = *receipt_total - *goods_total;
+    const Message amount = money(std::llabs(difference));
+    if (difference > 0)
+        return Message::translate("OutputDialog",
+                                  "%1; the receipt says %2: %3 missing from the goods.")
+            .arg(goods)
+            .arg(receipt)
+            .arg(amount);
+    return Message::translate("OutputDialog",
+                              "%1; the receipt says %2: %3 more in the goods than on the receipt.")
+        .arg(goods)
+        .arg(receipt)
+        .arg(amount);
 }
 
 } // namespace
@@ -48,7 +90,7 @@ OutputDialog::~OutputDialog() = default;
 
 void OutputDialog::set_receipt_total(std::optional<long long> kopecks) {
     const TotalCheck total(check, kopecks);
-    show_line(ui->summaryLabel, QString::fromStdString(total.describe()));
+    show_line(ui->summaryLabel, summary(total).translated());
     // A mismatch stands out but never blocks the export.
     ui->summaryLabel->setStyleSheet(
         total.adds_up() ? QString() : QStringLiteral("color: #b00020; font-weight: bold;"));
@@ -70,7 +112,7 @@ void OutputDialog::on_buttonBox_accepted() {
     options.set_round_to_kopecks(ui->roundToKopecksCheckBox->isChecked());
 
     if (options.get_path().empty()) {
-        tell_user(tr("Choose a file to export to."));
+        tell_user(Message::translate("OutputDialog", "Choose a file to export to."));
         return;
     }
 
@@ -82,17 +124,20 @@ void OutputDialog::on_buttonBox_accepted() {
         replace_file(options.get_path(), text.str());
     } catch (const ReplaceFileError& e) {
         if (e.kind() == ReplaceFileError::Kind::not_regular_file)
-            tell_user(tr("%1 is not a regular file; choose a file to export to.").arg(path));
+            tell_user(Message::translate("OutputDialog",
+                                         "%1 is not a regular file; choose a file to export to.")
+                          .arg(path));
         else
-            tell_user(
-                tr("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(e.reason().c_str())));
+            tell_user(Message::translate("OutputDialog", "Cannot write %1: %2")
+                          .arg(path)
+                          .arg(QString::fromLocal8Bit(e.reason().c_str())));
         return;
     }
 
     open_settings()->setValue(last_folder_key, QFileInfo(path).absolutePath());
-    const std::size_t lines = check.get_goods().size();
-    saved = lines == 1 ? tr("Saved 1 goods line to %1").arg(path)
-                       : tr("Saved %1 goods lines to %2").arg(lines).arg(path);
+    const int lines = static_cast<int>(check.get_goods().size());
+    saved = Message::translate("OutputDialog", "Saved %n goods line(s) to %1", nullptr, lines)
+                .arg(path);
     accept();
 }
 
@@ -117,7 +162,7 @@ void OutputDialog::on_printTotalCheckBox_stateChanged(int value) {
     options.set_print_total(value != 0);
 }
 
-void OutputDialog::tell_user(const QString& message) {
+void OutputDialog::tell_user(const Message& message) {
     show_line(ui->messageLabel, report_line(message));
 }
 

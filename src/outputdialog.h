@@ -1,5 +1,6 @@
 #pragma once
 
+#include "message.h"
 #include "output/output_options.h"
 
 #include <QDialog>
@@ -32,7 +33,7 @@ public:
 
     // What the window's status bar says once the run has ended: "Saved 12
     // goods lines to PATH" after the file was written, else empty.
-    QString saved_message() const { return saved; }
+    Message saved_message() const { return saved; }
 
 private slots:
     void on_buttonBox_accepted();
@@ -41,15 +42,15 @@ private slots:
     void on_printTotalCheckBox_stateChanged(int value);
 
 private:
-    // Shows the message in the dialog and on standard error.
-    void tell_user(const QString& message);
+    // Shows the message in the dialog and, in English, on standard error.
+    void tell_user(const Message& message);
     // The folder the file chooser opens in.
     static QString start_folder();
 
     OutputOptions options;
     Check& check;
     std::unique_ptr<Ui::OutputDialog> ui;
-    QString saved;
+    Message saved;
 };
 
 // The ordering of columns by ascending position.

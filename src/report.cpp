@@ -2,8 +2,7 @@
 
 #include <iostream>
 
-QString report_line(const QString& message) {
-    QString line = message.simplified();
-    std::cerr << line.toStdString() << std::endl;
-    return line;
+QString report_line(const Message& message) {
+    std::cerr << message.english().simplified().toStdString() << std::endl;
+    return message.translated().simplified();
 }

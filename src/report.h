@@ -1,7 +1,10 @@
 #pragma once
 
+#include "message.h"
+
 #include <QString>
 
-// Writes a message as one line on standard error and returns that line, so
-// that a window can show the same text.
-QString report_line(const QString& message);
+// Writes a message in English as one line on standard error, whatever the
+// interface language, and returns that line in the interface language, so
+// that a window can show the same message.
+QString report_line(const Message& message);

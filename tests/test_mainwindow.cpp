@@ -147,7 +147,7 @@ TEST_F(Window, WidgetTreeGeometryAndTexts) {
     for (const QAction* action : menu->actions())
         entries << (action->isSeparator() ? QString("-") : action->text());
     EXPECT_EQ(entries, QStringList({"Open store module folder", "Reload store modules", "-",
-                                    "About sumtrail", "-", "Quit"}));
+                                    "Language / Язык", "About sumtrail", "-", "Quit"}));
     EXPECT_TRUE(window->menuBar()->actions().contains(menu->menuAction()));
 
     auto* holder = widget<QStackedWidget>("inputHolder");

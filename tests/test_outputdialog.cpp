@@ -508,7 +508,8 @@ TEST_F(ExportDialog, UnwritablePathTellsTheUserAndLetsAnotherBeChosen) {
             continue;
         }
         EXPECT_EQ(result, QDialog::Accepted);
-        EXPECT_EQ(h.dialog.saved_message().toStdString(), "Saved 2 goods lines to " + good);
+        EXPECT_EQ(h.dialog.saved_message().english().toStdString(),
+                  "Saved 2 goods lines to " + good);
         EXPECT_EQ(read_file(good), records);
         EXPECT_EQ(fs::symlink_status(path).type(), type) << "left as it was";
         if (type == fs::file_type::directory) {
@@ -542,13 +543,13 @@ TEST_F(ExportDialog, SavedMessageCountsTheGoodsLines) {
             receipt.add_goods(Goods("Goods " + std::to_string(i), 10, 1));
         const std::string path = dir + "/saved" + std::to_string(c.goods) + ".csv";
         Harness h(receipt);
-        EXPECT_EQ(h.dialog.saved_message(), "") << "nothing saved yet";
+        EXPECT_TRUE(h.dialog.saved_message().isEmpty()) << "nothing saved yet";
         const int result = h.run([&] {
             h.choose(path);
             h.press_ok();
         });
         EXPECT_EQ(result, QDialog::Accepted);
-        EXPECT_EQ(h.dialog.saved_message().toStdString(), c.start + path);
+        EXPECT_EQ(h.dialog.saved_message().english().toStdString(), c.start + path);
     }
 }
 
@@ -572,7 +573,7 @@ TEST_F(ExportDialog, MessagesThatNoLongerApplyAreCleared) {
         EXPECT_EQ(h.message(), no_file);
     });
     EXPECT_EQ(result, QDialog::Rejected);
-    EXPECT_EQ(h.dialog.saved_message(), "");
+    EXPECT_TRUE(h.dialog.saved_message().isEmpty());
     EXPECT_TRUE(files_in(dir).empty());
 }
 

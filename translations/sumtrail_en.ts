@@ -88,4 +88,28 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>OutputDialog</name>
+    <message numerus="yes">
+        <source>%n goods line(s), total %1</source>
+        <translation>
+            <numerusform>%n goods line, total %1</numerusform>
+            <numerusform>%n goods lines, total %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n goods line(s), total out of range</source>
+        <translation>
+            <numerusform>%n goods line, total out of range</numerusform>
+            <numerusform>%n goods lines, total out of range</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Saved %n goods line(s) to %1</source>
+        <translation>
+            <numerusform>Saved %n goods line to %1</numerusform>
+            <numerusform>Saved %n goods lines to %1</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -108,8 +108,12 @@ ReceiptCode ReceiptCode::parse(const std::string& text) {
 }
 
 std::string ReceiptCode::describe() const {
+    return date_time() + ", total " + format_kopecks(total_kopecks) + ", FN " + fiscal_drive +
+           ", FD " + document + ", FP " + fiscal_sign;
+}
+
+std::string ReceiptCode::date_time() const {
     char when[32];
     std::snprintf(when, sizeof when, "%02d.%02d.%04d %02d:%02d", day, month, year, hour, minute);
-    return std::string(when) + ", total " + format_kopecks(total_kopecks) + ", FN " + fiscal_drive +
-           ", FD " + document + ", FP " + fiscal_sign;
+    return when;
 }

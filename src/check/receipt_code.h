@@ -23,4 +23,6 @@ struct ReceiptCode {
 
     // "25.12.2020 10:16, total 1113.99, FN 9282440300829880, FD 10556, FP 189504453"
     std::string describe() const;
+    // "25.12.2020 10:16"
+    std::string date_time() const;
 };

@@ -23,8 +23,8 @@ const char* const required_members[] = {"name",
                                         "check_end_regex"};
 const char* const optional_members[] = {"check_total_regex", "goods_sum_regex"};
 
-std::string member(const std::string& key, const std::string& what) {
-    return "member \"" + key + "\" " + what;
+ModuleProblem member(ModuleProblem::Kind kind, const std::string& key) {
+    return ModuleProblem{kind, key, {}};
 }
 
 // The JSON reader's message without its "[json.exception.parse_error.101]" tag.
@@ -39,18 +39,19 @@ std::string without_tag(const std::string& message) {
 
 // Which member is wrong in a document that parses: the JSON reader's type error
 // does not say.
-std::optional<std::string> member_problem(const json& document) {
+std::optional<ModuleProblem> member_problem(const json& document) {
+    using Kind = ModuleProblem::Kind;
     if (!document.is_object())
-        return "the top-level value is not an object";
+        return ModuleProblem{Kind::not_an_object, {}, {}};
     for (const char* key : required_members) {
         if (!document.contains(key))
-            return member(key, "is missing");
+            return member(Kind::member_missing, key);
         if (!document[key].is_string())
-            return member(key, "is not a string");
+            return member(Kind::member_not_string, key);
     }
     for (const char* key : optional_members) {
         if (document.contains(key) && !document[key].is_string())
-            return member(key, "is not a string");
+            return member(Kind::member_not_string, key);
     }
     for (const auto& [key, value] : document.items()) {
         if (!value.is_string())
@@ -58,7 +59,7 @@ std::optional<std::string> member_problem(const json& document) {
         try {
             from_utf8(value.get<std::string>());
         } catch (const std::range_error&) {
-            return member(key, "holds text that is not valid Unicode");
+            return member(Kind::member_not_unicode, key);
         }
     }
     return std::nullopt;
@@ -66,25 +67,53 @@ std::optional<std::string> member_problem(const json& document) {
 
 } // namespace
 
-std::string module_load_problem(const std::string& path, const std::exception& error) {
+ModuleProblem diagnose_module_load(const std::string& path, const std::exception& error) {
+    using Kind = ModuleProblem::Kind;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
-        return std::string("cannot be read: ") + std::strerror(errno);
+        return ModuleProblem{Kind::unreadable, {}, std::strerror(errno)};
     // A directory opens, and only reading it fails.
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored))
-        return "is a directory, not a module file";
+        return ModuleProblem{Kind::directory, {}, {}};
     if (dynamic_cast<const json::parse_error*>(&error) != nullptr)
-        return "not valid JSON: " + without_tag(error.what());
+        return ModuleProblem{Kind::not_json, {}, without_tag(error.what())};
     try {
         const json document = json::parse(in, nullptr, true, false);
-        if (const std::optional<std::string> problem = member_problem(document))
+        if (std::optional<ModuleProblem> problem = member_problem(document))
             return *problem;
     } catch (const std::exception&) {
         // The document parsed for the loader; whatever fails now, its own
         // message below says more.
     }
-    return without_tag(error.what());
+    return ModuleProblem{Kind::other, {}, without_tag(error.what())};
+}
+
+std::string describe(const ModuleProblem& problem) {
+    const std::string member = "member \"" + problem.member + "\" ";
+    switch (problem.kind) {
+    case ModuleProblem::Kind::unreadable:
+        return "cannot be read: " + problem.detail;
+    case ModuleProblem::Kind::directory:
+        return "is a directory, not a module file";
+    case ModuleProblem::Kind::not_json:
+        return "not valid JSON: " + problem.detail;
+    case ModuleProblem::Kind::not_an_object:
+        return "the top-level value is not an object";
+    case ModuleProblem::Kind::member_missing:
+        return member + "is missing";
+    case ModuleProblem::Kind::member_not_string:
+        return member + "is not a string";
+    case ModuleProblem::Kind::member_not_unicode:
+        return member + "holds text that is not valid Unicode";
+    case ModuleProblem::Kind::other:
+        break;
+    }
+    return problem.detail;
+}
+
+std::string module_load_problem(const std::string& path, const std::exception& error) {
+    return describe(diagnose_module_load(path, error));
 }
 
 std::optional<PatternProblem> failing_pattern(const StoreModule& module) {
