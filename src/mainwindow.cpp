@@ -6,6 +6,7 @@
 #include "check/check.h"
 #include "check/receipt_code.h"
 #include "check/total_check.h"
+#include "fit_texts.h"
 #include "image/recognition.h"
 #include "language.h"
 #include "message.h"
@@ -174,6 +175,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& sample_folder)
     , language(remembered_language()) {
     install_language(language);
     ui->setupUi(this);
+    fit_to_texts({ui->chooseImageButton, ui->parseButton});
     auto* languages = new QActionGroup(this);
     languages->addAction(ui->englishAction);
     languages->addAction(ui->russianAction);
@@ -704,6 +706,7 @@ void MainWindow::choose_language(const QString& chosen) {
 
 void MainWindow::retranslate() {
     ui->retranslateUi(this);
+    fit_to_texts({ui->chooseImageButton, ui->parseButton});
     for (std::size_t i = 0; i < store_items.size(); ++i)
         ui->storeType->setItemText(static_cast<int>(i), store_items[i].translated());
     if (!photo_path.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "check/check.h"
 #include "check/total_check.h"
+#include "fit_texts.h"
 #include "output/csv_writer.h"
 #include "output/replace_file.h"
 #include "report.h"
@@ -78,6 +79,8 @@ OutputDialog::OutputDialog(QWidget* parent, Check& check)
     , check(check)
     , ui(std::make_unique<Ui::OutputDialog>()) {
     ui->setupUi(this);
+    fit_to_texts({ui->chooseFileButton, ui->printHeaderCheckBox, ui->printTotalCheckBox,
+                  ui->roundToKopecksCheckBox});
     // The positions take what their numbers and header need, the header
     // texts the rest of the table's width.
     QHeaderView* header = ui->tableWidget->horizontalHeader();

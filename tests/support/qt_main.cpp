@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 QtMessageHandler qt_default_handler = nullptr;
@@ -24,6 +26,12 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
     qt_default_handler = qInstallMessageHandler(drop_offscreen_notice);
+    // The window hints at its Russian interface under a Russian locale, so the
+    // suites start from a neutral one, whatever the machine's; a test that
+    // needs a locale sets it.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "LANGUAGE"})
+        unsetenv(variable);
+    setenv("LANG", "C.UTF-8", 1);
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }
