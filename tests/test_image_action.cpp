@@ -4,6 +4,7 @@
 #include "support/receipt_image.h"
 #include "support/temp_home.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -127,6 +128,18 @@ TEST_F(ImageActionTest, ChosenImageIsEchoedShownAndRecognised) {
     }
     EXPECT_EQ(check_type->currentIndex(), type);
     EXPECT_EQ(pages->currentIndex(), page);
+}
+
+TEST_F(ImageActionTest, TheLabelKeepsThePhotoInEitherLanguage) {
+    const std::string path = file("receipt.png");
+    save_png(render_receipt(short_receipt()), path);
+    choose(path);
+    auto* russian = window.findChild<QAction*>("russianAction");
+    auto* english = window.findChild<QAction*>("englishAction");
+    russian->trigger();
+    EXPECT_EQ(label->text().toStdString(), "Путь к фото: " + path);
+    english->trigger();
+    EXPECT_EQ(label->text().toStdString(), "Path to image: " + path);
 }
 
 TEST_F(ImageActionTest, CancelledChooserChangesNothing) {

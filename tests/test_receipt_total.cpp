@@ -1,6 +1,8 @@
 // The export dialog tells whether the goods add up to the receipt's own total:
 // its QR code for a photo, else the total printed in the text.
 #include "check/check.h"
+#include "check/total_check.h"
+#include "language.h"
 #include "mainwindow.h"
 #include "outputdialog.h"
 
@@ -8,6 +10,7 @@
 #include "support/receipt_image.h"
 #include "support/temp_home.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -30,9 +33,13 @@ struct SummaryCase {
     std::optional<long long> total;
     std::string text;
     bool highlighted;
+    std::string russian;
 };
 
-class SummaryLine : public testing::TestWithParam<SummaryCase> {};
+class SummaryLine : public testing::TestWithParam<SummaryCase> {
+protected:
+    void TearDown() override { install_language("en"); }
+};
 
 TEST_P(SummaryLine, SaysWhetherTheGoodsAddUp) {
     Check check;
@@ -43,7 +50,13 @@ TEST_P(SummaryLine, SaysWhetherTheGoodsAddUp) {
     auto* line = dialog.findChild<QLabel*>("summaryLabel");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text().toStdString(), GetParam().text);
+    // In English the line is the one sumtrail-parse writes.
+    EXPECT_EQ(TotalCheck(check, GetParam().total).describe(), GetParam().text);
     EXPECT_EQ(!line->styleSheet().isEmpty(), GetParam().highlighted);
+    install_language("ru");
+    OutputDialog russian(nullptr, check);
+    russian.set_receipt_total(GetParam().total);
+    EXPECT_EQ(russian.findChild<QLabel*>("summaryLabel")->text().toStdString(), GetParam().russian);
     // It sits in the free band between the table and the buttons.
     EXPECT_EQ(line->geometry(), QRect(10, 317, 566, 42));
     // OK stays available whatever the line says.
@@ -59,23 +72,48 @@ INSTANTIATE_TEST_SUITE_P(
                     {Goods("Хлеб", 45.5, 1), Goods("Молоко", 89.9, 2)},
                     22530,
                     "2 goods lines, total 225.30; the receipt says 225.30: they add up.",
-                    false},
+                    false,
+                    "2 позиции на сумму 225.30; в чеке указан итог 225.30: суммы сходятся."},
         SummaryCase{"one kopeck off",
                     {Goods("Хлеб", 45.5, 1)},
                     4551,
                     "1 goods line, total 45.50; the receipt says 45.51: 0.01 missing from the "
                     "goods.",
-                    true},
+                    true,
+                    "1 позиция на сумму 45.50; в чеке указан итог 45.51: в позициях не хватает "
+                    "0.01."},
+        SummaryCase{"more in the goods", std::vector<Goods>(5, Goods("Вода", 20, 1)), 9000,
+                    "5 goods lines, total 100.00; the receipt says 90.00: 10.00 more in the goods "
+                    "than on the receipt.",
+                    true,
+                    "5 позиций на сумму 100.00; в чеке указан итог 90.00: в позициях на 10.00 "
+                    "больше, чем в чеке."},
         SummaryCase{"weighed goods",
                     {Goods("Сыр", 53.90, 1.035), Goods("Кофе", 189.99, 0.238)},
                     10101,
                     "2 goods lines, total 101.01; the receipt says 101.01: they add up.",
-                    false},
+                    false,
+                    "2 позиции на сумму 101.01; в чеке указан итог 101.01: суммы сходятся."},
         SummaryCase{"no known total",
                     {Goods("Хлеб", 45.5, 1)},
                     std::nullopt,
                     "1 goods line, total 45.50; the receipt's own total is not known.",
-                    false}),
+                    false,
+                    "1 позиция на сумму 45.50; итог чека неизвестен."},
+        SummaryCase{
+            "a total out of range",
+            {Goods("Ошибка", 1e15, 1), Goods("Хлеб", 45.5, 1)},
+            4550,
+            "2 goods lines, total out of range; the receipt says 45.50: they do not add up.",
+            true,
+            "2 позиции, сумма вне допустимого диапазона; в чеке указан итог 45.50: суммы "
+            "не сходятся."},
+        SummaryCase{"a total out of range and none known",
+                    {Goods("Ошибка", 1e15, 1)},
+                    std::nullopt,
+                    "1 goods line, total out of range; the receipt's own total is not known.",
+                    false,
+                    "1 позиция, сумма вне допустимого диапазона; итог чека неизвестен."}),
     [](const testing::TestParamInfo<SummaryCase>& info) { return std::to_string(info.index); });
 
 const std::string code_payload =
@@ -159,6 +197,14 @@ TEST_F(ReceiptTotal, QrCodeOfThePhotoComesFirstUntilAnotherPhotoIsChosen) {
                         "FD 10556, FP 189504453"),
               std::string::npos)
         << said;
+    // Said again in Russian, the QR code's line included.
+    widget<QAction>("russianAction")->trigger();
+    const QString russian = window->statusBar()->currentMessage();
+    EXPECT_TRUE(russian.startsWith("Распознан")) << russian.toStdString();
+    EXPECT_TRUE(russian.endsWith(". QR-код чека: 25.12.2020 10:16, итог 225.30, ФН "
+                                 "9282440300829880, ФД 10556, ФП 189504453"))
+        << russian.toStdString();
+    widget<QAction>("englishAction")->trigger();
     // The user corrects the recognised text; its printed total is misread.
     QString corrected = typed_receipt;
     editor->setPlainText(corrected.replace("ИТОГО 225,30", "ИТОГО 226,30"));

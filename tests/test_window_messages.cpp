@@ -3,6 +3,7 @@
 // up, a store that reads the receipt better, and the sumtrail menu.
 #include "mainwindow.h"
 #include "outputdialog.h"
+#include "parser/diagnosis.h"
 
 #include "support/modal.h"
 #include "support/store_file.h"
@@ -155,6 +156,34 @@ TEST_F(WindowMessages, SeveralBrokenModulesAreOneMessageNamingTheFiles) {
               "c.json (not valid JSON: parse error at line 1, column 2: syntax error while "
               "parsing value - invalid literal; last read: 'no')");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+}
+
+// The window says a module's problem in the interface language; in English
+// it says what sumtrail-parse says.
+TEST_F(WindowMessages, ModuleProblemsAreTheCommandLinesInEnglish) {
+    nlohmann::json no_price = nlohmann::json::parse(sums_module("A"));
+    no_price.erase("goods_price_regex");
+    nlohmann::json number_name = nlohmann::json::parse(sums_module("B"));
+    number_name["name"] = 5;
+    home.add_store("a.json", no_price.dump());
+    home.add_store("b.json", number_name.dump());
+    home.add_store("c.json", "[1, 2]");
+    home.add_store("d.json", "{\n  \"name\": \"x\"\n  \"goods\": 1}");
+    fs::create_directories(home.stores() + "/e.json");
+    fs::create_symlink(home.stores() + "/gone.json", home.stores() + "/f.json");
+    std::string expected;
+    for (const char* name : {"a.json", "b.json", "c.json", "d.json", "e.json", "f.json"}) {
+        const std::string path = home.stores() + "/" + name;
+        try {
+            StoreModule module(path);
+            FAIL() << name << " loaded";
+        } catch (const std::exception& e) {
+            expected +=
+                "Cannot load store module " + path + ": " + module_load_problem(path, e) + "\n";
+        }
+    }
+    open();
+    EXPECT_EQ(err, expected);
 }
 
 TEST_F(WindowMessages, EveryActionClearsWhatAnEarlierOneSaid) {
