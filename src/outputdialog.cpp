@@ -47,11 +47,33 @@ OutputDialog::OutputDialog(QWidget* parent, Check& check)
 OutputDialog::~OutputDialog() = default;
 
 void OutputDialog::set_receipt_total(std::optional<long long> kopecks) {
-    const TotalCheck total(check, kopecks);
-    show_line(ui->summaryLabel, QString::fromStdString(total.describe()));
+    receipt_total = kopecks;
+    show_summary();
+}
+
+void OutputDialog::set_line_check(const LineCheck& lines) {
+    line_check = lines;
+    show_summary();
+}
+
+void OutputDialog::show_summary() {
+    const TotalCheck total(check, receipt_total);
+    QString summary = QString::fromStdString(total.describe());
+    // Only a module with a sum pattern checks the lines; without one the line
+    // reads as it always did.
+    if (line_check.available()) {
+        if (!line_check.counts_agree())
+            summary += tr(" The goods lines cannot be checked against their sums (%1).")
+                           .arg(QString::fromStdString(line_check.describe()));
+        else if (!line_check.mismatches().empty())
+            summary += tr(" %n goods line(s) do not add up to the printed sum.", "",
+                          int(line_check.mismatches().size()));
+    }
+    show_line(ui->summaryLabel, summary);
     // A mismatch stands out but never blocks the export.
-    ui->summaryLabel->setStyleSheet(
-        total.adds_up() ? QString() : QStringLiteral("color: #b00020; font-weight: bold;"));
+    ui->summaryLabel->setStyleSheet(total.adds_up() && line_check.consistent()
+                                        ? QString()
+                                        : QStringLiteral("color: #b00020; font-weight: bold;"));
 }
 
 void OutputDialog::on_buttonBox_accepted() {

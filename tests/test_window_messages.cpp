@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -77,6 +78,7 @@ protected:
     std::string parse() {
         QPointer<QTimer> answer = when_modal<OutputDialog>([this](OutputDialog* d) {
             opened_dialogs++;
+            summary = d->findChild<QLabel*>("summaryLabel")->text();
             d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
         });
         testing::internal::CaptureStderr();
@@ -99,6 +101,7 @@ protected:
     std::string out;
     std::string err;
     int opened_dialogs = 0;
+    QString summary; // the summary line of the dialog opened last
 };
 
 // A folder of sample modules, as an installed program has them.
@@ -265,12 +268,16 @@ TEST_F(WindowMessages, GoodsLinesThatDoNotAddUpAreMarkedAndNamed) {
     EXPECT_EQ(text_page()->toPlainText(), receipt);
     EXPECT_EQ(status().toStdString(), "3 goods lines parsed with «Sums». 1 goods line does not add "
                                       "up to the printed sum (text lines 5–6)");
+    EXPECT_TRUE(summary.endsWith(" 1 goods line does not add up to the printed sum."))
+        << summary.toStdString();
 
     // Mended, nothing is marked any more.
     text_page()->setPlainText(sums_receipt);
     parse();
     EXPECT_TRUE(marked_lines(text_page()).empty());
     EXPECT_EQ(status().toStdString(), "3 goods lines parsed with «Sums»");
+    EXPECT_EQ(summary.toStdString(),
+              "3 goods lines, total 98.76; the receipt says 98.76: they add up.");
 }
 
 TEST_F(WindowMessages, AStoreThatReadsTheReceiptBetterIsSuggestedNeverPicked) {
