@@ -422,8 +422,8 @@ private:
     // "1 X 581.66   581.66". The line's arithmetic decides: it must add up
     // without the mark, perhaps after one change of a number as the
     // arithmetic repair makes them, and with fewer changes than if the digit
-    // belonged to the sum. A lost sign is restored only after an "X", since
-    // column layouts print "PRICE * QTY   SUM" without one.
+    // belonged to the sum. Where the sum stands apart, the product must have
+    // an "X": column layouts print "PRICE * QTY   SUM" without a sign.
     bool lost_equals(const Line& line, Run sum, const std::wstring& sum_number, LineEdits& edits) {
         const std::size_t j = line.blanks_back(line.begin(), sum.begin);
         if (j < sum.begin) {
@@ -434,14 +434,14 @@ private:
             // than one counts as never.
             constexpr int never = 2;
             const std::wstring rest = sum_number.substr(1);
+            if (!is_multiplication_sign(line[p->sign]) || line[p->sign] == L'*')
+                return false;
             int without_digit = never;
             if (is_digit(line[sum.begin]) && is_money(rest))
                 without_digit =
                     changes_to_add_up(p->first_number, p->second_number, rest).value_or(never);
-            int whole = never;
-            if (is_multiplication_sign(line[p->sign]) && line[p->sign] != L'*')
-                whole = changes_to_add_up(p->first_number, p->second_number, sum_number)
-                            .value_or(never);
+            const int whole =
+                changes_to_add_up(p->first_number, p->second_number, sum_number).value_or(never);
             if (without_digit < whole) {
                 add_product(line, *p, edits, without_digit == 0);
                 edits.number(line, {sum.begin + 1, sum.end}, rest);

@@ -127,6 +127,9 @@ std::vector<TextEdit> in_text_order(std::vector<TextEdit> edits) {
 struct Candidate {
     TextEdit edit;
     long long sum_kopecks = 0;
+    int field = 0; // quantity, price, sum
+    double value = 0;
+    bool same_length = false;
 };
 
 // The edit that turns `from`, found at `position`, into `to`, covering only
@@ -224,16 +227,26 @@ private:
                 const std::optional<long long> sum = to_kopecks(v[2]);
                 if (!sum || to_kopecks(v[1] * v[0]) != sum)
                     continue;
-                found.push_back(
-                    {narrowest_edit(numbers[f]->position, numbers[f]->digits, changed), *sum});
+                found.push_back({narrowest_edit(numbers[f]->position, numbers[f]->digits, changed),
+                                 *sum, f, *value, changed.size() == numbers[f]->digits.size()});
                 if (found.size() > max_candidates)
                     return {found, true};
             }
         }
+        // Changes that give a number the same value ("38.610" and "38.61" for
+        // "38.619") are one repair: the one that keeps the number's length,
+        // as the register printed it, is tried first.
+        std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+            return a.same_length && !b.same_length;
+        });
         LineCandidates confirmed;
-        for (const Candidate& c : found)
-            if (reads_back(i, {c.edit}))
+        for (const Candidate& c : found) {
+            const bool known = std::any_of(
+                confirmed.candidates.begin(), confirmed.candidates.end(),
+                [&](const Candidate& k) { return k.field == c.field && k.value == c.value; });
+            if (!known && reads_back(i, {c.edit}))
                 confirmed.candidates.push_back(c);
+        }
         return confirmed;
     }
 
