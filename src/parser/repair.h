@@ -29,22 +29,26 @@ struct RepairResult {
 };
 
 // Undoes what text recognition typically breaks in a receipt, changing
-// nothing else:
-// 1. quantity lines: letters read for digits in their numbers, a misread
-//    multiplication sign, "≡" or tax group mark (recognition_faults.h);
+// nothing else (blank lines stay too):
+// 1. quantity lines and totals: letters read for digits in their numbers, a
+//    misread multiplication sign, "≡" or tax group mark, total words read in
+//    small letters (recognition_faults.h);
 // 2. look-alike letters read for digits in numbers that stand on their own;
 // 3. Latin look-alike letters in Cyrillic words.
 // Then, with a module that has a sum pattern, each goods line whose price
 // times quantity does not give its printed sum is repaired when exactly one
-// change of one of its three numbers makes it add up: one digit read as a
-// look-alike digit, one digit lost or one too many, or a lost decimal point.
-// A line that no such change repairs, or that several do, stays as it is;
-// several such lines are repaired when exactly one combination of their
-// changes gives the receipt's total: `code_total_kopecks` (from its QR code)
-// when given, else the total that the module's total pattern finds.
+// change of one of its three numbers makes it add up (number_changes.h: a
+// digit read for the digit printed, 8, 9 or 6 for 0, 3 for 8, 5 for 6; one
+// digit lost or one too many; a lost decimal point) and the module then reads
+// every other line as before. Changes that give a number the same value count
+// as one. A line that no such change repairs, or that several do, stays as it
+// is; several such lines are repaired when every other line adds up and
+// exactly one combination of their changes gives the receipt's total:
+// `code_total_kopecks` (from its QR code) when given, else the total that the
+// module's total pattern finds.
 //
 // `module` may be null. A module that fails on the text (an invalid pattern,
 // a match too costly, a match that is no number) leaves the lines unchecked;
-// nothing is thrown.
+// nothing is thrown for it.
 RepairResult repair_receipt_text(const std::wstring& text, const StoreModule* module,
                                  std::optional<long long> code_total_kopecks = std::nullopt);
