@@ -457,6 +457,7 @@ void MainWindow::on_parseButton_clicked() {
     // open on this receipt.
     OutputDialog d(this, check);
     d.set_receipt_total(evaluation.receipt_total_kopecks);
+    d.set_line_check(evaluation.lines);
     d.setModal(true);
     d.show();
     if (d.exec() == QDialog::Accepted)

@@ -35,6 +35,25 @@ Message money(long long kopecks) {
     return Message(QString::fromStdString(format_kopecks(kopecks)));
 }
 
+// What the goods lines' printed sums say, when the module reads them: a
+// module without a sum pattern leaves the line as it always was.
+Message line_summary(const LineCheck& lines) {
+    if (!lines.available())
+        return {};
+    const int sums = static_cast<int>(lines.sum_count());
+    const int goods = static_cast<int>(lines.line_count());
+    if (!lines.counts_agree())
+        return Message::translate("OutputDialog", "The goods lines cannot be checked against "
+                                                  "their sums (the sum pattern found %1 for %2).")
+            .arg(Message::translate("OutputDialog", "%n sum(s)", nullptr, sums))
+            .arg(Message::translate("OutputDialog", "%n goods line(s)", nullptr, goods));
+    const int wrong = static_cast<int>(lines.mismatches().size());
+    if (wrong == 0)
+        return {};
+    return Message::translate("OutputDialog", "%n goods line(s) do not add up to the printed sum.",
+                              nullptr, wrong);
+}
+
 // TotalCheck::describe(), word for word in English.
 Message summary(const TotalCheck& total) {
     const int n = static_cast<int>(total.goods_count());
@@ -92,11 +111,24 @@ OutputDialog::OutputDialog(QWidget* parent, Check& check)
 OutputDialog::~OutputDialog() = default;
 
 void OutputDialog::set_receipt_total(std::optional<long long> kopecks) {
-    const TotalCheck total(check, kopecks);
-    show_line(ui->summaryLabel, summary(total).translated());
+    receipt_total = kopecks;
+    show_summary();
+}
+
+void OutputDialog::set_line_check(const LineCheck& lines) {
+    line_check = lines;
+    show_summary();
+}
+
+void OutputDialog::show_summary() {
+    const TotalCheck total(check, receipt_total);
+    show_line(ui->summaryLabel,
+              Message::join({summary(total), line_summary(line_check)}, QStringLiteral(" "))
+                  .translated());
     // A mismatch stands out but never blocks the export.
-    ui->summaryLabel->setStyleSheet(
-        total.adds_up() ? QString() : QStringLiteral("color: #b00020; font-weight: bold;"));
+    ui->summaryLabel->setStyleSheet(total.adds_up() && line_check.consistent()
+                                        ? QString()
+                                        : QStringLiteral("color: #b00020; font-weight: bold;"));
 }
 
 void OutputDialog::on_buttonBox_accepted() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/line_check.h"
 #include "message.h"
 #include "output/output_options.h"
 
@@ -30,6 +31,9 @@ public:
     // total line), in kopecks; the summary line then says whether the goods
     // add up to it. Without one it gives only their number and total.
     void set_receipt_total(std::optional<long long> kopecks);
+    // Whether each goods line adds up to its printed sum; the summary line
+    // then says how many do not.
+    void set_line_check(const LineCheck& lines);
 
     // What the window's status bar says once the run has ended: "Saved 12
     // goods lines to PATH" after the file was written, else empty.
@@ -46,11 +50,14 @@ private:
     void tell_user(const Message& message);
     // The folder the file chooser opens in.
     static QString start_folder();
+    void show_summary();
 
     OutputOptions options;
     Check& check;
     std::unique_ptr<Ui::OutputDialog> ui;
     Message saved;
+    std::optional<long long> receipt_total;
+    LineCheck line_check;
 };
 
 // The ordering of columns by ascending position.

@@ -8,9 +8,8 @@
 #include "parser/diagnosis.h"
 #include "settings.h"
 
-#include "support/modal.h"
 #include "support/store_file.h"
-#include "support/temp_home.h"
+#include "support/window_test.h"
 
 #include <QAction>
 #include <QApplication>
@@ -237,56 +236,13 @@ bool has_cyrillic(const std::string& text) {
     return false;
 }
 
-class Language : public testing::Test {
+class Language : public WindowTest {
 public:
-    void SetUp() override { std::setlocale(LC_NUMERIC, "C"); }
-    // The next test starts as the program does, with no translation installed.
-    void TearDown() override {
-        window.reset();
-        install_language(QStringLiteral("en"));
-    }
-
-    void open(const QString& samples = QString()) {
-        window.reset();
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        window = std::make_unique<MainWindow>(nullptr, samples);
-        window->show();
-        out = testing::internal::GetCapturedStdout();
-        err = testing::internal::GetCapturedStderr();
-    }
-
-    template <class T> T* widget(const char* name) const {
-        T* w = window->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QString status() const { return window->statusBar()->currentMessage(); }
-    QComboBox* stores() const { return widget<QComboBox>("storeType"); }
-
-    void choose(const char* action) { widget<QAction>(action)->trigger(); }
-    void russian() { choose("russianAction"); }
-    void english() { choose("englishAction"); }
-    QString chosen() const {
-        return open_settings()->value(QStringLiteral("interface/language")).toString();
-    }
-
-    // Presses Parse; `answer` handles the export dialog when it opens.
-    std::string parse(const std::function<void(OutputDialog*)>& answer) {
-        QPointer<QTimer> timer = when_modal<OutputDialog>(answer);
-        testing::internal::CaptureStderr();
-        widget<QPushButton>("parseButton")->click();
-        delete timer;
-        return testing::internal::GetCapturedStderr();
-    }
-    static void cancel(OutputDialog* d) {
-        d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
-    }
     // Presses Parse on the corner shop's receipt; in the export dialog, when
     // it opens, OK is pressed before a file was chosen, and what the dialog
     // then says is `seen`.
     std::string parse_receipt() {
-        widget<QPlainTextEdit>("checkContent")->setPlainText(corner_receipt);
+        text_page()->setPlainText(corner_receipt);
         return parse([this](OutputDialog* d) {
             auto* box = d->findChild<QDialogButtonBox*>("buttonBox");
             box->button(QDialogButtonBox::Ok)->click();
@@ -294,11 +250,31 @@ public:
             box->button(QDialogButtonBox::Cancel)->click();
         });
     }
+    std::string store_file(const std::string& name) const { return home.stores() + "/" + name; }
 
-    TempHome home;
-    std::unique_ptr<MainWindow> window;
-    std::string out;
-    std::string err;
+protected:
+    // The next test starts as the program does, with no translation installed.
+    void TearDown() override {
+        window.reset();
+        install_language(QStringLiteral("en"));
+    }
+
+    // A start of the program: the window before is gone first.
+    void start(const QString& samples = QString()) {
+        window.reset();
+        open(samples);
+    }
+
+    void choose(const char* action) { widget<QAction>(action)->trigger(); }
+    void russian() { choose("russianAction"); }
+    void english() { choose("englishAction"); }
+    QString chosen() const {
+        return open_settings()->value(QStringLiteral("interface/language")).toString();
+    }
+    static void cancel(OutputDialog* d) {
+        d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    }
+
     std::optional<QString> seen;
 };
 
@@ -313,7 +289,7 @@ void expect_texts(const Texts& actual, const Texts& expected) {
 }
 
 TEST_F(Language, TheWindowSwitchesAtOnceAndEnglishIsAsSpecified) {
-    open();
+    start();
     expect_texts(window_texts(*window), english_window);
     EXPECT_TRUE(widget<QAction>("englishAction")->isChecked());
     EXPECT_FALSE(widget<QAction>("russianAction")->isChecked());
@@ -338,8 +314,8 @@ TEST_F(Language, TheWindowSwitchesAtOnceAndEnglishIsAsSpecified) {
 
 TEST_F(Language, ADialogOpenedAfterwardsComesUpInTheNewLanguage) {
     write_store(home, corner_shop, "corner.json", "Corner Shop");
-    open();
-    widget<QPlainTextEdit>("checkContent")->setPlainText(corner_receipt);
+    start();
+    text_page()->setPlainText(corner_receipt);
     for (const auto& [action, expected] :
          {std::pair{"russianAction", &russian_dialog}, std::pair{"englishAction", &english_dialog},
           std::pair{"russianAction", &russian_dialog}}) {
@@ -355,30 +331,30 @@ TEST_F(Language, ADialogOpenedAfterwardsComesUpInTheNewLanguage) {
 }
 
 TEST_F(Language, AFreshHomeStartsInEnglishWhateverAnotherHomeChose) {
-    open();
+    start();
     russian();
     window.reset();
     {
         TempHome other;
-        open();
+        start();
         expect_texts(window_texts(*window), english_window);
         EXPECT_TRUE(widget<QAction>("englishAction")->isChecked());
         EXPECT_EQ(chosen(), "");
         window.reset();
     }
-    open();
+    start();
     expect_texts(window_texts(*window), russian_window);
 }
 
 TEST_F(Language, TheChoiceSurvivesARestart) {
-    open();
+    start();
     russian();
-    open();
+    start();
     expect_texts(window_texts(*window), russian_window);
     EXPECT_TRUE(widget<QAction>("russianAction")->isChecked());
 
     english();
-    open();
+    start();
     expect_texts(window_texts(*window), english_window);
     EXPECT_TRUE(widget<QAction>("englishAction")->isChecked());
 }
@@ -386,9 +362,9 @@ TEST_F(Language, TheChoiceSurvivesARestart) {
 TEST_F(Language, WhatTheWindowSaidIsSaidAgainInTheNewLanguage) {
     write_store(home, corner_shop, "a.json", "Corner Shop");
     home.add_store("b.json", "{\"name\": 5}");
-    open();
+    start();
     EXPECT_EQ(stores()->itemText(1), "b.json (cannot be loaded)");
-    widget<QPlainTextEdit>("checkContent")->setPlainText(corner_receipt);
+    text_page()->setPlainText(corner_receipt);
     parse(cancel);
     const QString english_status = status();
     ASSERT_EQ(english_status, "2 goods lines parsed with «Corner Shop»");
@@ -417,7 +393,7 @@ TEST_F(Language, RussianPluralFormsFollowTheNumber) {
         {11, "В списке 11 модулей магазинов"}, {21, "В списке 21 модуль магазина"},
         {22, "В списке 22 модуля магазинов"},
     };
-    open();
+    start();
     russian();
     int written = 0;
     for (const auto& [count, expected] : cases) {
@@ -476,7 +452,7 @@ TEST_P(Reports, StandardErrorStaysEnglishAndTheWindowSpeaksTheChosenLanguage) {
         SCOPED_TRACE(language);
         remember_language(language);
         r.prepare(home);
-        open();
+        start();
         std::string said = err;
         seen.reset();
         if (r.act)
@@ -528,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](Language& t) {
                    nlohmann::json m = corner_module();
                    m.erase("goods_price_regex");
-                   write_file(t.home.stores() + "/corner.json", m.dump());
+                   write_file(t.store_file("corner.json"), m.dump());
                    return parse_receipt(t);
                },
                "Cannot load store module {stores}/corner.json: member \"goods_price_regex\" is "
@@ -589,12 +565,12 @@ TEST_P(Hint, ComesOnceUnderARussianLocaleUntilALanguageIsChosen) {
     if (c.shown_before)
         open_settings()->setValue(QStringLiteral("interface/russianHintShown"), true);
     write_store(home, corner_shop, "corner.json", "Corner Shop");
-    open();
+    start();
     EXPECT_EQ(status(), c.expected ? hint : QString());
     EXPECT_EQ(err, "") << "the hint is for the window only";
 
     // Never twice.
-    open();
+    start();
     EXPECT_EQ(status(), "");
 }
 
@@ -637,7 +613,7 @@ TEST_F(Language, TheHintGoesBeforeTheStartsOwnMessageAndLeavesWithTheSwitch) {
     const std::string samples = home.path() + "/prefix/share/sumtrail/modules/stores";
     fs::create_directories(samples);
     write_file(samples + "/corner.json", corner_module().dump());
-    open(QString::fromStdString(samples));
+    start(QString::fromStdString(samples));
     EXPECT_EQ(status().toStdString(),
               (hint + ". Installed 1 sample store module into ").toStdString() + home.stores());
 
@@ -686,7 +662,7 @@ void expect_texts_fit(QWidget* form, const std::vector<const char*>& names) {
 
 TEST_F(Language, RussianTextsFitTheirWidgets) {
     write_store(home, corner_shop, "corner.json", "Corner Shop");
-    open();
+    start();
     russian();
     QApplication::processEvents();
     expect_texts_fit(window.get(),
@@ -696,7 +672,7 @@ TEST_F(Language, RussianTextsFitTheirWidgets) {
     // the window.
     EXPECT_LE(widget<QMenu>("menusumtrail")->sizeHint().width(), window->width());
 
-    widget<QPlainTextEdit>("checkContent")->setPlainText(corner_receipt);
+    text_page()->setPlainText(corner_receipt);
     parse([](OutputDialog* d) {
         QApplication::processEvents();
         expect_texts_fit(d, {"pathLabel", "chooseFileButton", "printHeaderCheckBox",

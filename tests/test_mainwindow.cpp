@@ -4,6 +4,7 @@
 #include "support/modal.h"
 #include "support/store_file.h"
 #include "support/temp_home.h"
+#include "support/window_test.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,42 +39,14 @@ const std::string corner_csv = "Bread,1.200000,2.000000,TODO,2.400000\n"
 const std::string no_goods_line =
     "An error has occured. Check was matched incorrectly. Vector sizes are different";
 
-// A main window on a throwaway home, with what it printed while it was built.
-class Window : public testing::Test {
+class Window : public WindowTest {
 protected:
-    void SetUp() override { std::setlocale(LC_NUMERIC, "C"); }
-
-    void open() {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        window = std::make_unique<MainWindow>();
-        window->show();
-        out = testing::internal::GetCapturedStdout();
-        err = testing::internal::GetCapturedStderr();
-    }
-
-    template <class T> T* widget(const char* name) const {
-        T* w = window->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QComboBox* stores() const { return widget<QComboBox>("storeType"); }
-    QString status() const { return window->statusBar()->currentMessage(); }
     // Export dialogs anywhere: children of the window or windows of their own.
     static int dialogs() {
         int count = 0;
         for (QWidget* w : QApplication::allWidgets())
             count += qobject_cast<OutputDialog*>(w) != nullptr;
         return count;
-    }
-
-    // Presses Parse; when the export dialog opens, `answer` handles it.
-    std::string parse(const std::function<void(OutputDialog*)>& answer = {}) {
-        if (answer)
-            when_modal<OutputDialog>(answer);
-        testing::internal::CaptureStderr();
-        widget<QPushButton>("parseButton")->click();
-        return testing::internal::GetCapturedStderr();
     }
 
     // Chooses `path` through the export dialog's file chooser, then presses OK.
@@ -88,11 +61,6 @@ protected:
     static void cancel(OutputDialog* d) {
         d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
     }
-
-    TempHome home;
-    std::unique_ptr<MainWindow> window;
-    std::string out;
-    std::string err;
 };
 
 struct ExpectedWidget {

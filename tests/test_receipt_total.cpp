@@ -1,6 +1,7 @@
 // The export dialog tells whether the goods add up to the receipt's own total:
 // its QR code for a photo, else the total printed in the text.
 #include "check/check.h"
+#include "check/line_check.h"
 #include "check/total_check.h"
 #include "language.h"
 #include "mainwindow.h"
@@ -115,6 +116,60 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     "1 позиция, сумма вне допустимого диапазона; итог чека неизвестен."}),
     [](const testing::TestParamInfo<SummaryCase>& info) { return std::to_string(info.index); });
+
+struct LineSummaryCase {
+    const char* title;
+    std::vector<std::string> sums; // the printed sums of Bread and Milk
+    std::string english;           // what follows the receipt total's sentence
+    std::string russian;
+};
+
+class LineSummary : public testing::TestWithParam<LineSummaryCase> {
+protected:
+    void TearDown() override { install_language("en"); }
+};
+
+TEST_P(LineSummary, SaysWhatThePrintedSumsShow) {
+    Check check;
+    const std::vector<Goods> goods = {Goods("Хлеб", 45.5, 1), Goods("Молоко", 89.9, 2)};
+    for (const Goods& g : goods)
+        check.add_goods(g);
+    const LineCheck lines(goods, GetParam().sums);
+    const auto summary = [&] {
+        OutputDialog dialog(nullptr, check);
+        dialog.set_line_check(lines);
+        return dialog.findChild<QLabel*>("summaryLabel")->text().toStdString();
+    };
+    const std::string total = TotalCheck(check, std::nullopt).describe();
+    EXPECT_EQ(summary(), total + GetParam().english);
+    if (!lines.counts_agree()) {
+        EXPECT_EQ(GetParam().english, " The goods lines cannot be checked against their sums (" +
+                                          lines.describe() + ").")
+            << "the reason is the command line's";
+    }
+    install_language("ru");
+    EXPECT_EQ(summary(), "2 позиции на сумму 225.30; итог чека неизвестен." + GetParam().russian);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineSummary,
+    testing::Values(LineSummaryCase{"every line adds up", {"45.50", "179.80"}, "", ""},
+                    LineSummaryCase{"one line does not",
+                                    {"45.50", "178.80"},
+                                    " 1 goods line does not add up to the printed sum.",
+                                    " 1 позиция не сходится с напечатанной суммой."},
+                    LineSummaryCase{"both do not",
+                                    {"45.05", "178.80"},
+                                    " 2 goods lines do not add up to the printed sum.",
+                                    " 2 позиции не сходятся с напечатанными суммами."},
+                    LineSummaryCase{
+                        "a sum too few",
+                        {"45.50"},
+                        " The goods lines cannot be checked against their sums (the sum pattern "
+                        "found 1 sum for 2 goods lines).",
+                        " Позиции нельзя сверить с их суммами (шаблон сумм нашёл 1 сумму на 2 "
+                        "позиции)."}),
+    [](const testing::TestParamInfo<LineSummaryCase>& info) { return std::to_string(info.index); });
 
 const std::string code_payload =
     "t=20201225T1016&s=225.30&fn=9282440300829880&i=10556&fp=189504453&n=1";

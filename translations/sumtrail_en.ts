@@ -91,6 +91,27 @@
 <context>
     <name>OutputDialog</name>
     <message numerus="yes">
+        <source>%n sum(s)</source>
+        <translation>
+            <numerusform>%n sum</numerusform>
+            <numerusform>%n sums</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n goods line(s)</source>
+        <translation>
+            <numerusform>%n goods line</numerusform>
+            <numerusform>%n goods lines</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n goods line(s) do not add up to the printed sum.</source>
+        <translation>
+            <numerusform>%n goods line does not add up to the printed sum.</numerusform>
+            <numerusform>%n goods lines do not add up to the printed sum.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n goods line(s), total %1</source>
         <translation>
             <numerusform>%n goods line, total %1</numerusform>

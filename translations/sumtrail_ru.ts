@@ -462,6 +462,34 @@
         <source>CSV files (*.csv);;All files (*)</source>
         <translation>Файлы CSV (*.csv);;Все файлы (*)</translation>
     </message>
+    <message>
+        <source>The goods lines cannot be checked against their sums (the sum pattern found %1 for %2).</source>
+        <translation>Позиции нельзя сверить с их суммами (шаблон сумм нашёл %1 на %2).</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n sum(s)</source>
+        <translation>
+            <numerusform>%n сумму</numerusform>
+            <numerusform>%n суммы</numerusform>
+            <numerusform>%n сумм</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n goods line(s)</source>
+        <translation>
+            <numerusform>%n позицию</numerusform>
+            <numerusform>%n позиции</numerusform>
+            <numerusform>%n позиций</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n goods line(s) do not add up to the printed sum.</source>
+        <translation>
+            <numerusform>%n позиция не сходится с напечатанной суммой.</numerusform>
+            <numerusform>%n позиции не сходятся с напечатанными суммами.</numerusform>
+            <numerusform>%n позиций не сходятся с напечатанными суммами.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RecognitionDialog</name>
