@@ -30,6 +30,19 @@ QString translations_folder() {
     return QStringLiteral(SUMTRAIL_BUILD_TRANSLATIONS);
 }
 
+bool russian_locale() {
+    QByteArray messages;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        messages = qgetenv(variable);
+        if (!messages.isEmpty())
+            break;
+    }
+    // "ru", "ru_RU.UTF-8", "ru_UA", "ru.KOI8-R", "ru@…"
+    const bool russian_messages = messages.startsWith("ru") &&
+                                  (messages.size() == 2 || QByteArray("_.@").contains(messages[2]));
+    return russian_messages || QLocale::system().language() == QLocale::Russian;
+}
+
 } // namespace
 
 QString remembered_language() {
@@ -82,19 +95,6 @@ QString interface_text(const char* context, const char* source, const char* disa
     if (!program_texts)
         return english_text(context, source, disambiguation, n);
     return QCoreApplication::translate(context, source, disambiguation, n);
-}
-
-bool russian_locale() {
-    QByteArray messages;
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        messages = qgetenv(variable);
-        if (!messages.isEmpty())
-            break;
-    }
-    // "ru", "ru_RU.UTF-8", "ru_UA", "ru.KOI8-R", "ru@…"
-    const bool russian_messages = messages.startsWith("ru") &&
-                                  (messages.size() == 2 || QByteArray("_.@").contains(messages[2]));
-    return russian_messages || QLocale::system().language() == QLocale::Russian;
 }
 
 bool take_russian_hint() {

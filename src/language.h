@@ -19,10 +19,8 @@ QString english_text(const char* context, const char* source, const char* disamb
 // translation, or English while none is installed.
 QString interface_text(const char* context, const char* source, const char* disambiguation, int n);
 
-// Whether the user's locale is Russian: the messages locale (LC_ALL, else
-// LC_MESSAGES, else LANG) or the system locale.
-bool russian_locale();
-
-// True once only, under a Russian locale while no language has been chosen:
-// the moment to say that the interface speaks Russian. Remembers that it came.
+// True once only, under a Russian locale (the messages locale: LC_ALL, else
+// LC_MESSAGES, else LANG; or the system locale) while no language has been
+// chosen: the moment to say that the interface speaks Russian. Remembers
+// that it came.
 bool take_russian_hint();

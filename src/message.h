@@ -25,7 +25,6 @@ public:
     // All are put in at once, so an argument that holds "%2" stays as it is.
     Message arg(const Message& argument) const;
     Message arg(const QString& argument) const { return arg(Message(argument)); }
-    Message arg(long long number) const { return arg(QString::number(number)); }
 
     bool isEmpty() const;
     // With the English plural forms.

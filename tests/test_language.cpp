@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "outputdialog.h"
 #include "parser/diagnosis.h"
+#include "recognitiondialog.h"
 #include "settings.h"
 
 #include "support/store_file.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -328,6 +330,39 @@ TEST_F(Language, ADialogOpenedAfterwardsComesUpInTheNewLanguage) {
         });
         expect_texts(seen, *expected);
     }
+}
+
+TEST_F(Language, TheOtherDialogsAndTheSavedMessageSpeakRussian) {
+    write_store(home, corner_shop, "corner.json", "Corner Shop");
+    start();
+    russian();
+
+    QString about_title;
+    QString about;
+    when_modal<QMessageBox>([&](QMessageBox* box) {
+        about_title = box->windowTitle();
+        about = box->text();
+        box->accept();
+    });
+    action("aboutAction")->trigger();
+    EXPECT_EQ(about_title, "О программе sumtrail");
+    EXPECT_TRUE(about.contains("Превращает текст кассового чека")) << about.toStdString();
+    EXPECT_TRUE(about.contains("<h3>sumtrail " SUMTRAIL_VERSION "</h3>")) << about.toStdString();
+
+    const RecognitionDialog recognising(window.get(), QStringLiteral("…"));
+    EXPECT_EQ(recognising.windowTitle(), "Распознавание");
+    EXPECT_EQ(recognising.findChild<QPushButton*>()->text(), "Отмена");
+
+    const std::string target = home.path() + "/чек.csv";
+    text_page()->setPlainText(corner_receipt);
+    parse([target](OutputDialog* d) {
+        answer_file_chooser(QString::fromStdString(target));
+        d->findChild<QPushButton*>("chooseFileButton")->click();
+        d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(status().toStdString(), "Сохранены 2 позиции в " + target);
+    english();
+    EXPECT_EQ(status().toStdString(), "Saved 2 goods lines to " + target);
 }
 
 TEST_F(Language, AFreshHomeStartsInEnglishWhateverAnotherHomeChose) {
