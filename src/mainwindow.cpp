@@ -60,7 +60,9 @@ Message plain(const std::string& text) {
     return Message(QString::fromStdString(text));
 }
 
-Message module_problem(const ModuleProblem& problem) {
+// Why the store module file at `path` failed to load with `e`.
+Message module_problem(const std::string& path, const std::exception& e) {
+    const ModuleProblem problem = diagnose_module_load(path, e);
     const QString member = QString::fromStdString(problem.member);
     switch (problem.kind) {
     case ModuleProblem::Kind::unreadable:
@@ -85,10 +87,10 @@ Message module_problem(const ModuleProblem& problem) {
     return plain(problem.detail);
 }
 
-Message load_failure(const std::string& path, const std::exception& e) {
+Message load_failure(const std::string& path, const Message& problem) {
     return Message::translate("MainWindow", "Cannot load store module %1: %2")
         .arg(QString::fromStdString(path))
-        .arg(module_problem(diagnose_module_load(path, e)));
+        .arg(problem);
 }
 
 // The place in a QString (UTF-16) of a place counted in code points, as the
@@ -294,10 +296,10 @@ void MainWindow::note_load_failure(const std::string& path, const std::exception
         if (failure.first == path)
             return;
     }
-    report_line(load_failure(path, e));
-    load_failures.emplace_back(path, Message(QStringLiteral("%1 (%2)"))
-                                         .arg(file_name(path))
-                                         .arg(module_problem(diagnose_module_load(path, e))));
+    const Message problem = module_problem(path, e);
+    report_line(load_failure(path, problem));
+    load_failures.emplace_back(
+        path, Message(QStringLiteral("%1 (%2)")).arg(file_name(path)).arg(problem));
 }
 
 Message MainWindow::store_list_summary(const Message& installed) const {
@@ -367,7 +369,7 @@ bool MainWindow::load_store_module(const std::string& path) {
         if (filling_store_list)
             note_load_failure(path, e);
         else
-            report(load_failure(path, e));
+            report(load_failure(path, module_problem(path, e)));
         return false;
     }
 }
