@@ -290,7 +290,7 @@ void expect_texts(const Texts& actual, const Texts& expected) {
     }
 }
 
-TEST_F(Language, TheWindowSwitchesAtOnceAndEnglishIsAsSpecified) {
+TEST_F(Language, TheWindowSwitchesAtOnceAndBackToItsEnglishTexts) {
     start();
     expect_texts(window_texts(*window), english_window);
     EXPECT_TRUE(widget<QAction>("englishAction")->isChecked());
@@ -353,13 +353,23 @@ TEST_F(Language, TheOtherDialogsAndTheSavedMessageSpeakRussian) {
     EXPECT_EQ(recognising.windowTitle(), "Распознавание");
     EXPECT_EQ(recognising.findChild<QPushButton*>()->text(), "Отмена");
 
-    const std::string target = home.path() + "/чек.csv";
+    // Paths may hold what looks like a placeholder; they stay as they are. The
+    // system's reason comes as the system gives it.
+    const std::string missing = home.path() + "/нет %2/чек.csv";
+    const std::string target = home.path() + "/чек %1 на 100%2.csv";
+    std::string failure;
     text_page()->setPlainText(corner_receipt);
-    parse([target](OutputDialog* d) {
+    parse([&](OutputDialog* d) {
+        auto* ok = d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+        answer_file_chooser(QString::fromStdString(missing));
+        d->findChild<QPushButton*>("chooseFileButton")->click();
+        ok->click();
+        failure = d->findChild<QLabel*>("messageLabel")->text().toStdString();
         answer_file_chooser(QString::fromStdString(target));
         d->findChild<QPushButton*>("chooseFileButton")->click();
-        d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        ok->click();
     });
+    EXPECT_EQ(failure, "Не удаётся записать " + missing + ": No such file or directory");
     EXPECT_EQ(status().toStdString(), "Сохранены 2 позиции в " + target);
     english();
     EXPECT_EQ(status().toStdString(), "Saved 2 goods lines to " + target);
