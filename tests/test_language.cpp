@@ -370,7 +370,7 @@ TEST_F(Language, TheOtherDialogsAndTheSavedMessageSpeakRussian) {
         ok->click();
     });
     EXPECT_EQ(failure, "Не удаётся записать " + missing + ": No such file or directory");
-    EXPECT_EQ(status().toStdString(), "Сохранены 2 позиции в " + target);
+    EXPECT_EQ(status().toStdString(), "Сохранены 2 позиции в файл " + target);
     english();
     EXPECT_EQ(status().toStdString(), "Saved 2 goods lines to " + target);
 }
@@ -415,7 +415,7 @@ TEST_F(Language, WhatTheWindowSaidIsSaidAgainInTheNewLanguage) {
     ASSERT_EQ(english_status, "2 goods lines parsed with «Corner Shop»");
 
     russian();
-    EXPECT_EQ(status(), "Магазин «Corner Shop»: разобраны 2 позиции");
+    EXPECT_EQ(status(), "Модуль «Corner Shop» разобрал 2 позиции");
     EXPECT_EQ(stores()->itemText(0), "Corner Shop");
     EXPECT_EQ(stores()->itemText(1), "b.json (не загружается)");
     EXPECT_EQ(stores()->currentIndex(), 0);

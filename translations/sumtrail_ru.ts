@@ -226,9 +226,9 @@
     <message numerus="yes">
         <source>%n goods line(s) parsed with «%1»</source>
         <translation>
-            <numerusform>Магазин «%1»: разобрана %n позиция</numerusform>
-            <numerusform>Магазин «%1»: разобраны %n позиции</numerusform>
-            <numerusform>Магазин «%1»: разобрано %n позиций</numerusform>
+            <numerusform>Модуль «%1» разобрал %n позицию</numerusform>
+            <numerusform>Модуль «%1» разобрал %n позиции</numerusform>
+            <numerusform>Модуль «%1» разобрал %n позиций</numerusform>
         </translation>
     </message>
     <message>
@@ -249,7 +249,7 @@
     </message>
     <message>
         <source>This receipt reads with «%1»: %2 — pick it in Store</source>
-        <translation>Этот чек читается как «%1»: %2 — выберите его в поле «Магазин»</translation>
+        <translation>Этот чек лучше читается модулем «%1»: %2 — выберите его в поле «Магазин»</translation>
     </message>
     <message>
         <source>Recognising the text of %1…</source>
@@ -453,9 +453,9 @@
     <message numerus="yes">
         <source>Saved %n goods line(s) to %1</source>
         <translation>
-            <numerusform>Сохранена %n позиция в %1</numerusform>
-            <numerusform>Сохранены %n позиции в %1</numerusform>
-            <numerusform>Сохранено %n позиций в %1</numerusform>
+            <numerusform>Сохранена %n позиция в файл %1</numerusform>
+            <numerusform>Сохранены %n позиции в файл %1</numerusform>
+            <numerusform>Сохранено %n позиций в файл %1</numerusform>
         </translation>
     </message>
     <message>
