@@ -342,9 +342,16 @@ void MainWindow::on_parseButton_clicked() {
 
     QStringList parts;
     const std::vector<Goods>& goods = evaluation.reading.goods;
+    QString better;
+    if (goods.empty() || !evaluation.adds_up())
+        better = better_store(path, evaluation, check_plaintext);
     if (goods.empty()) {
         std::cerr << no_goods_line << std::endl;
-        parts << describe_no_goods(module, evaluation.reading);
+        // Where another store reads the receipt, that is what the user needs
+        // to know; the pattern counts are for the module's author.
+        parts << (better.isEmpty()
+                      ? describe_no_goods(module, evaluation.reading)
+                      : tr("No goods found with «%1»").arg(store_name(module)));
     } else {
         parts << tr("%n goods line(s) parsed with «%1»", "", int(goods.size()))
                      .arg(store_name(module));
@@ -357,11 +364,8 @@ void MainWindow::on_parseButton_clicked() {
                              .arg(QString::fromStdString(*problem));
         }
     }
-    if (goods.empty() || !evaluation.adds_up()) {
-        const QString better = better_store(path, evaluation, check_plaintext);
-        if (!better.isEmpty())
-            parts << better;
-    }
+    if (!better.isEmpty())
+        parts << better;
     if (text.contains(QChar(0xFFFD)))
         parts << tr("The text holds characters that could not be read (shown as �); it may have "
                     "been copied from a file in another encoding");
