@@ -428,9 +428,17 @@ void MainWindow::on_parseButton_clicked() {
 
     std::vector<Message> parts;
     const std::vector<Goods>& goods = evaluation.reading.goods;
+    Message better;
+    if (goods.empty() || !evaluation.adds_up())
+        better = better_store(path, evaluation, check_plaintext);
     if (goods.empty()) {
         std::cerr << no_goods_line << std::endl;
-        parts.push_back(describe_no_goods(module, evaluation.reading));
+        // Where another store reads the receipt, that is what the user needs
+        // to know; the pattern counts are for the module's author.
+        parts.push_back(better.isEmpty()
+                            ? describe_no_goods(module, evaluation.reading)
+                            : Message::translate("MainWindow", "No goods found with «%1»")
+                                  .arg(store_name(module)));
     } else {
         parts.push_back(Message::translate("MainWindow", "%n goods line(s) parsed with «%1»",
                                            nullptr, int(goods.size()))
@@ -443,8 +451,7 @@ void MainWindow::on_parseButton_clicked() {
                                     .arg(plain(*problem)));
         }
     }
-    if (goods.empty() || !evaluation.adds_up())
-        parts.push_back(better_store(path, evaluation, check_plaintext));
+    parts.push_back(better);
     if (text.contains(QChar(0xFFFD)))
         parts.push_back(Message::translate(
             "MainWindow", "The text holds characters that could not be read (shown as �); it may "

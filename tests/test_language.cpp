@@ -431,6 +431,31 @@ TEST_F(Language, WhatTheWindowSaidIsSaidAgainInTheNewLanguage) {
     EXPECT_EQ(status(), "");
 }
 
+TEST_F(Language, AMessageMadeOfMessagesIsSaidAgainWhole) {
+    // Reads "NAME\nQTY x PRICE =SUM" lines and the total, where the corner
+    // shop finds nothing.
+    nlohmann::json sums = nlohmann::json::parse(
+        store_json("Sums", "[^\n]+(?=\n[0-9.]+ x [0-9.]+ =)", "(?<= x )[0-9.]+(?= =)",
+                   "[0-9.]+(?= x )", "ITEMS\n", "TOTAL"));
+    sums["goods_sum_regex"] = "(?<= =)[0-9.]+";
+    sums["check_total_regex"] = "(?<=TOTAL )[0-9.]+";
+    write_store(home, corner_shop, "a-corner.json", "Corner Shop");
+    home.add_store("b-sums.json", sums.dump());
+    start();
+    text_page()->setPlainText(
+        "Shop\nITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.95\nTOTAL 3.35\n");
+    parse();
+    const std::string in_english = "No goods found with «Corner Shop». This receipt reads with "
+                                   "«Sums»: 2 goods lines that add up to 3.35 — pick it in Store";
+    EXPECT_EQ(status().toStdString(), in_english);
+    russian();
+    EXPECT_EQ(status().toStdString(),
+              "Модуль «Corner Shop» не нашёл товаров. Этот чек лучше читается модулем «Sums»: 2 "
+              "позиции, сумма сходится с итогом 3.35 — выберите его в поле «Магазин»");
+    english();
+    EXPECT_EQ(status().toStdString(), in_english);
+}
+
 TEST_F(Language, RussianPluralFormsFollowTheNumber) {
     const std::pair<int, const char*> cases[] = {
         {1, "В списке 1 модуль магазина"},     {2, "В списке 2 модуля магазинов"},

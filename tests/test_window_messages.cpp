@@ -289,9 +289,9 @@ TEST_F(WindowMessages, AStoreThatReadsTheReceiptBetterIsSuggestedNeverPicked) {
     parse();
     EXPECT_EQ(opened_dialogs, 0);
     EXPECT_EQ(stores()->currentIndex(), 0);
-    EXPECT_TRUE(status().endsWith(
-        "This receipt reads with «Sums»: 3 goods lines that add up to 98.76 — pick it in Store"))
-        << status().toStdString();
+    EXPECT_EQ(status().toStdString(),
+              "No goods found with «Corner Shop». This receipt reads with «Sums»: 3 goods lines "
+              "that add up to 98.76 — pick it in Store");
 }
 
 TEST_F(WindowMessages, GoodsThatDoNotAddUpOpenTheDialogAndPointToABetterStore) {

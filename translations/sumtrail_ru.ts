@@ -307,6 +307,10 @@
         <source>&lt;h3&gt;sumtrail %1&lt;/h3&gt;&lt;p&gt;Turns the text of a shop receipt, typed, pasted or recognised from a photo, into a CSV table of goods.&lt;/p&gt;&lt;p&gt;sumtrail uses these libraries, under their own licenses:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Qt %2 (GNU LGPL 3)&lt;/li&gt;&lt;li&gt;Tesseract OCR (Apache License 2.0)&lt;/li&gt;&lt;li&gt;OpenCV (Apache License 2.0)&lt;/li&gt;&lt;li&gt;ZBar (GNU LGPL 2.1)&lt;/li&gt;&lt;li&gt;Boost.Regex (Boost Software License 1.0)&lt;/li&gt;&lt;li&gt;JSON for Modern C++ by Niels Lohmann (MIT License)&lt;/li&gt;&lt;/ul&gt;</source>
         <translation>&lt;h3&gt;sumtrail %1&lt;/h3&gt;&lt;p&gt;Превращает текст кассового чека — набранный, вставленный или распознанный с фото — в таблицу товаров CSV.&lt;/p&gt;&lt;p&gt;sumtrail использует эти библиотеки на условиях их лицензий:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Qt %2 (GNU LGPL 3)&lt;/li&gt;&lt;li&gt;Tesseract OCR (Apache License 2.0)&lt;/li&gt;&lt;li&gt;OpenCV (Apache License 2.0)&lt;/li&gt;&lt;li&gt;ZBar (GNU LGPL 2.1)&lt;/li&gt;&lt;li&gt;Boost.Regex (Boost Software License 1.0)&lt;/li&gt;&lt;li&gt;JSON for Modern C++, автор Niels Lohmann (MIT License)&lt;/li&gt;&lt;/ul&gt;</translation>
     </message>
+    <message>
+        <source>No goods found with «%1»</source>
+        <translation>Модуль «%1» не нашёл товаров</translation>
+    </message>
 </context>
 <context>
     <name>OutputDialog</name>
