@@ -1,0 +1,198 @@
+#include "image/receipt_photo.h"
+
+#include "check/receipt_code.h"
+#include "image/engine_monitor.h"
+#include "image/photo_preparation.h"
+#include "image/qr_scan.h"
+#include "parser/module.h"
+#include "utils/utils.h"
+
+#include <opencv2/imgproc.hpp>
+#include <tesseract/baseapi.h>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+// From the OpenMP runtime that tesseract runs on (GCC's libgomp, linked
+// directly); its header is the compiler's own and not every compiler has it.
+extern "C" void omp_set_max_active_levels(int levels);
+
+namespace {
+
+struct EngineEnd {
+    void operator()(tesseract::TessBaseAPI* engine) const {
+        engine->End();
+        delete engine;
+    }
+};
+using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineEnd>;
+using TextBuffer = std::unique_ptr<char[]>;
+
+// Preparation takes this share of the progress, the engines the rest.
+constexpr int prepared_percent = 10;
+
+std::string without_blank_lines(const std::string& text) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find_first_not_of(" \t\r\f") == std::string::npos)
+            continue;
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+std::string recognise_grey(const cv::Mat& grey, const PhotoVariant& variant,
+                           EngineMonitor& monitor) {
+    // The variants run side by side, one engine each; the engine's own
+    // OpenMP threads would only compete with them.
+    omp_set_max_active_levels(0);
+
+    Engine engine(new tesseract::TessBaseAPI());
+    if (engine->Init(nullptr, variant.languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0)
+        throw std::runtime_error("The text recognition engine could not start: the language data "
+                                 "for tesseract is missing (Debian packages tesseract-ocr-rus "
+                                 "and tesseract-ocr-eng)");
+    engine->SetPageSegMode(static_cast<tesseract::PageSegMode>(variant.page_mode));
+    if (variant.prepared)
+        engine->SetVariable("preserve_interword_spaces", "1");
+    // The engine copies the pixels; `grey` stays the caller's.
+    engine->SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+    engine->Recognize(monitor.get());
+    monitor.throw_if_cancelled();
+    const TextBuffer text(engine->GetUTF8Text());
+    if (!text)
+        throw std::runtime_error("The text recognition engine returned no text");
+    return without_blank_lines(text.get());
+}
+
+std::optional<Evaluation> evaluated(const StoreModule& module, const std::string& text,
+                                    std::optional<long long> code_total) {
+    try {
+        return evaluate(module, from_utf8(text), code_total);
+    } catch (const std::exception&) {
+        // A printed total or sum that is no number reads as nothing.
+        return std::nullopt;
+    }
+}
+
+const cv::Mat& image_for(const PreparedPhoto& photo, const PhotoVariant& variant) {
+    if (!variant.prepared)
+        return photo.frame;
+    return variant.paper && !photo.paper_flat.empty() ? photo.paper_flat : photo.frame_flat;
+}
+
+// Reports the mean of the engines' progress as the whole recognition's.
+class Progresses {
+public:
+    Progresses(RecognitionProgress& progress, std::size_t engines)
+        : progress(progress)
+        , percents(engines) {}
+
+    void report(std::size_t engine, int percent) {
+        percents[engine].store(percent, std::memory_order_relaxed);
+        int sum = 0;
+        for (const std::atomic<int>& p : percents)
+            sum += p.load(std::memory_order_relaxed);
+        progress.report(prepared_percent +
+                        (100 - prepared_percent) * sum / (100 * static_cast<int>(percents.size())));
+    }
+
+private:
+    RecognitionProgress& progress;
+    std::vector<std::atomic<int>> percents;
+};
+
+} // namespace
+
+std::string PhotoVariant::describe() const {
+    std::string out = paper ? "paper" : "whole frame";
+    out += prepared ? ", flattened" : ", plain";
+    out += ", mode " + std::to_string(page_mode) + ", " + languages;
+    return out;
+}
+
+ReceiptPhoto::ReceiptPhoto(std::string path)
+    : path(std::move(path)) {}
+
+const std::vector<PhotoVariant>& ReceiptPhoto::variants() {
+    static const std::vector<PhotoVariant> all = {
+        {true, true, 6, "rus+eng"},
+        {true, true, 3, "rus+eng"},
+        {false, true, 6, "rus+eng"},
+        {false, false, 3, "rus"},
+    };
+    return all;
+}
+
+PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress* progress) const {
+    RecognitionProgress own;
+    RecognitionProgress& shared = progress != nullptr ? *progress : own;
+
+    const cv::Mat bgr = load_photo(path);
+    PhotoText out;
+    const PreparedPhoto photo = prepare_photo(bgr);
+    out.paper_found = !photo.paper_flat.empty();
+    out.text_height = photo.text_height;
+    out.too_coarse = photo.text_height && *photo.text_height < min_text_height;
+    out.qr_code = qr_code_in(photo.frame);
+    if (out.qr_code) {
+        try {
+            out.code_total_kopecks = ReceiptCode::parse(*out.qr_code).total_kopecks;
+        } catch (const std::exception&) {
+            // A code that is not a receipt's gives no total.
+        }
+    }
+    shared.report(prepared_percent);
+    if (shared.cancel_requested())
+        throw RecognitionCancelled();
+
+    // Without the paper, the paper variants would repeat the frame's.
+    std::vector<PhotoVariant> chosen;
+    for (const PhotoVariant& v : variants())
+        if (!v.paper || !v.prepared || out.paper_found)
+            chosen.push_back(v);
+
+    Progresses progresses(shared, chosen.size());
+    std::vector<std::string> texts(chosen.size());
+    std::vector<std::exception_ptr> failures(chosen.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        threads.emplace_back([&, i] {
+            try {
+                EngineMonitor monitor(shared, [&progresses, i](int p) { progresses.report(i, p); });
+                texts[i] = recognise_grey(image_for(photo, chosen[i]), chosen[i], monitor);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    if (shared.cancel_requested())
+        throw RecognitionCancelled();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+
+    std::size_t best = chosen.size() - 1;
+    if (module != nullptr) {
+        std::vector<std::optional<Evaluation>> evaluations;
+        for (const std::string& text : texts)
+            evaluations.push_back(evaluated(*module, text, out.code_total_kopecks));
+        if (const std::optional<std::size_t> b = best_reading(evaluations)) {
+            best = *b;
+            out.evaluation = evaluations[best];
+        }
+    }
+    out.text = texts[best];
+    out.variant = chosen[best];
+    shared.report(100);
+    return out;
+}
