@@ -23,8 +23,11 @@ double survey_scale(const cv::Mat& image) {
 cv::Mat shrunk(const cv::Mat& image, double scale) {
     if (scale >= 1.0)
         return image;
+    // Never down to nothing: a one-pixel image stays one pixel.
+    const cv::Size size(std::max(1, static_cast<int>(std::lround(image.cols * scale))),
+                        std::max(1, static_cast<int>(std::lround(image.rows * scale))));
     cv::Mat out;
-    cv::resize(image, out, cv::Size(), scale, scale, cv::INTER_AREA);
+    cv::resize(image, out, size, 0, 0, cv::INTER_AREA);
     return out;
 }
 

@@ -63,14 +63,16 @@ std::string recognise_grey(const cv::Mat& grey, const PhotoVariant& variant,
     engine->SetPageSegMode(static_cast<tesseract::PageSegMode>(variant.page_mode));
     if (variant.prepared)
         engine->SetVariable("preserve_interword_spaces", "1");
+    if (variant.local_threshold)
+        engine->SetVariable("thresholding_method", "2");
     // The engine copies the pixels; `grey` stays the caller's.
     engine->SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
     engine->Recognize(monitor.get());
     monitor.throw_if_cancelled();
+    // An engine that hands over no text, as its local threshold does on an
+    // image of a few pixels, has simply read nothing in this variant.
     const TextBuffer text(engine->GetUTF8Text());
-    if (!text)
-        throw std::runtime_error("The text recognition engine returned no text");
-    return without_blank_lines(text.get());
+    return text ? without_blank_lines(text.get()) : std::string();
 }
 
 std::optional<Evaluation> evaluated(const StoreModule& module, const std::string& text,
@@ -116,6 +118,7 @@ std::string PhotoVariant::describe() const {
     std::string out = paper ? "paper" : "whole frame";
     out += prepared ? ", flattened" : ", plain";
     out += ", mode " + std::to_string(page_mode) + ", " + languages;
+    out += local_threshold ? ", local threshold" : ", global threshold";
     return out;
 }
 
@@ -124,10 +127,9 @@ ReceiptPhoto::ReceiptPhoto(std::string path)
 
 const std::vector<PhotoVariant>& ReceiptPhoto::variants() {
     static const std::vector<PhotoVariant> all = {
-        {true, true, 6, "rus+eng"},
-        {true, true, 3, "rus+eng"},
-        {false, true, 6, "rus+eng"},
-        {false, false, 3, "rus"},
+        {true, true, 6, "rus+eng", true},  {false, true, 6, "rus+eng", true},
+        {false, true, 3, "rus+eng", true}, {true, true, 6, "rus+eng", false},
+        {false, false, 3, "rus", false},
     };
     return all;
 }

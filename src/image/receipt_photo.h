@@ -15,8 +15,11 @@ struct PhotoVariant {
     bool prepared = true;  // deskew and flatten the lighting
     int page_mode = 6;     // tesseract's page segmentation mode
     std::string languages; // "rus+eng"
+    // The engine binarises by local contrast (Sauvola) rather than by one
+    // threshold for the whole image (Otsu).
+    bool local_threshold = true;
 
-    // "paper, mode 6, rus+eng"
+    // "paper, flattened, mode 6, rus+eng, local threshold"
     std::string describe() const;
 };
 
