@@ -19,13 +19,18 @@ debs=(sumtrail_*.deb)
 [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single sumtrail_*.deb"
 deb="${debs[0]}"
 
-# Exactly these files, nothing more: no test programs, headers or libraries.
+# Exactly these files, nothing more: no test programs, headers or static
+# libraries. The recognition library is private to the programs.
 expected=(
     ./usr/bin/sumtrail
     ./usr/bin/sumtrail-parse
+    ./usr/lib/sumtrail/libsumtrail_ocr.so
     "./usr/share/applications/$app_id.desktop"
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
 )
+for translation in "$source_dir"/translations/*.ts; do
+    expected+=("./usr/share/sumtrail/translations/$(basename "${translation%.ts}").qm")
+done
 for module in "$source_dir"/modules/stores/*.json; do
     expected+=("./usr/share/sumtrail/modules/stores/$(basename "$module")")
 done

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     # build
     cmake g++ make pkg-config
-    qtbase5-dev qtbase5-dev-tools
+    qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n
     libtesseract-dev tesseract-ocr tesseract-ocr-rus tesseract-ocr-eng
     libopencv-core-dev libopencv-imgcodecs-dev libopencv-imgproc-dev libzbar-dev
     nlohmann-json3-dev libboost-regex-dev

@@ -3,28 +3,47 @@
 #include "parser/parser.h"
 
 #include <QMainWindow>
+#include <QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Ui {
 class MainWindow;
 }
+
+struct Evaluation;
+struct QrCodeOutcome;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    // `sample_folder` holds the sample store modules installed with the
+    // program; they are copied into an empty store module directory. The
+    // default is share/sumtrail/modules/stores beside the program's bin folder.
+    MainWindow(QWidget* parent, const QString& sample_folder);
     ~MainWindow() override;
 
     void setupStoresList();
+
+    // The folder that holds the sample store modules of an installed program.
+    static QString installed_sample_folder();
 
 private slots:
     void on_checkType_currentIndexChanged(int index);
     void on_parseButton_clicked();
     void on_storeType_currentIndexChanged(int index);
     void on_chooseImageButton_clicked();
+    void on_openStoreFolderAction_triggered();
+    void on_reloadStoresAction_triggered();
+    void on_aboutAction_triggered();
+    void on_quitAction_triggered();
 
 private:
     // The store module file at a selector position, read from a fresh listing;
@@ -33,15 +52,44 @@ private:
     // Loads a store module into the parser; reports and keeps the loaded one
     // when it fails.
     bool load_store_module(const std::string& path);
+    // Appends the stores of a fresh listing to the selector, after copying the
+    // sample modules into an empty directory (`installed` then says so).
+    // False, after telling the user, when the directory cannot be listed.
+    bool fill_store_list(QString& installed);
+    // Keeps a module's load failure, once per file, for the summary.
+    void note_load_failure(const std::string& path, const std::exception& e);
+    // The installed samples, the modules that cannot be loaded and, for an
+    // empty list, where modules go.
+    QString store_list_summary(const QString& installed) const;
+
+    // A failure: one line on standard error and the same in the status bar.
     void report(const QString& message);
-    // Reads the receipt's QR code in the photo at `path`, if it has one.
-    void read_receipt_code(const QString& path);
-    // What the receipt states as its total: for the image page the QR code of
-    // the photo last recognised, else the printed total the store finds.
-    std::optional<long long> receipt_total(const std::wstring& text);
+    // What an action did, in the status bar only.
+    void tell(const QString& message);
+    void show_status(const QString& message);
+    void clear_status();
+
+    // Shows what the photo's QR code says and keeps its total.
+    void show_receipt_code(const QString& path, const QrCodeOutcome& code);
+    // What the other store modules make of a receipt the chosen one reads
+    // badly: "This receipt reads with «…»: …", or nothing.
+    QString better_store(const std::string& chosen_path, const Evaluation& chosen,
+                         const std::wstring& text);
+    // Paints the editor lines of the goods lines that do not add up and says
+    // which text lines they are.
+    QString mark_lines_that_do_not_add_up(const Evaluation& evaluation);
 
     Parser parser;
     std::unique_ptr<Ui::MainWindow> ui;
+    QString sample_folder;
+    // The files of the selector's items, as listed when it was filled.
+    std::vector<std::string> listed_paths;
+    // While the store list is filled the store-change slot keeps its failures
+    // for one summary.
+    bool filling_store_list = false;
+    std::vector<std::pair<std::string, QString>> load_failures;
     // The total in the QR code of the photo last recognised, in kopecks.
     std::optional<long long> photo_total;
+    // Whether a photo has been recognised into the image page's editor.
+    bool photo_recognised = false;
 };

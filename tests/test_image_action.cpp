@@ -151,12 +151,60 @@ TEST_F(ImageActionTest, FailureKeepsTheTextAndIsReportedOnOneLine) {
     const std::string err = testing::internal::GetCapturedStderr();
     qInstallMessageHandler(previous);
 
-    EXPECT_EQ(label->text().toStdString(), "Path to image: " + path);
+    // The label keeps naming the photo whose text the editor holds.
+    EXPECT_EQ(label->text().toStdString(), "Path to image: ");
     EXPECT_EQ(editor->toPlainText(), "the user's corrected text");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     const std::string status = window.statusBar()->currentMessage().toStdString();
     EXPECT_NE(status.find(path), std::string::npos) << status;
     EXPECT_EQ(err, status + "\n");
+}
+
+// Recognition runs on a worker thread: the window's event loop goes on, and a
+// modal dialog with Cancel stands in front of the window meanwhile.
+TEST_F(ImageActionTest, RecognitionKeepsTheEventLoopRunningBehindAModalDialog) {
+    const std::string path = file("long.png");
+    save_png(render_receipt(long_receipt()), path);
+    int ticks = 0;
+    bool dialog_in_front = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        if (QApplication::activeModalWidget() != nullptr &&
+            QApplication::activeModalWidget()->objectName() == "RecognitionDialog")
+            dialog_in_front = true;
+    });
+    watch.start(5);
+    choose(path);
+    watch.stop();
+    EXPECT_TRUE(dialog_in_front);
+    EXPECT_GT(ticks, 3) << "the event loop stood still while recognising";
+    EXPECT_EQ(label->text().toStdString(), "Path to image: " + path);
+    EXPECT_FALSE(editor->toPlainText().isEmpty());
+}
+
+TEST_F(ImageActionTest, CancelLeavesTheLabelAndTheTextAsTheyWere) {
+    const std::string first = file("first.png");
+    save_png(render_receipt(short_receipt()), first);
+    choose(first);
+    editor->setPlainText("the user's corrected text");
+
+    const std::string second = file("second.png");
+    save_png(render_receipt(long_receipt()), second);
+    QTimer press_cancel;
+    QObject::connect(&press_cancel, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->objectName() == "RecognitionDialog") {
+            press_cancel.stop();
+            modal->findChild<QPushButton*>()->click();
+        }
+    });
+    press_cancel.start(5);
+    choose(second);
+    EXPECT_EQ(label->text().toStdString(), "Path to image: " + first);
+    EXPECT_EQ(editor->toPlainText(), "the user's corrected text");
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains("cancelled"))
+        << window.statusBar()->currentMessage().toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/store_file.h"
 #include "support/temp_home.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -135,7 +136,11 @@ TEST_F(Window, WidgetTreeGeometryAndTexts) {
     EXPECT_EQ(window->statusBar()->objectName(), "statusbar");
     auto* menu = widget<QMenu>("menusumtrail");
     EXPECT_EQ(menu->title(), "sumtrail");
-    EXPECT_TRUE(menu->actions().isEmpty());
+    QStringList entries;
+    for (const QAction* action : menu->actions())
+        entries << (action->isSeparator() ? QString("-") : action->text());
+    EXPECT_EQ(entries, QStringList({"Open store module folder", "Reload store modules", "-",
+                                    "About sumtrail", "-", "Quit"}));
     EXPECT_TRUE(window->menuBar()->actions().contains(menu->menuAction()));
 
     auto* holder = widget<QStackedWidget>("inputHolder");
@@ -314,7 +319,8 @@ TEST_F(Window, NoGoodsPrintsTheLineAndOpensNoDialog) {
         SCOPED_TRACE(text.toStdString());
         editor->setPlainText(text);
         EXPECT_EQ(parse(), no_goods_line + "\n");
-        EXPECT_EQ(status().toStdString(), no_goods_line);
+        EXPECT_TRUE(status().startsWith("No goods found: «Corner Shop» found "))
+            << status().toStdString();
         EXPECT_EQ(dialogs(), 0);
         EXPECT_EQ(editor->toPlainText(), text);
     }
@@ -348,13 +354,13 @@ TEST_F(Window, ParseWithoutAnyStoreSaysWhereModulesGo) {
     EXPECT_EQ(dialogs(), 0);
 }
 
-TEST_F(Window, ParseAfterTheDirectoryChangedAsksForARestart) {
+TEST_F(Window, ParseAfterTheDirectoryChangedAsksForAReload) {
     const std::string path = write_store(home, corner_shop, "corner.json", "Corner Shop");
     open();
     fs::remove(path);
     widget<QPlainTextEdit>("checkContent")->setPlainText(corner_receipt);
     const std::string message = parse();
-    EXPECT_NE(message.find("Restart"), std::string::npos) << message;
+    EXPECT_NE(message.find("Reload store modules"), std::string::npos) << message;
     EXPECT_EQ(dialogs(), 0);
 }
 

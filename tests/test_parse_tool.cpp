@@ -468,3 +468,30 @@ TEST_F(ParseToolFiles, NamesEveryGoodsLineThatDoesNotAddUpToItsSum) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParseToolFiles, RecognitionIsLoadedOnlyForPhotosAndItsAbsenceIsOneLine) {
+    const std::string receipt = file("r.txt", corner_shop_receipt);
+    const std::string broken = file("libsumtrail_ocr.so", "not a library");
+    for (const std::string& library : {home.path() + "/missing.so", broken}) {
+        SCOPED_TRACE(library);
+        const ProgramRun text =
+            run_program(tool, {sample_module("corner-shop.json"), receipt}, "",
+                        {{"LC_ALL", "C.UTF-8"}, {"SUMTRAIL_OCR_LIBRARY", library}});
+        EXPECT_EQ(text.exit_code, 0) << text.err;
+        EXPECT_EQ(text.out, corner_shop_goods);
+
+        const ProgramRun photo =
+            run_program(tool, {"--image", sample_module("corner-shop.json"), receipt}, "",
+                        {{"LC_ALL", "C.UTF-8"}, {"SUMTRAIL_OCR_LIBRARY", library}});
+        EXPECT_EQ(photo.exit_code, 5);
+        EXPECT_EQ(photo.out, "");
+        EXPECT_EQ(photo.err.rfind("sumtrail-parse: Text recognition is not available: ", 0), 0u)
+            << photo.err;
+        EXPECT_NE(photo.err.find(library), std::string::npos) << photo.err;
+        EXPECT_EQ(photo.err.find('\n'), photo.err.size() - 1) << photo.err;
+    }
+}
+
+} // namespace

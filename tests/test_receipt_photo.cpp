@@ -360,7 +360,7 @@ TEST_F(Progress, CancelEndsEitherRecognition) {
         SCOPED_TRACE(name);
         // Asked before it starts.
         RecognitionProgress early;
-        early.request_cancel();
+        early.cancel();
         EXPECT_THROW(run(early), RecognitionCancelled);
 
         // Asked from the watching thread once the engine is under way.
@@ -377,7 +377,7 @@ TEST_F(Progress, CancelEndsEitherRecognition) {
         // The engine reports once it recognises words, after the layout.
         while (!ended && (progress.percent() == 0 || progress.percent() == 10))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        progress.request_cancel();
+        progress.cancel();
         worker.join();
         EXPECT_TRUE(cancelled);
     }

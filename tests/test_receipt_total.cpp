@@ -154,9 +154,11 @@ TEST_F(ReceiptTotal, QrCodeOfThePhotoComesFirstUntilAnotherPhotoIsChosen) {
     auto* editor = widget<QPlainTextEdit>("checkContentFromImage");
 
     choose_photo(with_code);
-    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
-              "Receipt QR code: 25.12.2020 10:16, total 225.30, FN 9282440300829880, FD 10556, "
-              "FP 189504453");
+    const std::string said = window->statusBar()->currentMessage().toStdString();
+    EXPECT_NE(said.find("Receipt QR code: 25.12.2020 10:16, total 225.30, FN 9282440300829880, "
+                        "FD 10556, FP 189504453"),
+              std::string::npos)
+        << said;
     // The user corrects the recognised text; its printed total is misread.
     QString corrected = typed_receipt;
     editor->setPlainText(corrected.replace("ИТОГО 225,30", "ИТОГО 226,30"));

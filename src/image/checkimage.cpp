@@ -64,7 +64,7 @@ std::string CheckImage::recognise(RecognitionProgress* progress) const {
         EngineMonitor monitor(*progress);
         engine->Recognize(monitor.get());
         monitor.throw_if_cancelled();
-        progress->report(100);
+        progress->set_percent(100);
     }
     const TextBuffer text(engine->GetUTF8Text());
     if (!text)

@@ -103,7 +103,7 @@ public:
         int sum = 0;
         for (const std::atomic<int>& p : percents)
             sum += p.load(std::memory_order_relaxed);
-        progress.report(prepared_percent +
+        progress.set_percent(prepared_percent +
                         (100 - prepared_percent) * sum / (100 * static_cast<int>(percents.size())));
     }
 
@@ -152,8 +152,8 @@ PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress
             // A code that is not a receipt's gives no total.
         }
     }
-    shared.report(prepared_percent);
-    if (shared.cancel_requested())
+    shared.set_percent(prepared_percent);
+    if (shared.cancelled())
         throw RecognitionCancelled();
 
     // Without the paper, the paper variants would repeat the frame's.
@@ -177,7 +177,7 @@ PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress
         });
     for (std::thread& t : threads)
         t.join();
-    if (shared.cancel_requested())
+    if (shared.cancelled())
         throw RecognitionCancelled();
     for (const std::exception_ptr& failure : failures)
         if (failure)
@@ -195,6 +195,6 @@ PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress
     }
     out.text = texts[best];
     out.variant = chosen[best];
-    shared.report(100);
+    shared.set_percent(100);
     return out;
 }

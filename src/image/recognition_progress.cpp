@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-void RecognitionProgress::report(int percent) {
+void RecognitionProgress::set_percent(int percent) {
     percent = std::clamp(percent, 0, 100);
-    int seen = percent_.load(std::memory_order_relaxed);
-    while (seen < percent && !percent_.compare_exchange_weak(seen, percent)) {
+    int seen = done.load(std::memory_order_relaxed);
+    while (seen < percent && !done.compare_exchange_weak(seen, percent)) {
     }
 }
 
@@ -21,12 +21,12 @@ EngineMonitor::EngineMonitor(RecognitionProgress& progress, std::function<void(i
 }
 
 void EngineMonitor::throw_if_cancelled() const {
-    if (progress.cancel_requested())
+    if (progress.cancelled())
         throw RecognitionCancelled();
 }
 
 bool EngineMonitor::cancel(void* self, int) {
-    return static_cast<EngineMonitor*>(self)->progress.cancel_requested();
+    return static_cast<EngineMonitor*>(self)->progress.cancelled();
 }
 
 bool EngineMonitor::progressed(tesseract::ETEXT_DESC* monitor, int, int, int, int) {
@@ -34,6 +34,6 @@ bool EngineMonitor::progressed(tesseract::ETEXT_DESC* monitor, int, int, int, in
     if (self->on_progress)
         self->on_progress(monitor->progress);
     else
-        self->progress.report(monitor->progress);
+        self->progress.set_percent(monitor->progress);
     return true;
 }

@@ -7,13 +7,13 @@
 #include "check/line_check.h"
 #include "check/receipt_code.h"
 #include "check/total_check.h"
-#include "image/checkimage.h"
-#include "image/qrcode.h"
+#include "image/recognition.h"
 #include "output/csv_writer.h"
 #include "output/output_options.h"
 #include "parser/diagnosis.h"
 #include "parser/evaluation.h"
 #include "parser/module.h"
+#include "parser/module_set.h"
 #include "utils/utils.h"
 
 #include <algorithm>
@@ -254,17 +254,21 @@ ReceiptInput read_receipt(const Arguments& arguments, const std::string& receipt
     // A file that cannot be opened gets the system's reason, and the image
     // loader no warning of its own on standard error.
     open_file(receipt, exit_receipt, "receipt image");
-    ReceiptInput input;
+    const RecognitionApi* api = nullptr;
     try {
-        input.text = receipt_text(CheckImage(receipt).parse_text(), receipt);
-    } catch (const Failure&) {
-        throw;
+        api = &Recognition::api();
     } catch (const std::exception& e) {
         throw Failure{exit_receipt, e.what()};
     }
+    const RecognitionOutcome recognised = api->recognise_text(receipt, nullptr);
+    if (recognised.status != RecognitionStatus::ok)
+        throw Failure{exit_receipt, recognised.message};
+    ReceiptInput input;
+    input.text = receipt_text(recognised.text, receipt);
+    const QrCodeOutcome code = api->read_qr_code(receipt);
     try {
-        if (const std::optional<std::string> code = read_qr_code(receipt))
-            input.code_total = ReceiptCode::parse(*code).total_kopecks;
+        if (code.ok && code.code)
+            input.code_total = ReceiptCode::parse(*code.code).total_kopecks;
     } catch (const std::exception&) {
         // A code that is not a receipt's says nothing of its total.
     }
@@ -275,8 +279,7 @@ ReceiptInput read_receipt(const Arguments& arguments, const std::string& receipt
 // directory that loads, in file-name order.
 struct Modules {
     bool from_directory = false;
-    std::vector<StoreModule> loaded;
-    std::vector<std::string> skipped; // "FILE (problem)"
+    ModuleSet set;
 };
 
 StoreModule load_module(const std::string& path) {
@@ -295,31 +298,24 @@ Modules load_modules(const std::string& path) {
     Modules modules;
     std::error_code error;
     if (!std::filesystem::is_directory(path, error)) {
-        modules.loaded.push_back(load_module(path));
+        modules.set.modules.push_back(load_module(path));
         return modules;
     }
     modules.from_directory = true;
-    std::vector<std::string> names;
+    std::vector<std::string> paths;
     try {
         for (const auto& entry : std::filesystem::directory_iterator(path))
-            names.push_back(entry.path().filename().string());
+            paths.push_back(path + "/" + entry.path().filename().string());
     } catch (const std::filesystem::filesystem_error& e) {
         throw Failure{exit_module,
                       "cannot list the store modules in \"" + path + "\": " + e.code().message()};
     }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        const std::string file = path + "/" + name;
-        try {
-            modules.loaded.push_back(StoreModule(file));
-        } catch (const std::exception& e) {
-            modules.skipped.push_back(name + " (" + module_load_problem(file, e) + ")");
-        }
-    }
-    if (modules.loaded.empty())
+    std::sort(paths.begin(), paths.end());
+    modules.set = load_store_modules(paths);
+    if (modules.set.modules.empty())
         throw Failure{exit_module,
                       "no store module in \"" + path + "\" loads" +
-                          (names.empty() ? std::string(": the directory is empty") : "")};
+                          (paths.empty() ? std::string(": the directory is empty") : "")};
     return modules;
 }
 
@@ -360,7 +356,7 @@ Failure module_fails(const StoreModule& module, const std::string& receipt,
 std::pair<Evaluation, const StoreModule*>
 best_evaluation(const Modules& modules, const ReceiptInput& input, const std::string& receipt) {
     if (!modules.from_directory) {
-        const StoreModule& module = modules.loaded.front();
+        const StoreModule& module = modules.set.modules.front();
         Evaluation evaluation;
         try {
             evaluation = evaluate(module, input.text, input.code_total);
@@ -369,19 +365,11 @@ best_evaluation(const Modules& modules, const ReceiptInput& input, const std::st
         }
         return {std::move(evaluation), &module};
     }
-    std::vector<std::optional<Evaluation>> evaluations;
-    for (const StoreModule& module : modules.loaded) {
-        try {
-            evaluations.push_back(evaluate(module, input.text, input.code_total));
-        } catch (const std::exception&) {
-            // A module that fails on this receipt is simply not the one.
-            evaluations.emplace_back();
-        }
-    }
-    const std::optional<std::size_t> best = best_reading(evaluations);
-    if (!best)
+    std::optional<ModuleChoice> choice =
+        choose_module(modules.set.modules, input.text, input.code_total);
+    if (!choice)
         throw Failure{exit_no_goods, "no store module finds goods in receipt \"" + receipt + "\""};
-    return {std::move(*evaluations[*best]), &modules.loaded[*best]};
+    return {std::move(choice->evaluation), &modules.set.modules[choice->index]};
 }
 
 Outcome read_one(const Arguments& arguments, const Modules& modules, const std::string& receipt) {
@@ -493,13 +481,15 @@ int run(int argc, char** argv) {
     }
 
     const Modules modules = load_modules(arguments.module);
-    if (!modules.skipped.empty()) {
+    const std::vector<ModuleSet::Skipped>& skipped = modules.set.skipped;
+    if (!skipped.empty()) {
         std::string list;
-        for (const std::string& s : modules.skipped)
-            list += (list.empty() ? "" : "; ") + s;
-        say("skipped " + std::to_string(modules.skipped.size()) +
-            (modules.skipped.size() == 1 ? " store module that does not load: "
-                                         : " store modules that do not load: ") +
+        for (const ModuleSet::Skipped& s : skipped)
+            list += (list.empty() ? "" : "; ") + std::filesystem::path(s.path).filename().string() +
+                    " (" + s.problem + ")";
+        say("skipped " + std::to_string(skipped.size()) +
+            (skipped.size() == 1 ? " store module that does not load: "
+                                 : " store modules that do not load: ") +
             list);
     }
 

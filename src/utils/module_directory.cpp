@@ -35,3 +35,22 @@ std::vector<std::string> search_module_directory(const std::string& literal) {
         paths.push_back(directory + "/" + name);
     return paths;
 }
+
+std::size_t install_sample_modules(const std::string& samples, const std::string& directory) {
+    std::error_code missing;
+    if (!fs::is_directory(samples, missing) || !fs::is_empty(directory))
+        return 0;
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(samples)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::size_t copied = 0;
+    for (const fs::path& file : files) {
+        if (fs::copy_file(file, fs::path(directory) / file.filename(),
+                          fs::copy_options::skip_existing))
+            ++copied;
+    }
+    return copied;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,3 +18,9 @@ std::string module_directory(const std::string& literal);
 // missing directory is created first, with a notice on standard output.
 // File-system failures propagate as std::filesystem::filesystem_error.
 std::vector<std::string> search_module_directory(const std::string& literal);
+
+// Copies the store module files (*.json) of `samples` into `directory` when
+// `directory` holds nothing, never overwriting a file, and returns how many it
+// copied. A missing `samples` folder copies nothing. File-system failures
+// propagate as std::filesystem::filesystem_error.
+std::size_t install_sample_modules(const std::string& samples, const std::string& directory);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,8 +13,10 @@
 
 // Acts on the next visible modal widget of type T from inside the event loop
 // that runs it, which is how a test answers a dialog shown with exec(). After
-// `timeout_ms` without such a widget it gives up.
-template <class T> void when_modal(std::function<void(T*)> action, int timeout_ms = 20000) {
+// `timeout_ms` without such a widget it gives up. Deleting the returned timer
+// (while it is still there) withdraws the answer.
+template <class T>
+QPointer<QTimer> when_modal(std::function<void(T*)> action, int timeout_ms = 20000) {
     auto* timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
@@ -29,6 +32,7 @@ template <class T> void when_modal(std::function<void(T*)> action, int timeout_m
         }
     });
     timer->start(10);
+    return timer;
 }
 
 // Answers the next file chooser with `path` typed into its name box, as a user

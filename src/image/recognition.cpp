@@ -1,0 +1,70 @@
+#include "image/recognition.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <limits.h>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::string program_folder() {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return {};
+    const std::string program(buffer, static_cast<std::size_t>(length));
+    return program.substr(0, program.rfind('/'));
+}
+
+bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+} // namespace
+
+std::string Recognition::library_path() {
+    if (const char* chosen = std::getenv("SUMTRAIL_OCR_LIBRARY"); chosen != nullptr && *chosen)
+        return chosen;
+    const std::string folder = program_folder();
+    for (const std::string& candidate :
+         {folder + "/" SUMTRAIL_OCR_LIBRARY_NAME,
+          folder + "/" SUMTRAIL_OCR_INSTALLED_FOLDER "/" SUMTRAIL_OCR_LIBRARY_NAME}) {
+        if (exists(candidate))
+            return candidate;
+    }
+    return SUMTRAIL_OCR_BUILT_LIBRARY;
+}
+
+const RecognitionApi& Recognition::api() {
+    // The library stays loaded until the process ends: the engine keeps state
+    // of its own that must not be unloaded under it.
+    static std::mutex guard;
+    static const RecognitionApi* loaded = nullptr;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (loaded != nullptr)
+        return *loaded;
+
+    const std::string path = library_path();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = dlerror();
+        throw std::runtime_error("Text recognition is not available: its library " + path +
+                                 " cannot be loaded (" + (reason ? reason : "unknown reason") +
+                                 "); reinstall sumtrail");
+    }
+    using Entry = const RecognitionApi* (*)();
+    const auto entry = reinterpret_cast<Entry>(dlsym(handle, SUMTRAIL_RECOGNITION_ENTRY));
+    const RecognitionApi* api = entry != nullptr ? entry() : nullptr;
+    if (api == nullptr || api->version != recognition_api_version) {
+        dlclose(handle);
+        throw std::runtime_error("Text recognition is not available: " + path +
+                                 " is not the recognition library of this sumtrail; reinstall "
+                                 "sumtrail");
+    }
+    loaded = api;
+    return *loaded;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The recognition library's offer to the programs, which load it the first
+// time a photo is recognised: a table of plain functions behind one C entry
+// point. Only standard C++ types cross, and no exception does: failures come
+// back as outcomes, so that the programs and the library need share nothing
+// but this header.
+
+#include "image/recognition_progress.h"
+
+#include <optional>
+#include <string>
+
+enum class RecognitionStatus : int { ok = 0, failed = 1, cancelled = 2 };
+
+struct RecognitionOutcome {
+    RecognitionStatus status = RecognitionStatus::failed;
+    std::string text;    // UTF-8: the recognised text when ok
+    std::string message; // why it failed
+};
+
+// What receipt photo mode made of a photo (image/receipt_photo.h).
+struct PhotoOutcome {
+    RecognitionStatus status = RecognitionStatus::failed;
+    std::string text;    // UTF-8, without blank lines: the variant that reads best
+    std::string variant; // how that text was had: "paper, flattened, mode 6, ..."
+    // The store module read it with goods that add up to the receipt's total
+    // (3), every line adding up (2), goods nothing confirms (1) or none (0).
+    int fit = 0;
+    std::optional<double> text_height; // a capital letter's height in the photo's pixels
+    bool too_coarse = false;           // too small for the engine: take the photo closer
+    std::optional<std::string> qr_code;
+    std::string message; // why it failed
+};
+
+struct QrCodeOutcome {
+    bool ok = false;
+    std::optional<std::string> code; // the first QR code's text, if the image has one
+    std::string message;             // why the image could not be read
+};
+
+// Bumped whenever the table changes, so that a program never calls into a
+// library of another build.
+constexpr int recognition_api_version = 2;
+
+struct RecognitionApi {
+    int version;
+    // The plain engine call of CheckImage, with progress and cancel.
+    RecognitionOutcome (*recognise_text)(const std::string& path, RecognitionProgress* progress);
+    QrCodeOutcome (*read_qr_code)(const std::string& path);
+    // Receipt photo mode: the variant that the store module file at
+    // `module_path` reads best by the receipt's arithmetic; with an empty path,
+    // or a module that does not load, the plain variant.
+    PhotoOutcome (*recognise_photo)(const std::string& path, const std::string& module_path,
+                                    RecognitionProgress* progress);
+};
+
+#define SUMTRAIL_RECOGNITION_ENTRY "sumtrail_recognition_api"
+extern "C" const RecognitionApi* sumtrail_recognition_api();

@@ -1,0 +1,79 @@
+#include "recognitiondialog.h"
+
+#include "image/recognition_api.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+RecognitionDialog::RecognitionDialog(QWidget* parent, const QString& what)
+    : QDialog(parent)
+    , label(new QLabel(what, this))
+    , bar(new QProgressBar(this))
+    , cancel_button(new QPushButton(tr("Cancel"), this))
+    , timer(new QTimer(this)) {
+    setObjectName(QStringLiteral("RecognitionDialog"));
+    setWindowTitle(tr("Recognising"));
+    setModal(true);
+    label->setWordWrap(true);
+    bar->setRange(0, 100);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(bar);
+    layout->addWidget(cancel_button, 0, Qt::AlignRight);
+    resize(420, sizeHint().height());
+    connect(cancel_button, &QPushButton::clicked, this, &RecognitionDialog::cancel);
+    connect(timer, &QTimer::timeout, this, &RecognitionDialog::poll);
+}
+
+RecognitionDialog::~RecognitionDialog() = default;
+
+bool RecognitionDialog::run(const std::function<void(RecognitionProgress&)>& work) {
+    RecognitionProgress shared;
+    std::atomic<bool> done{false};
+    progress = &shared;
+    work_done = &done;
+    // The work catches its own failures; whatever escapes must not end the
+    // process from a thread.
+    std::thread worker([&] {
+        try {
+            work(shared);
+        } catch (const std::exception&) {
+        }
+        done = true;
+    });
+    timer->start(40);
+    // poll() ends the dialog's run once the work is done, and only then.
+    exec();
+    timer->stop();
+    worker.join();
+    progress = nullptr;
+    work_done = nullptr;
+    return !shared.cancelled();
+}
+
+void RecognitionDialog::poll() {
+    if (progress != nullptr)
+        bar->setValue(progress->percent());
+    if (work_done != nullptr && *work_done && isVisible())
+        accept();
+}
+
+void RecognitionDialog::cancel() {
+    if (progress == nullptr || progress->cancelled())
+        return;
+    progress->cancel();
+    cancel_button->setEnabled(false);
+    label->setText(tr("Cancelling…"));
+}
+
+void RecognitionDialog::reject() {
+    // The dialog closes when the work has stopped, never before.
+    cancel();
+}

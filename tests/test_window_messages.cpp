@@ -1,0 +1,389 @@
+// What the main window tells the user: the first start of an installed
+// program, the status bar after each action, the goods lines that do not add
+// up, a store that reads the receipt better, and the sumtrail menu.
+#include "mainwindow.h"
+#include "outputdialog.h"
+
+#include "support/modal.h"
+#include "support/store_file.h"
+#include "support/temp_home.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <clocale>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const Patterns corner_shop{"ITEMS\n", "TOTAL", "[A-Z][a-z]+(?= )", "[0-9]+\\.[0-9]{2}(?= x)",
+                           "[0-9]+(?= pc)"};
+const QString corner_receipt =
+    "Corner Shop\nITEMS\nBread 1.20 x 2 pc\nMilk 0.95 x 1 pc\nTOTAL 3.35\n";
+
+// "NAME\nQTY x PRICE =SUM" between ITEMS and TOTAL, with line sums and the total.
+std::string sums_module(const std::string& display_name) {
+    nlohmann::json m = nlohmann::json::parse(
+        store_json(display_name, "[^\n]+(?=\n[0-9.]+ x [0-9.]+ =)", "(?<= x )[0-9.]+(?= =)",
+                   "[0-9.]+(?= x )", "ITEMS\n", "TOTAL"));
+    m["goods_sum_regex"] = "(?<= =)[0-9.]+";
+    m["check_total_regex"] = "(?<=TOTAL )[0-9.]+";
+    return m.dump();
+}
+
+const QString sums_receipt = "Shop\nITEMS\nBread\n2 x 1.20 =2.40\nЯблоки Гала вес\n0.734 x "
+                             "129.99 =95.41\nMilk\n1 x 0.95 =0.95\nTOTAL 98.76\n";
+
+class WindowMessages : public testing::Test {
+protected:
+    void SetUp() override { std::setlocale(LC_NUMERIC, "C"); }
+
+    void open(const QString& samples = QString()) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        window = std::make_unique<MainWindow>(nullptr, samples);
+        window->show();
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+    }
+
+    template <class T> T* widget(const char* name) const {
+        T* w = window->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QComboBox* stores() const { return widget<QComboBox>("storeType"); }
+    QPlainTextEdit* text_page() const { return widget<QPlainTextEdit>("checkContent"); }
+    QString status() const { return window->statusBar()->currentMessage(); }
+    QAction* action(const char* name) const { return widget<QAction>(name); }
+
+    // Presses Parse; an export dialog that opens is cancelled.
+    std::string parse() {
+        QPointer<QTimer> answer = when_modal<OutputDialog>([this](OutputDialog* d) {
+            opened_dialogs++;
+            d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        });
+        testing::internal::CaptureStderr();
+        widget<QPushButton>("parseButton")->click();
+        // No dialog came: the answer must not reach another test's.
+        delete answer;
+        return testing::internal::GetCapturedStderr();
+    }
+
+    // The 1-based editor lines painted as not adding up.
+    std::vector<int> marked_lines(QPlainTextEdit* editor) const {
+        std::vector<int> lines;
+        for (const QTextEdit::ExtraSelection& s : editor->extraSelections())
+            lines.push_back(s.cursor.block().blockNumber() + 1);
+        return lines;
+    }
+
+    TempHome home;
+    std::unique_ptr<MainWindow> window;
+    std::string out;
+    std::string err;
+    int opened_dialogs = 0;
+};
+
+// A folder of sample modules, as an installed program has them.
+std::string make_samples(const TempHome& home) {
+    const std::string samples = home.path() + "/prefix/share/sumtrail/modules/stores";
+    fs::create_directories(samples);
+    write_file(samples + "/a-corner.json",
+               store_json("Corner Shop", corner_shop.name, corner_shop.price, corner_shop.quantity,
+                          corner_shop.start, corner_shop.end));
+    write_file(samples + "/b-sums.json", sums_module("Sums"));
+    write_file(samples + "/README.txt", "not a module");
+    return samples;
+}
+
+TEST_F(WindowMessages, FirstStartInstallsTheSamplesAndSaysSo) {
+    const std::string samples = make_samples(home);
+    open(QString::fromStdString(samples));
+    // The directory is created with its two console lines first.
+    EXPECT_EQ(out, "No modules directory found. Created one at " + home.stores() +
+                       "\nPlease, download modules to that directory from my git.\n");
+    ASSERT_EQ(stores()->count(), 2);
+    EXPECT_EQ(stores()->itemText(0), "Corner Shop");
+    EXPECT_EQ(stores()->itemText(1), "Sums");
+    EXPECT_FALSE(fs::exists(home.stores() + "/README.txt"));
+    EXPECT_EQ(status().toStdString(), "Installed 2 sample store modules into " + home.stores());
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(WindowMessages, SamplesNeverReplaceWhatTheUserHas) {
+    const std::string samples = make_samples(home);
+    const std::string own = home.add_store("a-corner.json", sums_module("My own"));
+    open(QString::fromStdString(samples));
+    ASSERT_EQ(stores()->count(), 1);
+    EXPECT_EQ(stores()->itemText(0), "My own");
+    EXPECT_EQ(read_file(own), sums_module("My own"));
+    EXPECT_FALSE(status().contains("Installed"));
+}
+
+TEST_F(WindowMessages, WithoutSamplesAnEmptyListSaysWhereModulesGo) {
+    open(QString::fromStdString(home.path() + "/no-such-folder"));
+    EXPECT_EQ(stores()->count(), 0);
+    EXPECT_TRUE(status().startsWith("No store module is installed. Put store module files into " +
+                                    QString::fromStdString(home.stores())))
+        << status().toStdString();
+}
+
+TEST_F(WindowMessages, SeveralBrokenModulesAreOneMessageNamingTheFiles) {
+    home.add_store("a.json", "{\"name\": \"A\"}");
+    write_store(home, corner_shop, "b.json", "Good");
+    home.add_store("c.json", "not json");
+    open();
+    EXPECT_EQ(status().toStdString(),
+              "2 store modules cannot be loaded: a.json (member \"goods_name_regex\" is missing); "
+              "c.json (not valid JSON: parse error at line 1, column 2: syntax error while "
+              "parsing value - invalid literal; last read: 'no')");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+}
+
+TEST_F(WindowMessages, EveryActionClearsWhatAnEarlierOneSaid) {
+    write_store(home, corner_shop, "a.json", "Good");
+    home.add_store("b.json", "{\"name\": 5}");
+    open();
+    testing::internal::CaptureStderr();
+    stores()->setCurrentIndex(1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(status().contains("member \"name\" is not a string")) << status().toStdString();
+
+    stores()->setCurrentIndex(0);
+    EXPECT_EQ(status().toStdString(), "Store «Good» (a.json) is ready");
+
+    text_page()->setPlainText(corner_receipt);
+    parse();
+    EXPECT_EQ(status().toStdString(), "2 goods lines parsed with «Good»");
+    EXPECT_EQ(opened_dialogs, 1);
+}
+
+TEST_F(WindowMessages, ModuleProblemsNameTheMember) {
+    const std::string path = write_store(home, corner_shop, "a.json", "Shop");
+    open();
+    nlohmann::json m = nlohmann::json::parse(read_file(path));
+    m.erase("goods_price_regex");
+    write_file(path, m.dump());
+    text_page()->setPlainText(corner_receipt);
+    const std::string said = parse();
+    EXPECT_EQ(said,
+              "Cannot load store module " + path + ": member \"goods_price_regex\" is missing\n");
+    EXPECT_EQ(status().toStdString() + "\n", said);
+
+    m["goods_price_regex"] = "[0-9";
+    write_file(path, m.dump());
+    parse();
+    EXPECT_TRUE(status().contains(": goods_price_regex is not a valid regular expression: "))
+        << status().toStdString();
+}
+
+struct NoGoodsCase {
+    const char* title;
+    int page;
+    QString text;
+    std::string expected; // the status bar's text
+};
+
+void PrintTo(const NoGoodsCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class NoGoods : public WindowMessages, public testing::WithParamInterface<NoGoodsCase> {};
+
+TEST_P(NoGoods, SaysWhatIsWrongInTheUsersWords) {
+    write_store(home, corner_shop, "corner.json", "Corner Shop");
+    open();
+    widget<QComboBox>("checkType")->setCurrentIndex(GetParam().page);
+    widget<QPlainTextEdit>(GetParam().page == 0 ? "checkContent" : "checkContentFromImage")
+        ->setPlainText(GetParam().text);
+    EXPECT_EQ(parse(),
+              "An error has occured. Check was matched incorrectly. Vector sizes are different\n");
+    EXPECT_EQ(status().toStdString(), GetParam().expected);
+    EXPECT_EQ(opened_dialogs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoGoods,
+    testing::Values(
+        NoGoodsCase{"empty text", 0, "",
+                    "There is no text to parse: paste or type the receipt into Check content"},
+        NoGoodsCase{"blank text", 0, "  \n\t\n",
+                    "There is no text to parse: paste or type the receipt into Check content"},
+        NoGoodsCase{"image page without a photo", 1, "",
+                    "No photo recognised yet: press Choose and pick a photo of the receipt"},
+        NoGoodsCase{"counts differ", 0, "ITEMS\nBread 1.20 x 2 pc\nMilk 0.95 x pc\nTOTAL",
+                    "No goods found: «Corner Shop» found 2 names, 2 prices and 1 quantity between "
+                    "its start and end; a store module needs one of each per goods line"},
+        NoGoodsCase{"no start and no end", 0, "Bread 1.20 x two pc",
+                    "No goods found: «Corner Shop» found 1 name, 1 price and 0 quantities between "
+                    "its start and end; a store module needs one of each per goods line. Its "
+                    "start pattern found nothing, so the body starts at the top of the text. Its "
+                    "end pattern found nothing, so the body runs to the end of the text"}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.title; *c != '\0'; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+TEST_F(WindowMessages, UnreadableCharactersAreWarnedAbout) {
+    home.add_store("sums.json", sums_module("Sums"));
+    open();
+    text_page()->setPlainText(QString(sums_receipt).replace("Гала", QString("\uFFFD\uFFFD\uFFFD")));
+    parse();
+    EXPECT_EQ(opened_dialogs, 1) << "the receipt still parses";
+    EXPECT_TRUE(status().contains("characters that could not be read")) << status().toStdString();
+    EXPECT_TRUE(status().contains("another encoding"));
+}
+
+TEST_F(WindowMessages, GoodsLinesThatDoNotAddUpAreMarkedAndNamed) {
+    home.add_store("sums.json", sums_module("Sums"));
+    open();
+    // Line 6 of the text: 0.734 x 129.99 is 95.41, not 95.14.
+    QString receipt = sums_receipt;
+    text_page()->setPlainText(receipt.replace("=95.41", "=95.14"));
+    parse();
+    EXPECT_EQ(opened_dialogs, 1);
+    EXPECT_EQ(marked_lines(text_page()), (std::vector<int>{5, 6}));
+    EXPECT_EQ(text_page()->toPlainText(), receipt);
+    EXPECT_EQ(status().toStdString(), "3 goods lines parsed with «Sums». 1 goods line does not add "
+                                      "up to the printed sum (text lines 5–6)");
+
+    // Mended, nothing is marked any more.
+    text_page()->setPlainText(sums_receipt);
+    parse();
+    EXPECT_TRUE(marked_lines(text_page()).empty());
+    EXPECT_EQ(status().toStdString(), "3 goods lines parsed with «Sums»");
+}
+
+TEST_F(WindowMessages, AStoreThatReadsTheReceiptBetterIsSuggestedNeverPicked) {
+    write_store(home, corner_shop, "a-corner.json", "Corner Shop");
+    home.add_store("b-sums.json", sums_module("Sums"));
+    open();
+    text_page()->setPlainText(sums_receipt);
+    parse();
+    EXPECT_EQ(opened_dialogs, 0);
+    EXPECT_EQ(stores()->currentIndex(), 0);
+    EXPECT_TRUE(status().endsWith(
+        "This receipt reads with «Sums»: 3 goods lines that add up to 98.76 — pick it in Store"))
+        << status().toStdString();
+}
+
+TEST_F(WindowMessages, GoodsThatDoNotAddUpOpenTheDialogAndPointToABetterStore) {
+    // Reads the goods, but takes the total's first digit for the total.
+    nlohmann::json off = nlohmann::json::parse(sums_module("Off"));
+    off["check_total_regex"] = "(?<=TOTAL )[0-9]";
+    home.add_store("a-off.json", off.dump());
+    home.add_store("b-sums.json", sums_module("Sums"));
+    open();
+    text_page()->setPlainText(sums_receipt);
+    parse();
+    EXPECT_EQ(opened_dialogs, 1);
+    EXPECT_EQ(stores()->currentIndex(), 0);
+    EXPECT_EQ(status().toStdString(),
+              "3 goods lines parsed with «Off». This receipt reads with «Sums»: 3 goods lines "
+              "that add up to 98.76 — pick it in Store");
+}
+
+TEST_F(WindowMessages, ReloadPicksUpNewModulesAndKeepsTheCurrentStore) {
+    write_store(home, corner_shop, "b.json", "Beta");
+    write_store(home, corner_shop, "c.json", "Gamma");
+    open();
+    stores()->setCurrentIndex(1);
+    write_store(home, corner_shop, "a.json", "Alpha");
+
+    action("reloadStoresAction")->trigger();
+    ASSERT_EQ(stores()->count(), 3);
+    EXPECT_EQ(stores()->itemText(0), "Alpha");
+    EXPECT_EQ(stores()->currentText(), "Gamma");
+    EXPECT_EQ(status().toStdString(), "3 store modules listed");
+
+    // The current store's file is gone: the first one is taken.
+    fs::remove(home.stores() + "/c.json");
+    action("reloadStoresAction")->trigger();
+    ASSERT_EQ(stores()->count(), 2);
+    EXPECT_EQ(stores()->currentIndex(), 0);
+    text_page()->setPlainText(corner_receipt);
+    parse();
+    EXPECT_EQ(status().toStdString(), "2 goods lines parsed with «Alpha»");
+}
+
+// Receives what the window asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+TEST_F(WindowMessages, MenuOpensTheFolderShowsAboutAndQuits) {
+    open();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    action("openStoreFolderAction")->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0].toLocalFile().toStdString(), home.stores());
+
+    QString about;
+    when_modal<QMessageBox>([&about](QMessageBox* box) {
+        about = box->text();
+        box->accept();
+    });
+    action("aboutAction")->trigger();
+    EXPECT_TRUE(about.contains("sumtrail " SUMTRAIL_VERSION)) << about.toStdString();
+    for (const char* library : {"Qt", "Tesseract", "OpenCV", "ZBar", "Boost", "JSON"})
+        EXPECT_TRUE(about.contains(library)) << library;
+
+    EXPECT_FALSE(window->windowIcon().pixmap(32).isNull());
+    EXPECT_FALSE(QApplication::windowIcon().isNull()) << "the dialogs carry it too";
+
+    action("quitAction")->trigger();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowMessages, OpeningTheMenuKeepsTheMessage) {
+    open(QString::fromStdString(make_samples(home)));
+    const QString said = status();
+    ASSERT_FALSE(said.isEmpty());
+    auto* menu = widget<QMenu>("menusumtrail");
+    menu->popup(window->mapToGlobal(QPoint(10, 10)));
+    menu->setActiveAction(action("aboutAction"));
+    QCoreApplication::processEvents();
+    menu->hide();
+    EXPECT_EQ(status(), said);
+}
+
+TEST_F(WindowMessages, AMessageTooLongForTheBarIsItsTooltip) {
+    write_store(home, corner_shop, "corner.json", "Corner Shop");
+    open();
+    text_page()->setPlainText("x");
+    parse();
+    EXPECT_EQ(window->statusBar()->toolTip(), status());
+    text_page()->setPlainText(corner_receipt);
+    parse();
+    EXPECT_EQ(window->statusBar()->toolTip(), "");
+}
+
+} // namespace
+
+#include "test_window_messages.moc"

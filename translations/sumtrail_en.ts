@@ -1,0 +1,91 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>MainWindow</name>
+    <message numerus="yes">
+        <source>%n goods line(s) that add up to %1</source>
+        <translation>
+            <numerusform>%n goods line that add up to %1</numerusform>
+            <numerusform>%n goods lines that add up to %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n goods line(s) whose sums all add up</source>
+        <translation>
+            <numerusform>%n goods line whose sums all add up</numerusform>
+            <numerusform>%n goods lines whose sums all add up</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n goods line(s)</source>
+        <translation>
+            <numerusform>%n goods line</numerusform>
+            <numerusform>%n goods lines</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n name(s)</source>
+        <translation>
+            <numerusform>%n name</numerusform>
+            <numerusform>%n names</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n price(s)</source>
+        <translation>
+            <numerusform>%n price</numerusform>
+            <numerusform>%n prices</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n quantity(ies)</source>
+        <translation>
+            <numerusform>%n quantity</numerusform>
+            <numerusform>%n quantities</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Installed %n sample store module(s) into %1</source>
+        <translation>
+            <numerusform>Installed %n sample store module into %1</numerusform>
+            <numerusform>Installed %n sample store modules into %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n store module(s) cannot be loaded: %1</source>
+        <translation>
+            <numerusform>%n store module cannot be loaded: %1</numerusform>
+            <numerusform>%n store modules cannot be loaded: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n goods line(s) parsed with «%1»</source>
+        <translation>
+            <numerusform>%n goods line parsed with «%1»</numerusform>
+            <numerusform>%n goods lines parsed with «%1»</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n goods line(s) do not add up to the printed sum (text lines %1)</source>
+        <translation>
+            <numerusform>%n goods line does not add up to the printed sum (text lines %1)</numerusform>
+            <numerusform>%n goods lines do not add up to the printed sum (text lines %1)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Recognised %n line(s) from %1</source>
+        <translation>
+            <numerusform>Recognised %n line from %1</numerusform>
+            <numerusform>Recognised %n lines from %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n store module(s) listed</source>
+        <translation>
+            <numerusform>%n store module listed</numerusform>
+            <numerusform>%n store modules listed</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
