@@ -158,7 +158,7 @@ cv::Mat straighten(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners
     cv::warpPerspective(
         bgr, out, warp,
         cv::Size(std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height))),
-        cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        cv::INTER_CUBIC, cv::BORDER_REPLICATE);
     return out;
 }
 
@@ -282,8 +282,9 @@ PreparedPhoto prepare_photo(const cv::Mat& bgr) {
     if (bgr.empty())
         return out;
     const std::optional<std::array<cv::Point2f, 4>> corners = find_paper(bgr);
-    const cv::Mat paper = corners ? grey_of(straighten(bgr, *corners)) : cv::Mat();
     out.frame = grey_of(bgr);
+    // Straightened from the grey frame: a third of the pixels to warp.
+    const cv::Mat paper = corners ? straighten(out.frame, *corners) : cv::Mat();
     out.text_height = text_height(paper.empty() ? out.frame : paper);
 
     if (out.text_height && *out.text_height > max_text_height)

@@ -20,7 +20,8 @@ cv::Mat load_photo(const std::string& path);
 // stands out from its surroundings, as on a bright table or a scan.
 std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr);
 
-// The paper cut out along `corners` and seen from straight above.
+// The paper cut out of `image` (grey or colour) along `corners` and seen from
+// straight above.
 cv::Mat straighten(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners);
 
 // The angle in degrees by which the text lines of `grey` slope down to the
@@ -62,6 +63,6 @@ struct PreparedPhoto {
 
 // Large photos are scaled down until a capital letter is this high: the
 // engine reads no better above it and takes longer.
-constexpr double max_text_height = 40;
+constexpr double max_text_height = 32;
 
 PreparedPhoto prepare_photo(const cv::Mat& bgr);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <exception>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -49,12 +50,9 @@ std::string without_blank_lines(const std::string& text) {
     return out;
 }
 
-std::string recognise_grey(const cv::Mat& grey, const PhotoVariant& variant,
-                           EngineMonitor& monitor) {
-    // The variants run side by side, one engine each; the engine's own
-    // OpenMP threads would only compete with them.
-    omp_set_max_active_levels(0);
-
+// An engine started for `variant`, ready for an image: starting it loads the
+// language models, which takes as long as preparing a photo.
+Engine started_engine(const PhotoVariant& variant) {
     Engine engine(new tesseract::TessBaseAPI());
     if (engine->Init(nullptr, variant.languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0)
         throw std::runtime_error("The text recognition engine could not start: the language data "
@@ -65,13 +63,18 @@ std::string recognise_grey(const cv::Mat& grey, const PhotoVariant& variant,
         engine->SetVariable("preserve_interword_spaces", "1");
     if (variant.local_threshold)
         engine->SetVariable("thresholding_method", "2");
+    return engine;
+}
+
+std::string recognise_grey(tesseract::TessBaseAPI& engine, const cv::Mat& grey,
+                           EngineMonitor& monitor) {
     // The engine copies the pixels; `grey` stays the caller's.
-    engine->SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
-    engine->Recognize(monitor.get());
+    engine.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+    engine.Recognize(monitor.get());
     monitor.throw_if_cancelled();
     // An engine that hands over no text, as its local threshold does on an
     // image of a few pixels, has simply read nothing in this variant.
-    const TextBuffer text(engine->GetUTF8Text());
+    const TextBuffer text(engine.GetUTF8Text());
     return text ? without_blank_lines(text.get()) : std::string();
 }
 
@@ -103,8 +106,8 @@ public:
         int sum = 0;
         for (const std::atomic<int>& p : percents)
             sum += p.load(std::memory_order_relaxed);
-        progress.set_percent(prepared_percent +
-                        (100 - prepared_percent) * sum / (100 * static_cast<int>(percents.size())));
+        progress.set_percent(prepared_percent + (100 - prepared_percent) * sum /
+                                                    (100 * static_cast<int>(percents.size())));
     }
 
 private:
@@ -137,14 +140,68 @@ const std::vector<PhotoVariant>& ReceiptPhoto::variants() {
 PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress* progress) const {
     RecognitionProgress own;
     RecognitionProgress& shared = progress != nullptr ? *progress : own;
+    const std::vector<PhotoVariant>& all = variants();
 
-    const cv::Mat bgr = load_photo(path);
+    // The engines start while the photo is prepared; each then waits for it.
+    PreparedPhoto photo;
+    std::promise<void> ready;
+    const std::shared_future<void> prepared = ready.get_future().share();
+    Progresses progresses(shared, all.size());
+    std::vector<std::optional<std::string>> texts(all.size());
+    std::vector<std::exception_ptr> failures(all.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        threads.emplace_back([&, i] {
+            // The variants run side by side, one engine each; the engine's
+            // own OpenMP threads would only compete with them.
+            omp_set_max_active_levels(0);
+            try {
+                Engine engine = started_engine(all[i]);
+                try {
+                    prepared.get();
+                } catch (...) {
+                    // The photo could not be had; the caller reports why.
+                    return;
+                }
+                // Without the paper, a paper variant would repeat the frame's.
+                if (all[i].paper && all[i].prepared && photo.paper_flat.empty()) {
+                    progresses.report(i, 100);
+                    return;
+                }
+                EngineMonitor monitor(shared, [&progresses, i](int p) { progresses.report(i, p); });
+                texts[i] = recognise_grey(*engine, image_for(photo, all[i]), monitor);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        });
+    const auto join = [&] {
+        for (std::thread& t : threads)
+            t.join();
+    };
+
     PhotoText out;
-    const PreparedPhoto photo = prepare_photo(bgr);
+    try {
+        photo = prepare_photo(load_photo(path));
+        out.qr_code = qr_code_in(photo.frame);
+        shared.set_percent(prepared_percent);
+        if (shared.cancelled())
+            throw RecognitionCancelled();
+        ready.set_value();
+    } catch (...) {
+        ready.set_exception(std::current_exception());
+        join();
+        throw;
+    }
+    join();
+    if (shared.cancelled())
+        throw RecognitionCancelled();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+
     out.paper_found = !photo.paper_flat.empty();
     out.text_height = photo.text_height;
     out.too_coarse = photo.text_height && *photo.text_height < min_text_height;
-    out.qr_code = qr_code_in(photo.frame);
     if (out.qr_code) {
         try {
             out.code_total_kopecks = ReceiptCode::parse(*out.qr_code).total_kopecks;
@@ -152,49 +209,21 @@ PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress
             // A code that is not a receipt's gives no total.
         }
     }
-    shared.set_percent(prepared_percent);
-    if (shared.cancelled())
-        throw RecognitionCancelled();
 
-    // Without the paper, the paper variants would repeat the frame's.
-    std::vector<PhotoVariant> chosen;
-    for (const PhotoVariant& v : variants())
-        if (!v.paper || !v.prepared || out.paper_found)
-            chosen.push_back(v);
-
-    Progresses progresses(shared, chosen.size());
-    std::vector<std::string> texts(chosen.size());
-    std::vector<std::exception_ptr> failures(chosen.size());
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < chosen.size(); ++i)
-        threads.emplace_back([&, i] {
-            try {
-                EngineMonitor monitor(shared, [&progresses, i](int p) { progresses.report(i, p); });
-                texts[i] = recognise_grey(image_for(photo, chosen[i]), chosen[i], monitor);
-            } catch (...) {
-                failures[i] = std::current_exception();
-            }
-        });
-    for (std::thread& t : threads)
-        t.join();
-    if (shared.cancelled())
-        throw RecognitionCancelled();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
-
-    std::size_t best = chosen.size() - 1;
+    // The plain variant, last, is the one to fall back on.
+    std::size_t best = all.size() - 1;
     if (module != nullptr) {
         std::vector<std::optional<Evaluation>> evaluations;
-        for (const std::string& text : texts)
-            evaluations.push_back(evaluated(*module, text, out.code_total_kopecks));
+        for (const std::optional<std::string>& text : texts)
+            evaluations.push_back(text ? evaluated(*module, *text, out.code_total_kopecks)
+                                       : std::nullopt);
         if (const std::optional<std::size_t> b = best_reading(evaluations)) {
             best = *b;
             out.evaluation = evaluations[best];
         }
     }
-    out.text = texts[best];
-    out.variant = chosen[best];
+    out.text = texts[best].value_or(std::string());
+    out.variant = all[best];
     shared.set_percent(100);
     return out;
 }
