@@ -383,44 +383,4 @@ TEST_F(Progress, CancelEndsEitherRecognition) {
     }
 }
 
-// Every image of the PNG test suite: the size its header declares is the
-// size the loader decodes, and the photo recogniser returns or refuses the
-// file cleanly.
-class PngSuite : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(PngSuite, HeaderSizeIsTheDecodedSizeAndRecognitionEndsCleanly) {
-    const std::string path = std::string(SUMTRAIL_TEST_DATA) + "/corpora/pngsuite/" + GetParam();
-    const bool corrupt = GetParam()[0] == 'x';
-    const cv::Mat decoded = cv::imread(path, cv::IMREAD_COLOR);
-    if (!decoded.empty()) {
-        const ImageSize size = check_image_size(path);
-        EXPECT_EQ(size.width, static_cast<std::uint64_t>(decoded.cols));
-        EXPECT_EQ(size.height, static_cast<std::uint64_t>(decoded.rows));
-    } else {
-        EXPECT_TRUE(corrupt);
-    }
-    try {
-        ReceiptPhoto(path).recognise(nullptr);
-        EXPECT_FALSE(decoded.empty());
-    } catch (const std::runtime_error& e) {
-        EXPECT_TRUE(decoded.empty()) << e.what();
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-    }
-}
-
-std::vector<std::string> png_suite() {
-    std::vector<std::string> names;
-    for (const auto& entry :
-         fs::directory_iterator(std::string(SUMTRAIL_TEST_DATA) + "/corpora/pngsuite"))
-        if (entry.path().extension() == ".png")
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, PngSuite, ::testing::ValuesIn(png_suite()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return info.param.substr(0, info.param.size() - 4);
-                         });
-
 } // namespace

@@ -62,24 +62,12 @@ cv::Mat load_photo(const std::string& path) {
     return image;
 }
 
-std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
-    if (bgr.empty())
-        return std::nullopt;
-    const double scale = survey_scale(bgr);
-    const cv::Mat small = shrunk(bgr, scale);
-    cv::Mat grey;
-    cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
-    cv::GaussianBlur(grey, grey, cv::Size(5, 5), 0);
+namespace {
 
-    cv::Mat bright;
-    cv::threshold(grey, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    // Close over the text so that the paper is one region.
-    const int k = std::max(3, static_cast<int>(std::max(small.cols, small.rows) / 40)) | 1;
-    cv::morphologyEx(bright, bright, cv::MORPH_CLOSE,
-                     cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)));
-    cv::morphologyEx(bright, bright, cv::MORPH_OPEN,
-                     cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)));
-
+// The outline of the largest region of `bright` when it is a sheet of paper
+// lying whole in the frame and standing out from what is around it in `grey`.
+std::optional<std::array<cv::Point2f, 4>> paper_outline(const cv::Mat& bright,
+                                                        const cv::Mat& grey) {
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(bright, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     if (contours.empty())
@@ -88,7 +76,7 @@ std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
         std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
             return cv::contourArea(a) < cv::contourArea(b);
         });
-    const double frame_area = static_cast<double>(small.cols) * small.rows;
+    const double frame_area = static_cast<double>(grey.cols) * grey.rows;
     const double area = cv::contourArea(*largest);
     // A region that fills the frame is no paper on a table but the frame
     // itself; a small one is a reflection or a label.
@@ -96,10 +84,10 @@ std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
         return std::nullopt;
 
     // Paper that runs off the frame shows no four corners to straighten by.
-    const int margin = std::max(2, std::min(small.cols, small.rows) / 100);
+    const int margin = std::max(2, std::min(grey.cols, grey.rows) / 100);
     const auto at_border = std::count_if(largest->begin(), largest->end(), [&](const cv::Point& p) {
-        return p.x < margin || p.y < margin || p.x >= small.cols - margin ||
-               p.y >= small.rows - margin;
+        return p.x < margin || p.y < margin || p.x >= grey.cols - margin ||
+               p.y >= grey.rows - margin;
     });
     if (at_border > 0)
         return std::nullopt;
@@ -134,10 +122,46 @@ std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
     if (in_mean - out_mean < 25)
         return std::nullopt;
 
-    std::array<cv::Point2f, 4> corners = ordered;
-    for (cv::Point2f& p : corners)
-        p *= static_cast<float>(1.0 / scale);
-    return corners;
+    return ordered;
+}
+
+} // namespace
+
+std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
+    if (bgr.empty())
+        return std::nullopt;
+    const double scale = survey_scale(bgr);
+    const cv::Mat small = shrunk(bgr, scale);
+    cv::Mat grey;
+    cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+    cv::GaussianBlur(grey, grey, cv::Size(5, 5), 0);
+
+    // Otsu's threshold parts paper from a dark table. A bright or patterned
+    // table needs a higher one, above the table's own brightest streaks.
+    cv::Mat otsu;
+    const double lowest = cv::threshold(grey, otsu, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    double brightest = 0;
+    cv::minMaxLoc(grey, nullptr, &brightest);
+    const int side = std::max(small.cols, small.rows);
+    // Streaks thinner than this go before the text is closed over.
+    const cv::Mat streak = cv::getStructuringElement(
+        cv::MORPH_RECT, cv::Size(std::max(3, side / 150) | 1, std::max(3, side / 150) | 1));
+    const int k = std::max(3, side / 40) | 1;
+    const cv::Mat text = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k));
+    for (const double share : {0.0, 0.35, 0.7}) {
+        cv::Mat bright;
+        cv::threshold(grey, bright, lowest + share * (brightest - lowest), 255, cv::THRESH_BINARY);
+        cv::morphologyEx(bright, bright, cv::MORPH_OPEN, streak);
+        // Close over the text so that the paper is one region.
+        cv::morphologyEx(bright, bright, cv::MORPH_CLOSE, text);
+        cv::morphologyEx(bright, bright, cv::MORPH_OPEN, text);
+        if (std::optional<std::array<cv::Point2f, 4>> corners = paper_outline(bright, grey)) {
+            for (cv::Point2f& p : *corners)
+                p *= static_cast<float>(1.0 / scale);
+            return corners;
+        }
+    }
+    return std::nullopt;
 }
 
 cv::Mat straighten(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners) {

@@ -7,14 +7,13 @@
 #include "parser/module.h"
 #include "utils/utils.h"
 
-#include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -61,13 +60,15 @@ Engine started_engine(const PhotoVariant& variant) {
     engine->SetPageSegMode(static_cast<tesseract::PageSegMode>(variant.page_mode));
     if (variant.prepared)
         engine->SetVariable("preserve_interword_spaces", "1");
-    if (variant.local_threshold)
-        engine->SetVariable("thresholding_method", "2");
     return engine;
 }
 
 std::string recognise_grey(tesseract::TessBaseAPI& engine, const cv::Mat& grey,
-                           EngineMonitor& monitor) {
+                           const PhotoVariant& variant, EngineMonitor& monitor) {
+    // The local threshold's window must fit the image; on images of a few
+    // pixels the engine's binariser fails and leaks.
+    if (variant.local_threshold && std::min(grey.cols, grey.rows) >= 32)
+        engine.SetVariable("thresholding_method", "2");
     // The engine copies the pixels; `grey` stays the caller's.
     engine.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
     engine.Recognize(monitor.get());
@@ -169,7 +170,7 @@ PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress
                     return;
                 }
                 EngineMonitor monitor(shared, [&progresses, i](int p) { progresses.report(i, p); });
-                texts[i] = recognise_grey(*engine, image_for(photo, all[i]), monitor);
+                texts[i] = recognise_grey(*engine, image_for(photo, all[i]), all[i], monitor);
             } catch (...) {
                 failures[i] = std::current_exception();
             }
