@@ -1,9 +1,11 @@
 // write_check_csv with arbitrary goods names, header texts, numbers, column
-// orders and flags. A strict RFC 4180 reader must get back exactly the fields
-// that were written: the header texts, then per goods record its name, the
-// numbers as "%f" spells them and the net weight text, then the total line.
-// Some inputs write under a locale whose decimal separator is a comma, which
-// the writer must quote like any other comma.
+// positions and flags. A strict RFC 4180 reader must get back exactly the
+// fields that were written, in the order of ascending position (ties in row
+// order): the header texts, then per goods record its name, the numbers as
+// "%f" spells them and the net weight text, then the total line. Some inputs
+// write under a locale whose decimal separator is a comma, which the writer
+// must quote like any other comma; some round to kopecks, where the numbers
+// are not compared but every record must still hold its five fields.
 #include "check/check.h"
 #include "goods/goods.h"
 #include "output/csv_writer.h"
@@ -12,6 +14,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
@@ -143,9 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         columns[i].position = positions[i];
         columns[i].name = input.ConsumeRandomLengthString(64);
     }
-    std::vector<Column> ordered(column_count, columns[0]);
-    for (const Column& column : columns)
-        ordered[column.position - 1] = column;
 
     Check check;
     const std::size_t goods_count = input.ConsumeIntegralInRange<std::size_t>(0, 8);
@@ -155,6 +155,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const double quantity = any_double(input);
         check.add_goods(Goods(std::move(name), price, quantity));
     }
+
+    // Read last, so that the seeds written before these existed keep their
+    // meaning: positions the dialog does not offer (ties, 0, 6, -1) and
+    // rounding.
+    if (input.ConsumeBool()) {
+        for (Column& column : columns) {
+            const auto pick = input.ConsumeIntegralInRange<std::uint32_t>(0, 7);
+            column.position = pick == 7 ? 4294967295u : pick;
+        }
+    }
+    const bool round = input.ConsumeBool();
+    options.set_round_to_kopecks(round);
+
+    std::vector<Column> ordered = columns;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Column& a, const Column& b) { return a.position < b.position; });
 
     std::vector<Record> expected;
     if (print_header) {
@@ -176,6 +192,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_check_csv(out, check, options);
     const std::optional<std::vector<Record>> read = read_csv(out.str());
     require(read.has_value(), "the writer's output is no well-formed CSV");
-    require(*read == expected, "the fields read back differ from those written");
+    if (!round) {
+        require(*read == expected, "the fields read back differ from those written");
+        return 0;
+    }
+    require(read->size() == expected.size(), "as many records as written");
+    const std::size_t records = expected.size() - (print_total ? 1 : 0);
+    for (std::size_t r = 0; r < records; ++r) {
+        require((*read)[r].size() == column_count, "five fields in every record");
+        for (std::size_t i = 0; i < column_count; ++i) {
+            const bool number = (!print_header || r > 0) &&
+                                ordered[i].type != ColumnType::goods_name &&
+                                ordered[i].type != ColumnType::goods_net_weight;
+            require(number || (*read)[r][i] == expected[r][i], "texts are written unchanged");
+        }
+    }
+    if (print_total)
+        require(read->back().size() == 1 && read->back()[0].rfind("Total: ", 0) == 0,
+                "the total line is one field");
     return 0;
 }

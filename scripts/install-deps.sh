@@ -14,7 +14,7 @@ packages=(
     # tests, benchmarks, fuzzing, packaging
     libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
     clang libclang-rt-14-dev
-    fonts-dejavu-core locales python3 dpkg-dev file
+    fonts-dejavu-core locales python3 dpkg-dev file xvfb xdotool
     # receipt photos in the tests: monospace fonts with a plain zero (Noto Mono,
     # FreeMono), a dotted one (DejaVu Sans Mono, Liberation Mono) and a slashed
     # one (Anonymous Pro)

@@ -370,14 +370,16 @@ void MainWindow::on_parseButton_clicked() {
         return;
 
     Check check = evaluation.check();
-    // The dialog stays a hidden child of the window after its run. Shown
-    // before exec(), it would stay modeless and leave Parse pressable while
-    // it is open on this receipt.
-    OutputDialog* d = new OutputDialog(this, check);
-    d->set_receipt_total(evaluation.receipt_total_kopecks);
-    d->setModal(true);
-    d->show();
-    d->exec();
+    // The dialog refers to this receipt, so it goes with it. Shown before
+    // exec(), it would stay modeless and leave Parse pressable while it is
+    // open on this receipt.
+    OutputDialog d(this, check);
+    d.set_receipt_total(evaluation.receipt_total_kopecks);
+    d.set_line_check(evaluation.lines);
+    d.setModal(true);
+    d.show();
+    if (d.exec() == QDialog::Accepted)
+        tell(d.saved_message());
 }
 
 QString MainWindow::mark_lines_that_do_not_add_up(const Evaluation& evaluation) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/line_check.h"
 #include "output/output_options.h"
 
 #include <QDialog>
@@ -15,7 +16,9 @@ class OutputDialog;
 }
 
 // The export dialog: the user picks the file, sets each field's position and
-// header text and the header and total flags; OK writes the receipt.
+// header text and the header, total and rounding flags; OK writes the receipt.
+// It refers to the receipt it was opened on, so whoever opens it deletes it
+// when its run ends.
 class OutputDialog : public QDialog {
     Q_OBJECT
 
@@ -27,6 +30,13 @@ public:
     // total line), in kopecks; the summary line then says whether the goods
     // add up to it. Without one it gives only their number and total.
     void set_receipt_total(std::optional<long long> kopecks);
+    // Whether each goods line adds up to its printed sum; the summary line
+    // then says how many do not.
+    void set_line_check(const LineCheck& lines);
+
+    // What the window's status bar says once the run has ended: "Saved 12
+    // goods lines to PATH" after the file was written, else empty.
+    QString saved_message() const { return saved; }
 
 private slots:
     void on_buttonBox_accepted();
@@ -37,10 +47,16 @@ private slots:
 private:
     // Shows the message in the dialog and on standard error.
     void tell_user(const QString& message);
+    // The folder the file chooser opens in.
+    static QString start_folder();
+    void show_summary();
 
     OutputOptions options;
     Check& check;
     std::unique_ptr<Ui::OutputDialog> ui;
+    QString saved;
+    std::optional<long long> receipt_total;
+    LineCheck line_check;
 };
 
 // The ordering of columns by ascending position.

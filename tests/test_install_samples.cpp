@@ -20,14 +20,15 @@ std::string sample_module(const std::string& name) {
     return std::string(SUMTRAIL_SAMPLE_MODULES) + "/" + name;
 }
 
-const std::set<std::string> samples = {"common-layout.json", "corner-shop.json"};
-
 std::set<std::string> entries(const std::string& directory) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(directory))
         names.insert(entry.path().filename().string());
     return names;
 }
+
+// The script copies the modules of modules/stores, which holds nothing else.
+const std::set<std::string> samples = entries(SUMTRAIL_SAMPLE_MODULES);
 
 ProgramRun install() {
     return run_program("/bin/bash", {script});
@@ -77,7 +78,9 @@ TEST(InstallSamples, ASecondRunKeepsTheUsersChanges) {
     write_file(home.stores() + "/corner-shop.json", "edited");
     fs::remove(home.stores() + "/common-layout.json");
     EXPECT_EQ(install().exit_code, 0);
-    EXPECT_EQ(entries(home.stores()), std::set<std::string>{"corner-shop.json"});
+    std::set<std::string> left = samples;
+    left.erase("common-layout.json");
+    EXPECT_EQ(entries(home.stores()), left);
     EXPECT_EQ(read_file(home.stores() + "/corner-shop.json"), "edited");
 }
 

@@ -4,8 +4,10 @@
 #include "support/modal.h"
 #include "support/store_file.h"
 #include "support/temp_home.h"
+#include "support/window_test.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -37,36 +39,14 @@ const std::string corner_csv = "Bread,1.200000,2.000000,TODO,2.400000\n"
 const std::string no_goods_line =
     "An error has occured. Check was matched incorrectly. Vector sizes are different";
 
-// A main window on a throwaway home, with what it printed while it was built.
-class Window : public testing::Test {
+class Window : public WindowTest {
 protected:
-    void SetUp() override { std::setlocale(LC_NUMERIC, "C"); }
-
-    void open() {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        window = std::make_unique<MainWindow>();
-        window->show();
-        out = testing::internal::GetCapturedStdout();
-        err = testing::internal::GetCapturedStderr();
-    }
-
-    template <class T> T* widget(const char* name) const {
-        T* w = window->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QComboBox* stores() const { return widget<QComboBox>("storeType"); }
-    QString status() const { return window->statusBar()->currentMessage(); }
-    int dialogs() const { return window->findChildren<OutputDialog*>().size(); }
-
-    // Presses Parse; when the export dialog opens, `answer` handles it.
-    std::string parse(const std::function<void(OutputDialog*)>& answer = {}) {
-        if (answer)
-            when_modal<OutputDialog>(answer);
-        testing::internal::CaptureStderr();
-        widget<QPushButton>("parseButton")->click();
-        return testing::internal::GetCapturedStderr();
+    // Export dialogs anywhere: children of the window or windows of their own.
+    static int dialogs() {
+        int count = 0;
+        for (QWidget* w : QApplication::allWidgets())
+            count += qobject_cast<OutputDialog*>(w) != nullptr;
+        return count;
     }
 
     // Chooses `path` through the export dialog's file chooser, then presses OK.
@@ -81,11 +61,6 @@ protected:
     static void cancel(OutputDialog* d) {
         d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
     }
-
-    TempHome home;
-    std::unique_ptr<MainWindow> window;
-    std::string out;
-    std::string err;
 };
 
 struct ExpectedWidget {
@@ -277,8 +252,8 @@ TEST_F(Window, ParseExportsTheGoodsOfTheTextPage) {
     const std::string target = home.path() + "/goods.csv";
     EXPECT_EQ(parse(export_to(target)), "");
     EXPECT_EQ(read_file(target), corner_csv);
-    EXPECT_EQ(dialogs(), 1);
-    EXPECT_FALSE(window->findChild<OutputDialog*>()->isVisible());
+    EXPECT_EQ(status().toStdString(), "Saved 2 goods lines to " + target);
+    EXPECT_EQ(dialogs(), 0) << "the dialog went with its receipt";
 }
 
 TEST_F(Window, ParseUsesTheImagePageWithTheUsersEdits) {
@@ -338,11 +313,38 @@ TEST_F(Window, CancelWritesNothingAndParseAgainMakesANewDialog) {
         cancel(d);
     });
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_EQ(dialogs(), 1);
+    // What Parse found is said; nothing was saved.
+    EXPECT_EQ(status().toStdString(), "2 goods lines parsed with «Corner Shop»");
+    EXPECT_EQ(dialogs(), 0);
 
     parse(export_to(target));
-    EXPECT_EQ(dialogs(), 2);
+    EXPECT_EQ(dialogs(), 0);
     EXPECT_EQ(read_file(target), corner_csv);
+}
+
+TEST_F(Window, NoDialogOutlivesItsRun) {
+    write_store(home, corner_shop, "corner.json", "Corner Shop");
+    open();
+    auto* editor = widget<QPlainTextEdit>("checkContent");
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        // Every other run holds one goods line only, and every third is cancelled.
+        const bool one_line = run % 2 == 1;
+        editor->setPlainText(one_line ? "ITEMS\nTea 0.75 x 3 pc\nTOTAL 2.25\n" : corner_receipt);
+        const std::string target = home.path() + "/run" + std::to_string(run) + ".csv";
+        if (run % 3 == 2) {
+            parse(cancel);
+            EXPECT_FALSE(fs::exists(target));
+            EXPECT_EQ(status().toStdString(), one_line ? "1 goods line parsed with «Corner Shop»"
+                                                       : "2 goods lines parsed with «Corner Shop»");
+        } else {
+            parse(export_to(target));
+            EXPECT_EQ(status().toStdString(),
+                      (one_line ? "Saved 1 goods line to " : "Saved 2 goods lines to ") + target);
+        }
+        EXPECT_EQ(dialogs(), 0);
+        EXPECT_TRUE(window->findChildren<OutputDialog*>().isEmpty());
+    }
 }
 
 TEST_F(Window, ParseWithoutAnyStoreSaysWhereModulesGo) {

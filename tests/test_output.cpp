@@ -1,4 +1,5 @@
 #include "check/check.h"
+#include "check/total_check.h"
 #include "output/csv_writer.h"
 #include "output/output_options.h"
 #include "support/export_support.h"
@@ -332,49 +333,6 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{
             "total_only", {1, 2, 3, 4, 5}, false, true, true, bread + apples + "Total: 185.125000"},
         LayoutCase{"neither", {1, 2, 3, 4, 5}, false, false, true, bread + apples},
-        LayoutCase{"price_first",
-                   {2, 1, 3, 4, 5},
-                   true,
-                   true,
-                   true,
-                   "Price,Name,Quantity,Net weight,Total price\n"
-                   "89.500000,Bread,2.000000,TODO,179.000000\n"
-                   "12.250000,Apples,0.500000,TODO,6.125000\n"
-                   "Total: 185.125000"},
-        LayoutCase{"all_at_one",
-                   {1, 1, 1, 1, 1},
-                   true,
-                   true,
-                   true,
-                   "Name,Price,Quantity,Net weight,Total price,\n"
-                   "Bread,89.500000,2.000000,TODO,179.000000,"
-                   "Apples,12.250000,0.500000,TODO,6.125000,"
-                   "Total: 185.125000"},
-        LayoutCase{"two_at_five",
-                   {1, 2, 3, 5, 5},
-                   true,
-                   true,
-                   true,
-                   "Name,Price,Quantity,Net weightTotal price\n"
-                   "Bread,89.500000,2.000000,TODO\n179.000000\n"
-                   "Apples,12.250000,0.500000,TODO\n6.125000\n"
-                   "Total: 185.125000"},
-        LayoutCase{"position_zero_first",
-                   {1, 2, 3, 0, 5},
-                   true,
-                   false,
-                   true,
-                   "Net weight,Name,Price,Quantity,Total price\n"
-                   "TODO,Bread,89.500000,2.000000,179.000000\n"
-                   "TODO,Apples,12.250000,0.500000,6.125000\n"},
-        LayoutCase{"wrapped_negative_last",
-                   {4294967295u, 2, 3, 4, 5},
-                   true,
-                   false,
-                   true,
-                   "Price,Quantity,Net weight,Total priceName,\n"
-                   "89.500000,2.000000,TODO,179.000000\nBread,"
-                   "12.250000,0.500000,TODO,6.125000\nApples,"},
         LayoutCase{"no_goods", {1, 2, 3, 4, 5}, true, true, false, header + "Total: 0.000000"},
         LayoutCase{"no_goods_nothing_asked", {1, 2, 3, 4, 5}, false, false, false, ""}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.label); });
@@ -385,7 +343,7 @@ TEST(CsvWriter, SortsTheColumnsInPlaceKeepingEqualOnesInOrder) {
     const std::uint32_t positions[] = {3, 1, 3, 1, 2};
     for (std::size_t i = 0; i < 5; ++i)
         options.get_columns()[i].position = positions[i];
-    EXPECT_EQ(write_to_string(check, options), "Price,Net weight,Total price,Name,Quantity,\n");
+    EXPECT_EQ(write_to_string(check, options), "Price,Net weight,Total price,Name,Quantity\n");
     EXPECT_EQ(types_of(options),
               (std::vector<ColumnType>{ColumnType::goods_price_per_unit,
                                        ColumnType::goods_net_weight, ColumnType::goods_total,
@@ -421,6 +379,90 @@ TEST(CsvWriter, NumbersAsPercentF) {
     }
 }
 
+// --- Rounding to kopecks -------------------------------------------------------
+
+OutputOptions rounded_options(bool print_header, bool print_total) {
+    OutputOptions options = default_output_options(print_header, print_total);
+    options.set_round_to_kopecks(true);
+    return options;
+}
+
+TEST(CsvWriter, RoundingIsOffByDefault) {
+    EXPECT_FALSE(OutputOptions().get_round_to_kopecks());
+    EXPECT_FALSE(default_output_options(true, true).get_round_to_kopecks());
+}
+
+TEST(CsvWriter, WorkedExampleRoundedToKopecks) {
+    Check check = worked_check();
+    OutputOptions options = rounded_options(true, true);
+    EXPECT_EQ(write_to_string(check, options), "Name,Price,Quantity,Net weight,Total price\n"
+                                               "Bread,89.50,2.000,TODO,179.00\n"
+                                               "Apples,12.25,0.500,TODO,6.13\n"
+                                               "Total: 185.13");
+}
+
+TEST(CsvWriter, RoundsAsTheRegisterDoes) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* label;
+        double price;
+        double quantity;
+        std::string price_text;
+        std::string quantity_text;
+        std::string total_text;
+    };
+    const Case cases[] = {
+        // The parser reads quantities as floats: 0.238 arrives as 0.23800000548.
+        {"weighed coffee", 189.99, static_cast<double>(0.238f), "189.99", "0.238", "45.22"},
+        {"weighed cheese", 53.90, static_cast<double>(1.035f), "53.90", "1.035", "55.79"},
+        {"half a kopeck rounds up", 0.005, 1, "0.01", "1.000", "0.01"},
+        {"2.675 held as a hair less", 2.675, 1, "2.68", "1.000", "2.68"},
+        {"half away from zero when negative", -1.005, 1, "-1.01", "1.000", "-1.01"},
+        {"nothing left of a tiny negative", -0.001, 1, "0.00", "1.000", "0.00"},
+        {"half a gram rounds up", 10, 1.0005, "10.00", "1.001", "10.01"},
+        {"exact half of a large sum", 1234567.125, 3, "1234567.13", "3.000", "3703701.38"},
+        {"infinite", inf, 1, "inf", "1.000", "inf"},
+        {"not a number", std::nan(""), 2, "nan", "2.000", "nan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Check check;
+        check.add_goods(Goods("x", c.price, c.quantity));
+        OutputOptions options = rounded_options(false, true);
+        EXPECT_EQ(write_to_string(check, options), "x," + c.price_text + "," + c.quantity_text +
+                                                       ",TODO," + c.total_text +
+                                                       "\nTotal: " + c.total_text);
+    }
+}
+
+// The register prints each line rounded and its total as their sum; the
+// unrounded sum here is 146.50412, which "%.2f" would write as 146.50.
+TEST(CsvWriter, RoundedTotalIsTheSumOfTheRoundedLines) {
+    Check check;
+    check.add_goods(Goods("Сыр", 53.90, static_cast<double>(1.035f)));
+    check.add_goods(Goods("Кофе", 189.99, static_cast<double>(0.238f)));
+    check.add_goods(Goods("Хлеб", 45.5, 1));
+    OutputOptions options = rounded_options(true, true);
+    const std::string written = write_to_string(check, options);
+
+    TempHome dir;
+    const std::string path = dir.path() + "/rounded.csv";
+    write_file(path, written);
+    const std::vector<std::vector<std::string>> records = read_csv_records(path);
+    ASSERT_EQ(records.size(), 5u);
+    long long kopecks = 0;
+    for (std::size_t i = 1; i <= 3; ++i) {
+        const std::string& line_total = records[i][4];
+        ASSERT_EQ(line_total.size() - line_total.find('.'), 3u) << line_total;
+        kopecks += std::stoll(line_total.substr(0, line_total.size() - 3)) * 100 +
+                   std::stoll(line_total.substr(line_total.size() - 2));
+    }
+    EXPECT_EQ(kopecks, 14651);
+    EXPECT_EQ(records[4], std::vector<std::string>{"Total: " + format_kopecks(kopecks)});
+    // The dialog's summary line says the same total.
+    EXPECT_NE(TotalCheck(check, std::nullopt).describe().find("total 146.51"), std::string::npos);
+}
+
 // --- Quoting and reading back -------------------------------------------------
 
 // Writes to a file, reads it back with Python's csv module and checks that the
@@ -449,6 +491,68 @@ TEST(CsvWriter, WorkedExampleReadsBack) {
                                        {"Apples", "12.250000", "0.500000", "TODO", "6.125000"},
                                        {"Total: 185.125000"}});
 }
+
+// Whatever the positions, every line holds the five fields in column order
+// and ends right after the last one; the positions decide only the order.
+struct PositionCase {
+    const char* label;
+    std::uint32_t positions[5];
+    // The rows of the dialog's table (the ColumnType values) in column order.
+    int order[5];
+};
+
+void PrintTo(const PositionCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class CsvWriterPositions : public testing::TestWithParam<PositionCase> {};
+
+TEST_P(CsvWriterPositions, EveryLineHoldsTheFiveFieldsInColumnOrder) {
+    const PositionCase& c = GetParam();
+    const std::vector<std::vector<std::string>> rows = {
+        {"Name", "Price", "Quantity", "Net weight", "Total price"},
+        {"Bread", "89.500000", "2.000000", "TODO", "179.000000"},
+        {"Apples", "12.250000", "0.500000", "TODO", "6.125000"}};
+    std::vector<std::vector<std::string>> expected;
+    std::string expected_text;
+    for (const std::vector<std::string>& row : rows) {
+        std::vector<std::string> fields;
+        for (int i = 0; i < 5; ++i) {
+            fields.push_back(row[static_cast<std::size_t>(c.order[i])]);
+            expected_text += (i > 0 ? "," : "") + fields.back();
+        }
+        expected_text += "\n";
+        expected.push_back(fields);
+    }
+    expected_text += "Total: 185.125000";
+    expected.push_back({"Total: 185.125000"});
+
+    Check check = worked_check();
+    OutputOptions options = default_output_options(true, true);
+    for (std::size_t i = 0; i < 5; ++i)
+        options.get_columns()[i].position = c.positions[i];
+    const std::string written = write_to_string(check, options);
+    EXPECT_EQ(written, expected_text);
+    expect_reads_back(written, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvWriterPositions,
+    testing::Values(PositionCase{"defaults", {1, 2, 3, 4, 5}, {0, 1, 2, 3, 4}},
+                    PositionCase{"price_first", {2, 1, 3, 4, 5}, {1, 0, 2, 3, 4}},
+                    PositionCase{"reversed", {5, 4, 3, 2, 1}, {4, 3, 2, 1, 0}},
+                    PositionCase{"two_at_five", {1, 2, 3, 5, 5}, {0, 1, 2, 3, 4}},
+                    PositionCase{"duplicates_keep_row_order", {3, 1, 3, 1, 2}, {1, 3, 4, 0, 2}},
+                    PositionCase{"all_at_one", {1, 1, 1, 1, 1}, {0, 1, 2, 3, 4}},
+                    PositionCase{"zero_first", {1, 2, 3, 0, 5}, {3, 0, 1, 2, 4}},
+                    PositionCase{"all_at_zero", {0, 0, 0, 0, 0}, {0, 1, 2, 3, 4}},
+                    PositionCase{"six_and_none_at_five", {1, 2, 3, 4, 6}, {0, 1, 2, 3, 4}},
+                    PositionCase{"nine_goes_last", {9, 1, 2, 3, 4}, {1, 2, 3, 4, 0}},
+                    PositionCase{"gaps_none_at_five", {2, 4, 6, 8, 10}, {0, 1, 2, 3, 4}},
+                    // -1 in the dialog's cell wraps to the largest position.
+                    PositionCase{
+                        "minus_one_goes_last", {4294967295u, 2, 3, 4, 5}, {1, 2, 3, 4, 0}}),
+    [](const testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.label); });
 
 TEST(CsvWriter, QuotesExactlyTheFieldsThatNeedIt) {
     struct Case {
@@ -501,6 +605,12 @@ TEST(CsvWriter, DecimalCommaLocale) {
                                 {"Bread", "89,500000", "2,000000", "TODO", "179,000000"},
                                 {"Apples", "12,250000", "0,500000", "TODO", "6,125000"},
                                 {"Total: 185,125000"}});
+
+    OutputOptions rounded = rounded_options(true, true);
+    EXPECT_EQ(write_to_string(check, rounded), "Name,Price,Quantity,Net weight,Total price\n"
+                                               "Bread,\"89,50\",\"2,000\",TODO,\"179,00\"\n"
+                                               "Apples,\"12,25\",\"0,500\",TODO,\"6,13\"\n"
+                                               "\"Total: 185,13\"");
 }
 
 } // namespace

@@ -8,10 +8,12 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -29,6 +31,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,12 +50,19 @@ Check worked_check() {
     return check;
 }
 
+// What the file chooser offered when it opened.
+struct ChooserSeen {
+    QString folder;
+    QStringList filters;
+};
+
 // Answers the next file dialog that opens modally: selects `path` and accepts
-// it, or cancels when `path` is empty.
-void answer_file_dialog(const QString& path) {
+// it, or cancels when `path` is empty. `seen`, when given, receives what it
+// offered.
+void answer_file_dialog(const QString& path, std::shared_ptr<ChooserSeen> seen = nullptr) {
     auto* timer = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, path, tries] {
+    QObject::connect(timer, &QTimer::timeout, [timer, path, tries, seen] {
         auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (chooser == nullptr) {
             if (++*tries > 500) {
@@ -62,6 +74,10 @@ void answer_file_dialog(const QString& path) {
         }
         timer->stop();
         timer->deleteLater();
+        if (seen) {
+            seen->folder = chooser->directory().absolutePath();
+            seen->filters = chooser->nameFilters();
+        }
         // Typed into the name box, as a user would: selectFile leaves the box
         // alone while it has the focus.
         auto* name_box = chooser->findChild<QLineEdit*>("fileNameEdit");
@@ -108,8 +124,8 @@ public:
     QString path_label() const { return child<QLabel>("pathLabel")->text(); }
     QString message() const { return child<QLabel>("messageLabel")->text(); }
 
-    void choose(const std::string& answer) {
-        answer_file_dialog(QString::fromStdString(answer));
+    void choose(const std::string& answer, std::shared_ptr<ChooserSeen> seen = nullptr) {
+        answer_file_dialog(QString::fromStdString(answer), std::move(seen));
         child<QPushButton>("chooseFileButton")->click();
     }
     void press(QDialogButtonBox::StandardButton which) {
@@ -149,8 +165,10 @@ std::vector<std::string> files_in(const std::string& dir) {
 
 class ExportDialog : public testing::Test {
 protected:
-    // The expected bytes are written with a decimal point.
+    // The expected bytes are written with a decimal point, and the system's
+    // reasons in English.
     ScopedLocale locale{LC_NUMERIC, "C"};
+    ScopedLocale messages{LC_MESSAGES, "C"};
     Check check = worked_check();
     // The file chooser keeps its settings under HOME, so the exports go to a
     // folder of their own.
@@ -179,12 +197,15 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
         {"buttonBox", "QDialogButtonBox", QRect(410, 390, 166, 26), ""},
         {"pathLabel", "QLabel", QRect(10, 20, 271, 18), "Path to export: "},
         {"chooseFileButton", "QPushButton", QRect(290, 20, 80, 26), "Choose"},
-        {"printHeaderCheckBox", "QCheckBox", QRect(10, 50, 111, 24), "Print header"},
-        {"tableWidget", "QTableWidget", QRect(10, 130, 321, 181), ""},
-        {"printTotalCheckBox", "QCheckBox", QRect(10, 90, 111, 24), "Print total"},
-        {"summaryLabel", "QLabel", QRect(10, 320, 566, 24),
+        // Wider than the form first had them, so that their texts fit.
+        {"printHeaderCheckBox", "QCheckBox", QRect(10, 50, 151, 24), "Print header"},
+        {"tableWidget", "QTableWidget", QRect(10, 130, 566, 185), ""},
+        {"printTotalCheckBox", "QCheckBox", QRect(10, 90, 151, 24), "Print total"},
+        // Added to the form, in its free space.
+        {"summaryLabel", "QLabel", QRect(10, 317, 566, 42),
          "2 goods lines, total 185.13; the receipt's own total is not known."},
-        {"messageLabel", "QLabel", QRect(10, 355, 566, 24), ""},
+        {"messageLabel", "QLabel", QRect(10, 361, 391, 62), ""},
+        {"roundToKopecksCheckBox", "QCheckBox", QRect(170, 90, 211, 24), "Round to kopecks"},
     };
     QStringList created;
     for (QObject* object : d.children()) {
@@ -201,10 +222,11 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
         EXPECT_STREQ(widget->metaObject()->className(), w.class_name);
         EXPECT_EQ(widget->geometry(), w.geometry);
         EXPECT_EQ(widget->property("text").toString(), w.text);
-        // The two lines added to the form sit in its free space.
-        const std::string name = w.name;
-        if (name != "messageLabel" && name != "summaryLabel") {
-            EXPECT_FALSE(widget->geometry().intersects(QRect(10, 320, 566, 59)));
+        EXPECT_TRUE(QRect(QPoint(0, 0), d.size()).contains(widget->geometry()));
+        for (const Widget& other : widgets) {
+            if (&other != &w) {
+                EXPECT_FALSE(w.geometry.intersects(other.geometry)) << other.name;
+            }
         }
     }
     EXPECT_EQ(created, listed) << "children in creation order";
@@ -212,7 +234,8 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
     auto* box = h.child<QDialogButtonBox>("buttonBox");
     EXPECT_EQ(box->orientation(), Qt::Horizontal);
     EXPECT_EQ(box->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    for (const char* name : {"printHeaderCheckBox", "printTotalCheckBox"}) {
+    for (const char* name :
+         {"printHeaderCheckBox", "printTotalCheckBox", "roundToKopecksCheckBox"}) {
         EXPECT_EQ(h.child<QCheckBox>(name)->checkState(), Qt::Unchecked) << name;
         EXPECT_FALSE(h.child<QCheckBox>(name)->isTristate()) << name;
     }
@@ -343,20 +366,9 @@ TEST_F(ExportDialog, TableCellsSetPositionsAndHeaderTexts) {
          "89.500000,Bread,2.000000,TODO,179.000000\n"
          "12.250000,Apples,0.500000,TODO,6.125000\n" +
              total},
-        {"all at one",
-         {"1", "1", "1", "1", "1"},
-         "Price",
-         "Name,Price,Quantity,Net weight,Total price,\n"
-         "Bread,89.500000,2.000000,TODO,179.000000,"
-         "Apples,12.250000,0.500000,TODO,6.125000," +
-             total},
-        {"two at five",
-         {"1", "2", "3", "5", "5"},
-         "Price",
-         "Name,Price,Quantity,Net weightTotal price\n"
-         "Bread,89.500000,2.000000,TODO\n179.000000\n"
-         "Apples,12.250000,0.500000,TODO\n6.125000\n" +
-             total},
+        {"all at one", {"1", "1", "1", "1", "1"}, "Price", header + records + total},
+        {"two at five", {"1", "2", "3", "5", "5"}, "Price", header + records + total},
+        {"none at five", {"1", "2", "3", "4", "9"}, "Price", header + records + total},
         {"emptied cell",
          {"1", "2", "3", "", "5"},
          "Price",
@@ -374,16 +386,16 @@ TEST_F(ExportDialog, TableCellsSetPositionsAndHeaderTexts) {
         {"beyond int",
          {"1", "2", "3", "4", "99999999999"},
          "Price",
-         "Total price,Name,Price,Quantity,Net weight,\n"
-         "179.000000,Bread,89.500000,2.000000,TODO,"
-         "6.125000,Apples,12.250000,0.500000,TODO," +
+         "Total price,Name,Price,Quantity,Net weight\n"
+         "179.000000,Bread,89.500000,2.000000,TODO\n"
+         "6.125000,Apples,12.250000,0.500000,TODO\n" +
              total},
         {"negative wraps to last",
          {"-1", "2", "3", "4", "5"},
          "Price",
-         "Price,Quantity,Net weight,Total priceName,\n"
-         "89.500000,2.000000,TODO,179.000000\nBread,"
-         "12.250000,0.500000,TODO,6.125000\nApples," +
+         "Price,Quantity,Net weight,Total price,Name\n"
+         "89.500000,2.000000,TODO,179.000000,Bread\n"
+         "12.250000,0.500000,TODO,6.125000,Apples\n" +
              total},
         {"header text only changes the header",
          {"1", "2", "3", "4", "5"},
@@ -439,44 +451,247 @@ TEST_F(ExportDialog, OkWithoutAFileTellsTheUserAndStaysOpen) {
 TEST_F(ExportDialog, UnwritablePathTellsTheUserAndLetsAnotherBeChosen) {
     struct Case {
         const char* label;
-        std::string path;
-        bool make_directory;
+        const char* name;
+        // Makes the thing once the chooser has answered (it would not take a
+        // directory as a name, and asks before it names an existing file);
+        // false when this machine cannot make it.
+        std::function<bool(const std::string& path)> make;
+        std::string reason; // empty: "not a regular file"
     };
     const Case cases[] = {
-        {"missing directory", dir + "/missing/out.csv", false},
-        {"a directory", dir + "/folder", true},
+        {"missing directory", "missing/out.csv", [](const std::string&) { return true; },
+         "No such file or directory"},
+        {"a directory", "folder.csv",
+         [](const std::string& path) { return fs::create_directory(path); }, ""},
+        {"a FIFO", "fifo.csv",
+         [](const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; }, ""},
+        {"a device", "null.csv",
+         [](const std::string& path) {
+             return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+         },
+         ""},
+        {"a link to a file in /proc", "version.csv",
+         [](const std::string& path) {
+             fs::create_symlink("/proc/version", path);
+             return true;
+         },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        const std::string path = dir + "/" + c.name;
         const std::string good = dir + "/good.csv";
         Harness h(check);
+        bool made = false;
+        fs::file_type type = fs::file_type::not_found;
         const int result = h.run([&] {
-            h.choose(c.path);
-            if (c.make_directory)
-                fs::create_directory(c.path);
+            h.choose(path);
+            made = c.make(path);
+            if (!made)
+                return;
+            type = fs::symlink_status(path).type();
             const std::string err = h.press_ok();
             EXPECT_TRUE(h.dialog.isVisible());
-            const std::string message = h.message().toStdString();
-            const std::string start = "Cannot write " + c.path + ": ";
-            EXPECT_EQ(message.compare(0, start.size(), start), 0) << message;
-            EXPECT_GT(message.size(), start.size()) << "the reason is given";
-            EXPECT_EQ(err, message + "\n");
-            // The receipt is not lost: another file can be chosen.
+            const std::string expected =
+                c.reason.empty() ? path + " is not a regular file; choose a file to export to."
+                                 : "Cannot write " + path + ": " + c.reason;
+            EXPECT_EQ(h.message().toStdString(), expected);
+            EXPECT_EQ(err, expected + "\n");
+            // The receipt is not lost: another file can be chosen, and what
+            // was said of the first one goes.
             h.choose(good);
+            EXPECT_EQ(h.message(), "");
+            h.press_ok();
+        });
+        if (!made) {
+            std::cout << "skipped " << c.label << ": this machine cannot make one\n";
+            continue;
+        }
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(h.dialog.saved_message().toStdString(), "Saved 2 goods lines to " + good);
+        EXPECT_EQ(read_file(good), records);
+        EXPECT_EQ(fs::symlink_status(path).type(), type) << "left as it was";
+        if (type == fs::file_type::directory) {
+            EXPECT_TRUE(fs::is_empty(path));
+        }
+        std::vector<std::string> expected_files = {"good.csv"};
+        if (type != fs::file_type::not_found)
+            expected_files.push_back(c.name);
+        std::sort(expected_files.begin(), expected_files.end());
+        EXPECT_EQ(files_in(dir), expected_files);
+        fs::remove_all(path);
+        fs::remove(good);
+        fs::remove_all(dir + "/missing");
+    }
+}
+
+TEST_F(ExportDialog, SavedMessageCountsTheGoodsLines) {
+    struct Case {
+        int goods;
+        std::string start;
+    };
+    const Case cases[] = {
+        {1, "Saved 1 goods line to "},
+        {2, "Saved 2 goods lines to "},
+        {12, "Saved 12 goods lines to "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.goods);
+        Check receipt;
+        for (int i = 0; i < c.goods; ++i)
+            receipt.add_goods(Goods("Goods " + std::to_string(i), 10, 1));
+        const std::string path = dir + "/saved" + std::to_string(c.goods) + ".csv";
+        Harness h(receipt);
+        EXPECT_EQ(h.dialog.saved_message(), "") << "nothing saved yet";
+        const int result = h.run([&] {
+            h.choose(path);
             h.press_ok();
         });
         EXPECT_EQ(result, QDialog::Accepted);
-        EXPECT_EQ(read_file(good), records);
-        if (c.make_directory) {
-            EXPECT_TRUE(fs::is_directory(c.path));
-            EXPECT_TRUE(fs::is_empty(c.path));
-            fs::remove(c.path);
-        } else {
-            EXPECT_FALSE(fs::exists(dir + "/missing"));
-        }
-        EXPECT_EQ(files_in(dir), std::vector<std::string>{"good.csv"});
-        fs::remove(good);
+        EXPECT_EQ(h.dialog.saved_message().toStdString(), c.start + path);
     }
+}
+
+TEST_F(ExportDialog, MessagesThatNoLongerApplyAreCleared) {
+    Harness h(check);
+    const int result = h.run([&] {
+        const QString no_file = "Choose a file to export to.";
+        h.press_ok();
+        EXPECT_EQ(h.message(), no_file);
+        // Still true after a cancelled chooser.
+        h.choose("");
+        EXPECT_EQ(h.message(), no_file);
+        h.choose(dir + "/missing/out.csv");
+        EXPECT_EQ(h.message(), "");
+        h.press_ok();
+        EXPECT_NE(h.message(), "");
+        // The failure was about that path; with none chosen, OK says so again.
+        h.choose("");
+        EXPECT_EQ(h.message(), "");
+        h.press_ok();
+        EXPECT_EQ(h.message(), no_file);
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(h.dialog.saved_message(), "");
+    EXPECT_TRUE(files_in(dir).empty());
+}
+
+TEST_F(ExportDialog, RoundToKopecksWritesWhatTheRegisterPrinted) {
+    for (bool round : {false, true}) {
+        SCOPED_TRACE(round);
+        const std::string path = dir + (round ? "/rounded.csv" : "/exact.csv");
+        Harness h(check);
+        const int result = h.run([&] {
+            h.choose(path);
+            h.child<QCheckBox>("printHeaderCheckBox")->click();
+            h.child<QCheckBox>("printTotalCheckBox")->click();
+            if (round)
+                h.child<QCheckBox>("roundToKopecksCheckBox")->click();
+            h.press_ok();
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        if (round) {
+            EXPECT_EQ(read_file(path), header + "Bread,89.50,2.000,TODO,179.00\n"
+                                                "Apples,12.25,0.500,TODO,6.13\n"
+                                                "Total: 185.13");
+            // The same total as the summary line above the buttons.
+            EXPECT_TRUE(h.child<QLabel>("summaryLabel")->text().contains("total 185.13"));
+        } else {
+            EXPECT_EQ(read_file(path), header + records + total);
+        }
+    }
+}
+
+TEST_F(ExportDialog, ChooserStartsInTheFolderOfTheLastExport) {
+    const std::string documents = home.path() + "/Documents";
+    const std::string receipts = dir + "/receipts";
+    fs::create_directory(receipts);
+    struct Step {
+        const char* label;
+        std::function<void()> before;
+        std::string expected_folder;
+        std::string export_to; // empty: cancel the chooser
+    };
+    const Step steps[] = {
+        {"fresh home without a documents folder", [] {}, home.path(), ""},
+        {"documents folder", [&] { fs::create_directory(documents); }, documents, ""},
+        {"export elsewhere", [] {}, documents, receipts + "/first.csv"},
+        {"the folder of that export", [] {}, receipts, ""},
+        {"that folder removed", [&] { fs::remove_all(receipts); }, documents, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        step.before();
+        auto seen = std::make_shared<ChooserSeen>();
+        Harness h(check);
+        h.run([&] {
+            h.choose(step.export_to, seen);
+            if (!step.export_to.empty())
+                h.press_ok();
+        });
+        EXPECT_EQ(seen->folder.toStdString(), step.expected_folder);
+        EXPECT_EQ(seen->filters, QStringList({"CSV files (*.csv)", "All files (*)"}));
+    }
+}
+
+TEST_F(ExportDialog, TextsFit) {
+    Harness h(check);
+    h.window.show();
+    h.dialog.show();
+    QApplication::processEvents();
+
+    // The table shows every row and column whole, without scrolling.
+    QTableWidget* table = h.table();
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(table->verticalScrollBar()->isVisible());
+    const auto* view = static_cast<const QAbstractItemView*>(table);
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_GE(table->columnWidth(column), view->sizeHintForColumn(column));
+        EXPECT_GE(table->columnWidth(column), table->horizontalHeader()->sectionSizeHint(column));
+    }
+    for (int row = 0; row < 5; ++row)
+        EXPECT_LE(table->rowViewportPosition(row) + table->rowHeight(row),
+                  table->viewport()->height())
+            << row;
+
+    for (const char* name : {"printHeaderCheckBox", "printTotalCheckBox", "roundToKopecksCheckBox",
+                             "chooseFileButton"}) {
+        auto* widget = h.child<QWidget>(name);
+        EXPECT_GE(widget->width(), widget->sizeHint().width()) << name;
+    }
+
+    // The longest summary there is, in the bold of a mismatch, and a long
+    // failure wrap within their lines; each can also be read in its tooltip.
+    Check many;
+    for (int i = 0; i < 120; ++i)
+        many.add_goods(Goods("Goods", 1000.01, 1));
+    Harness big(many);
+    big.dialog.show();
+    big.dialog.set_receipt_total(12000119);
+    QApplication::processEvents();
+    auto* summary = big.child<QLabel>("summaryLabel");
+    EXPECT_EQ(summary->text(), "120 goods lines, total 120001.20; the receipt says 120001.19: "
+                               "0.01 more in the goods than on the receipt.");
+    EXPECT_EQ(summary->toolTip(), summary->text());
+    EXPECT_TRUE(summary->wordWrap());
+    EXPECT_LE(summary->heightForWidth(summary->width()), summary->height());
+
+    const std::string long_path =
+        home.path() + "/Документы/Чеки за январь/2024-01-15 Пятёрочка.csv";
+    auto* message = big.child<QLabel>("messageLabel");
+    big.run([&] {
+        big.choose(long_path);
+        fs::create_directory(home.path() + "/Документы");
+        big.press_ok();
+        EXPECT_EQ(message->text().toStdString(),
+                  "Cannot write " + long_path + ": No such file or directory");
+        EXPECT_EQ(message->toolTip(), message->text());
+        EXPECT_TRUE(message->wordWrap());
+        EXPECT_LE(message->heightForWidth(message->width()), message->height());
+        // The path label keeps its place; the whole path is in its tooltip.
+        EXPECT_EQ(big.child<QLabel>("pathLabel")->toolTip().toStdString(), long_path);
+    });
 }
 
 // A failed OK sorts the columns; the next OK must still break ties by row.

@@ -302,4 +302,31 @@ TEST(NumberReading, RejectsValuesOutsideADouble) {
     }
 }
 
+// Printed totals and line sums: the sign and blanks of a right-aligned column
+// in front, a thousands mark inside.
+TEST(AmountReading, SkipsTheSignInFrontAndTheThousandsMark) {
+    const std::vector<std::pair<std::string, double>> cases = {
+        {"853.56", 853.56},          {" =853.56", 853.56},   {"=   159.80", 159.8},
+        {"  ≡ 80.63 С", 80.63},      {"≡44.90_А", 44.9},     {": 1714.91", 1714.91},
+        {"1'714.91", 1714.91},       {"=1'714.91", 1714.91}, {"1’714,91", 1714.91},
+        {"1'000'000.00", 1000000.0}, {"12,50", 12.5},        {"-5.00", -5.0},
+        {"1' 714.91", 1.0},          {"1714.91'", 1714.91},  {"1 714.91", 1.0}};
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(parse_amount(text), value) << text;
+}
+
+TEST(AmountReading, RejectsTextThatIsNoNumberAndNamesIt) {
+    for (const std::string text : {"", "=", " ≡ ", "ИТОГ 5.00", "'714.91", "x12"}) {
+        SCOPED_TRACE(text);
+        try {
+            parse_amount(text);
+            ADD_FAILURE() << "no error";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + text + "\""), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_THROW(parse_amount("=1'0e400"), std::out_of_range);
+}
+
 } // namespace

@@ -45,7 +45,7 @@ TEST_P(SummaryLine, SaysWhetherTheGoodsAddUp) {
     EXPECT_EQ(line->text().toStdString(), GetParam().text);
     EXPECT_EQ(!line->styleSheet().isEmpty(), GetParam().highlighted);
     // It sits in the free band between the table and the buttons.
-    EXPECT_EQ(line->geometry(), QRect(10, 320, 566, 24));
+    EXPECT_EQ(line->geometry(), QRect(10, 317, 566, 42));
     // OK stays available whatever the line says.
     EXPECT_TRUE(dialog.findChild<QDialogButtonBox*>("buttonBox")
                     ->button(QDialogButtonBox::Ok)

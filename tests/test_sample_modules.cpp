@@ -4,15 +4,20 @@
 #include "check/check.h"
 #include "check/total_check.h"
 #include "goods/goods.h"
+#include "parser/evaluation.h"
 #include "parser/module.h"
 #include "parser/parser.h"
+#include "utils/number.h"
 #include "utils/utils.h"
 
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <locale>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -26,6 +31,19 @@ std::string sample_module(const std::string& name) {
 
 const std::string common_layout = "common-layout.json";
 const std::string corner_shop = "corner-shop.json";
+const std::string three_line_items = "three-line-items.json";
+const std::string discount_columns = "discount-columns.json";
+const std::string unit_columns = "unit-columns.json";
+const std::string numbered_lines = "numbered-lines.json";
+
+// Every shipped module, in the order a directory of them is tried: by file name.
+std::vector<std::string> shipped_modules() {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(SUMTRAIL_SAMPLE_MODULES))
+        paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
 
 // Splits CSV text (RFC 4180) into records of fields: a field in double quotes
 // may hold commas, line ends and doubled quotes; records end with CR LF or LF.
@@ -81,7 +99,35 @@ struct ExpectedGoods {
     std::string name;
     double price_per_unit;
     double quantity;
+    // The sum printed on the goods line, where the expected list gives it.
+    std::optional<long long> sum_kopecks = std::nullopt;
 };
+
+// NAME.expected.csv beside a receipt in tests/data: a header line, then name,
+// price, quantity and, in the newer lists, the line's printed sum.
+std::vector<ExpectedGoods> expected_goods(const std::string& receipt) {
+    const auto rows = read_csv(read_file(test_data("receipts/" + receipt + ".expected.csv")));
+    std::vector<ExpectedGoods> expected;
+    if (rows.empty()) {
+        ADD_FAILURE() << "empty expected list for " << receipt;
+        return expected;
+    }
+    const std::vector<std::string> columns = {"name", "price", "quantity"};
+    std::vector<std::string> with_sum = columns;
+    with_sum.push_back("sum");
+    const bool has_sum = rows[0] == with_sum;
+    EXPECT_TRUE(has_sum || rows[0] == columns) << "header of the expected list of " << receipt;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].size(), rows[0].size()) << "line " << i + 1 << " of the expected list";
+        if (rows[i].size() != rows[0].size())
+            continue;
+        ExpectedGoods goods{rows[i][0], number(rows[i][1]), number(rows[i][2])};
+        if (has_sum)
+            goods.sum_kopecks = to_kopecks(number(rows[i][3]));
+        expected.push_back(goods);
+    }
+    return expected;
+}
 
 std::vector<Goods> parse_with(const std::string& module, const std::string& receipt) {
     Parser parser;
@@ -104,40 +150,113 @@ void expect_goods(const std::vector<Goods>& goods, const std::vector<ExpectedGoo
 TEST(SampleModules, EveryShippedModuleLoadsWithItsDisplayName) {
     EXPECT_EQ(StoreModule(sample_module(common_layout)).get_name(), L"Типовой кассовый чек");
     EXPECT_EQ(StoreModule(sample_module(corner_shop)).get_name(), L"Corner Shop");
+    EXPECT_EQ(StoreModule(sample_module(three_line_items)).get_name(), L"Чек: товар в три строки");
+    EXPECT_EQ(StoreModule(sample_module(discount_columns)).get_name(), L"Чек: колонки со скидкой");
+    EXPECT_EQ(StoreModule(sample_module(unit_columns)).get_name(), L"Чек: колонки с единицами");
+    EXPECT_EQ(StoreModule(sample_module(numbered_lines)).get_name(), L"Чек: нумерованные строки");
 }
 
-class SampleReceipt : public testing::TestWithParam<std::string> {};
+// A receipt in tests/data/receipts and the shipped module written for its
+// layout.
+struct SampleCase {
+    std::string receipt;
+    std::string module;
+};
 
-TEST_P(SampleReceipt, CommonLayoutFindsEveryExpectedGoodsRecord) {
-    const std::string base = "receipts/" + GetParam();
-    const auto rows = read_csv(read_file(test_data(base + ".expected.csv")));
-    ASSERT_GE(rows.size(), 2u);
-    ASSERT_EQ(rows[0], (std::vector<std::string>{"name", "price", "quantity"}));
+void PrintTo(const SampleCase& c, std::ostream* os) {
+    *os << c.receipt << " with " << c.module;
+}
 
-    std::vector<ExpectedGoods> expected;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        ASSERT_EQ(rows[i].size(), 3u) << "line " << i + 1 << " of the expected list";
-        expected.push_back({rows[i][0], number(rows[i][1]), number(rows[i][2])});
+class SampleReceipt : public testing::TestWithParam<SampleCase> {
+protected:
+    std::wstring text() const {
+        return from_utf8(read_file(test_data("receipts/" + GetParam().receipt + ".txt")));
     }
-    expect_goods(parse_with(common_layout, read_file(test_data(base + ".txt"))), expected);
+};
+
+TEST_P(SampleReceipt, ItsModuleFindsEveryExpectedGoodsRecord) {
+    expect_goods(parse_with(GetParam().module,
+                            read_file(test_data("receipts/" + GetParam().receipt + ".txt"))),
+                 expected_goods(GetParam().receipt));
 }
 
 // The total printed on each sample is what its goods lines add up to, once
 // each line is rounded to the kopeck as the register did.
 TEST_P(SampleReceipt, PrintedTotalAgreesWithTheGoods) {
-    const std::wstring text = from_utf8(read_file(test_data("receipts/" + GetParam() + ".txt")));
     Parser parser;
-    parser.set_module(sample_module(common_layout));
-    const std::optional<double> printed = parser.printed_total(text);
+    parser.set_module(sample_module(GetParam().module));
+    const std::optional<double> printed = parser.printed_total(text());
     ASSERT_TRUE(printed.has_value());
     Check check;
-    for (const Goods& g : parser.parse(text))
+    for (const Goods& g : parser.parse(text()))
         check.add_goods(g);
     const TotalCheck total(check, to_kopecks(*printed));
     EXPECT_TRUE(total.adds_up()) << total.describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, SampleReceipt, testing::Values("dixy", "lenta"));
+// The sum pattern finds one sum per goods line, the one printed on it.
+TEST_P(SampleReceipt, EveryLineAddsUpToItsPrintedSum) {
+    const Evaluation e = evaluate(StoreModule(sample_module(GetParam().module)), text());
+    ASSERT_TRUE(e.lines.available());
+    EXPECT_TRUE(e.lines.all_add_up()) << e.lines.describe();
+    const std::vector<ExpectedGoods> expected = expected_goods(GetParam().receipt);
+    ASSERT_EQ(e.reading.sums.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i].sum_kopecks) {
+            EXPECT_EQ(to_kopecks(parse_amount(e.reading.sums[i].text)), expected[i].sum_kopecks)
+                << "sum of line " << i + 1 << ": " << e.reading.sums[i].text;
+        }
+    }
+}
+
+// Trying every shipped module on a receipt, as a directory of modules is
+// tried, picks one that reads it exactly right: no module reads another
+// layout's receipt better than the module written for it.
+TEST_P(SampleReceipt, BestOfAllShippedModulesReadsItRight) {
+    const std::vector<std::string> modules = shipped_modules();
+    std::vector<std::optional<Evaluation>> evaluations;
+    std::string readings;
+    for (const std::string& path : modules) {
+        evaluations.push_back(evaluate(StoreModule(path), text()));
+        readings += "\n  " + path + ": " + describe_fit(*evaluations.back());
+    }
+    const std::optional<std::size_t> best = best_reading(evaluations);
+    ASSERT_TRUE(best.has_value()) << readings;
+    SCOPED_TRACE("chosen: " + modules[*best] + readings);
+    const Evaluation& chosen = *evaluations[*best];
+    EXPECT_EQ(chosen.fit(), Fit::total_adds_up);
+    EXPECT_TRUE(chosen.lines.all_add_up()) << chosen.lines.describe();
+    expect_goods(chosen.reading.goods, expected_goods(GetParam().receipt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, SampleReceipt,
+    testing::Values(SampleCase{"dixy", common_layout}, SampleCase{"lenta", common_layout},
+                    SampleCase{"common-layout-grocery", common_layout},
+                    SampleCase{"common-layout-price-first", common_layout},
+                    SampleCase{"common-layout-pharmacy", common_layout},
+                    SampleCase{"common-layout-hypermarket", common_layout},
+                    SampleCase{"three-line-items-market", three_line_items},
+                    SampleCase{"three-line-items-fuel", three_line_items},
+                    SampleCase{"three-line-items-beer", three_line_items},
+                    SampleCase{"three-line-items-car-wash", three_line_items},
+                    SampleCase{"discount-columns-discounter", discount_columns},
+                    SampleCase{"discount-columns-weights", discount_columns},
+                    SampleCase{"discount-columns-minimarket", discount_columns},
+                    SampleCase{"discount-columns-fresh", discount_columns},
+                    SampleCase{"unit-columns-supermarket", unit_columns},
+                    SampleCase{"unit-columns-household", unit_columns},
+                    SampleCase{"unit-columns-grocery", unit_columns},
+                    SampleCase{"unit-columns-haberdashery", unit_columns},
+                    SampleCase{"numbered-lines-store", numbered_lines},
+                    SampleCase{"numbered-lines-bakery", numbered_lines},
+                    SampleCase{"numbered-lines-kiosk", numbered_lines},
+                    SampleCase{"numbered-lines-hardware", numbered_lines}),
+    [](const testing::TestParamInfo<SampleCase>& info) {
+        std::string name = info.param.receipt;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 TEST(SampleModules, PrintedTotalAsRecognitionReadsIt) {
     Parser parser;
@@ -213,5 +332,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "1 x 9.99 упаковка\n3 x 1.00 =3.00",
                    {{"1 x 9.99 упаковка", 1.0, 3}}},
         LayoutCase{
-            "TrailingBlanksFromRecognition", "Хлеб\n1 x 30.79 =30.79  ", {{"Хлеб", 30.79, 1}}}),
+            "TrailingBlanksFromRecognition", "Хлеб\n1 x 30.79 =30.79  ", {{"Хлеб", 30.79, 1}}},
+        LayoutCase{
+            "NameWithoutItsTrailingBlanks", "Хлеб   \n1 x 30.79 =30.79", {{"Хлеб", 30.79, 1}}},
+        LayoutCase{"VatLetterAfterTheSum",
+                   "Хлеб\n1 X 15.00 =15.00 Б\nСок 1л\n1.000 X 44.90              ≡44.90_А",
+                   {{"Хлеб", 15.0, 1}, {"Сок 1л", 44.9, 1}}},
+        LayoutCase{"StarWithoutBlanks", "Хлеб\n2*7.19=14.38", {{"Хлеб", 7.19, 2}}},
+        LayoutCase{"PriceFirstUnderPositionAndArticle",
+                   "2:18844 Бананы 1кг\n        64.50 *   1.250≡               80.63 С\n"
+                   "14*3051277 Сок яблочный 1л\n  89.99 * 2 =179.98",
+                   {{"18844 Бананы 1кг", 64.5, 1.25}, {"3051277 Сок яблочный 1л", 89.99, 2}}},
+        LayoutCase{"InformationLinesAreNoGoods",
+                   "Хлеб\n1 x 30.79 =30.79\nПолучена скидка 10.00\nВаша выгода составила = 1.50\n"
+                   "Сок 1л\n1 x 44.90 =44.90",
+                   {{"Хлеб", 30.79, 1}, {"Сок 1л", 44.9, 1}}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.label; });

@@ -7,11 +7,13 @@
 #include "support/modal.h"
 #include "support/store_file.h"
 #include "support/temp_home.h"
+#include "support/window_test.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -50,40 +52,16 @@ std::string sums_module(const std::string& display_name) {
 const QString sums_receipt = "Shop\nITEMS\nBread\n2 x 1.20 =2.40\nЯблоки Гала вес\n0.734 x "
                              "129.99 =95.41\nMilk\n1 x 0.95 =0.95\nTOTAL 98.76\n";
 
-class WindowMessages : public testing::Test {
+class WindowMessages : public WindowTest {
 protected:
-    void SetUp() override { std::setlocale(LC_NUMERIC, "C"); }
-
-    void open(const QString& samples = QString()) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        window = std::make_unique<MainWindow>(nullptr, samples);
-        window->show();
-        out = testing::internal::GetCapturedStdout();
-        err = testing::internal::GetCapturedStderr();
-    }
-
-    template <class T> T* widget(const char* name) const {
-        T* w = window->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QComboBox* stores() const { return widget<QComboBox>("storeType"); }
-    QPlainTextEdit* text_page() const { return widget<QPlainTextEdit>("checkContent"); }
-    QString status() const { return window->statusBar()->currentMessage(); }
-    QAction* action(const char* name) const { return widget<QAction>(name); }
-
-    // Presses Parse; an export dialog that opens is cancelled.
+    // Presses Parse; an export dialog that opens is cancelled, its summary
+    // line kept.
     std::string parse() {
-        QPointer<QTimer> answer = when_modal<OutputDialog>([this](OutputDialog* d) {
+        return WindowTest::parse([this](OutputDialog* d) {
             opened_dialogs++;
+            summary = d->findChild<QLabel*>("summaryLabel")->text();
             d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
         });
-        testing::internal::CaptureStderr();
-        widget<QPushButton>("parseButton")->click();
-        // No dialog came: the answer must not reach another test's.
-        delete answer;
-        return testing::internal::GetCapturedStderr();
     }
 
     // The 1-based editor lines painted as not adding up.
@@ -94,11 +72,8 @@ protected:
         return lines;
     }
 
-    TempHome home;
-    std::unique_ptr<MainWindow> window;
-    std::string out;
-    std::string err;
     int opened_dialogs = 0;
+    QString summary; // the summary line of the dialog opened last
 };
 
 // A folder of sample modules, as an installed program has them.
@@ -265,12 +240,16 @@ TEST_F(WindowMessages, GoodsLinesThatDoNotAddUpAreMarkedAndNamed) {
     EXPECT_EQ(text_page()->toPlainText(), receipt);
     EXPECT_EQ(status().toStdString(), "3 goods lines parsed with «Sums». 1 goods line does not add "
                                       "up to the printed sum (text lines 5–6)");
+    EXPECT_TRUE(summary.endsWith(" 1 goods line does not add up to the printed sum."))
+        << summary.toStdString();
 
     // Mended, nothing is marked any more.
     text_page()->setPlainText(sums_receipt);
     parse();
     EXPECT_TRUE(marked_lines(text_page()).empty());
     EXPECT_EQ(status().toStdString(), "3 goods lines parsed with «Sums»");
+    EXPECT_EQ(summary.toStdString(),
+              "3 goods lines, total 98.76; the receipt says 98.76: they add up.");
 }
 
 TEST_F(WindowMessages, AStoreThatReadsTheReceiptBetterIsSuggestedNeverPicked) {

@@ -88,4 +88,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>OutputDialog</name>
+    <message numerus="yes">
+        <source> %n goods line(s) do not add up to the printed sum.</source>
+        <translation>
+            <numerusform> %n goods line does not add up to the printed sum.</numerusform>
+            <numerusform> %n goods lines do not add up to the printed sum.</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

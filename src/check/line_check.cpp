@@ -33,7 +33,7 @@ LineCheck::LineCheck(const std::vector<Goods>& goods, const std::vector<std::str
     if (!counts_agree())
         return;
     for (std::size_t i = 0; i < goods.size(); ++i) {
-        const std::optional<long long> printed = to_kopecks(parse_decimal(sum_texts[i]));
+        const std::optional<long long> printed = to_kopecks(parse_amount(sum_texts[i]));
         const std::optional<long long> computed = to_kopecks(goods[i].calculate_total_price());
         if (printed && computed && *printed == *computed)
             continue;

@@ -25,8 +25,9 @@ class LineCheck {
 public:
     // No sums to check against: the module has no sum pattern.
     LineCheck() = default;
-    // Throws std::invalid_argument or std::out_of_range, naming the text, for
-    // a sum that is not a number.
+    // The sums are read as sums of money (parse_amount). Throws
+    // std::invalid_argument or std::out_of_range, naming the text, for a sum
+    // that is not a number.
     LineCheck(const std::vector<Goods>& goods, const std::vector<std::string>& sum_texts);
 
     // Whether there were sums to check the lines against.

@@ -66,7 +66,7 @@ Evaluation evaluate(const StoreModule& module, const std::wstring& text,
     if (!e.receipt_total_kopecks) {
         if (const std::optional<std::string> printed = module.parse_total(text))
             e.total_problem = problem_of("check_total_regex", [&] {
-                e.receipt_total_kopecks = to_kopecks(parse_decimal(*printed));
+                e.receipt_total_kopecks = to_kopecks(parse_amount(*printed));
             });
     }
     return e;

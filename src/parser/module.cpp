@@ -117,16 +117,16 @@ const std::vector<std::string>& StoreModule::pattern_keys() {
 }
 
 std::optional<std::wstring> StoreModule::pattern_member(const std::string& key) const {
-    if (key == "check_start_regex")
-        return check_start_regex;
-    if (key == "check_end_regex")
-        return check_end_regex;
-    if (key == "goods_name_regex")
-        return goods_name_regex;
-    if (key == "goods_price_regex")
-        return goods_price_regex;
-    if (key == "goods_quantity_regex")
-        return goods_quantity_regex;
+    const std::pair<const char*, const std::wstring*> required[] = {
+        {"check_start_regex", &check_start_regex},
+        {"check_end_regex", &check_end_regex},
+        {"goods_name_regex", &goods_name_regex},
+        {"goods_price_regex", &goods_price_regex},
+        {"goods_quantity_regex", &goods_quantity_regex}};
+    for (const auto& [name, member] : required) {
+        if (key == name)
+            return *member;
+    }
     if (key == "goods_sum_regex")
         return goods_sum_regex;
     if (key == "check_total_regex")

@@ -23,5 +23,5 @@ std::optional<double> Parser::printed_total(std::wstring check_plaintext) const 
     const std::optional<std::string> total = module.parse_total(std::move(check_plaintext));
     if (!total)
         return std::nullopt;
-    return parse_decimal(*total);
+    return parse_amount(*total);
 }

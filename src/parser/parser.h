@@ -22,8 +22,9 @@ public:
     // or quantity that is not a number, or a match too costly to finish.
     std::vector<Goods> parse(std::wstring check_plaintext);
 
-    // The total printed on the receipt, read with the module's optional total
-    // pattern; no value when there is none or it finds nothing. Throws like
+    // The total printed on the receipt, found with the module's optional total
+    // pattern and read as a sum of money (parse_amount); no value when there is
+    // none or it finds nothing. Throws like
     // parse on an invalid pattern or a match that is not a number.
     std::optional<double> printed_total(std::wstring check_plaintext) const;
 

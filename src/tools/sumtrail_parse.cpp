@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -418,6 +419,12 @@ std::vector<Outcome> read_all_receipts(const Arguments& arguments, const Modules
         for (std::size_t i = next++; i < outcomes.size(); i = next++)
             outcomes[i] = read_one(arguments, modules, arguments.receipts[i]);
     };
+    // The engine parallelises each recognition itself; photos recognised side
+    // by side would oversubscribe the cores, so each engine gets one. This must
+    // be set before the recognition library is loaded, and a user's own
+    // setting stands.
+    if (arguments.image && workers > 1)
+        setenv("OMP_THREAD_LIMIT", "1", 0);
     if (workers <= 1) {
         work();
         return outcomes;

@@ -14,6 +14,13 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+const std::string identical_to = u8"\u2261"; // ≡
+const std::string right_quote = u8"\u2019";  // ’
+
+bool starts_with_at(const std::string& text, std::size_t i, const std::string& part) {
+    return text.compare(i, part.size(), part) == 0;
+}
+
 } // namespace
 
 double parse_decimal(const std::string& text) {
@@ -65,4 +72,40 @@ double parse_decimal(const std::string& text) {
     if (error != std::errc() || end != number.data() + number.size())
         throw std::invalid_argument("not a number: \"" + text + "\"");
     return value;
+}
+
+double parse_amount(const std::string& text) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (is_space(text[i]) || text[i] == '=' || text[i] == ':')
+            ++i;
+        else if (starts_with_at(text, i, identical_to))
+            i += identical_to.size();
+        else
+            break;
+    }
+
+    std::string number;
+    for (; i < n; ++i) {
+        if (is_digit(text[i])) {
+            number += text[i];
+            continue;
+        }
+        const std::size_t mark = text[i] == '\''                        ? 1
+                                 : starts_with_at(text, i, right_quote) ? right_quote.size()
+                                                                        : 0;
+        if (mark == 0 || number.empty() || i + mark >= n || !is_digit(text[i + mark]))
+            break;
+        i += mark - 1;
+    }
+    number.append(text, i, std::string::npos);
+
+    try {
+        return parse_decimal(number);
+    } catch (const std::invalid_argument&) {
+        throw std::invalid_argument("not a number: \"" + text + "\"");
+    } catch (const std::out_of_range&) {
+        throw std::out_of_range("number out of range: \"" + text + "\"");
+    }
 }
