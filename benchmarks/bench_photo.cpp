@@ -76,7 +76,7 @@ std::string phone_photo(const QTemporaryDir& dir) {
 void compare(benchmark::State& state, const std::string& path, double target, bool strict,
              const char* size) {
     const StoreModule module(std::string(SUMTRAIL_SOURCE_DIR) +
-                             "/tests/data/photos/modules/layout_a.json");
+                             "/modules/stores/common-layout.json");
     const CheckImage plain(path);
     const ReceiptPhoto photo(path);
     // One untimed run of each brings the language data into the page cache.
