@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         PhotoCase{"a_price_first", narrow_paper()}, PhotoCase{"a_price_first", close_up()},
         PhotoCase{"b_three_lines", scan()}, PhotoCase{"b_three_lines", phone()},
         PhotoCase{"b_three_lines", narrow_paper()}, PhotoCase{"b_three_lines", deep_shadow(), true},
-        PhotoCase{"c_discounter", scan(), true}, PhotoCase{"c_discounter", phone(), true},
+        PhotoCase{"c_discounter", scan()}, PhotoCase{"c_discounter", phone(), true},
         PhotoCase{"c_discounter", close_up()}, PhotoCase{"d_units", scan(), true},
         PhotoCase{"d_units", phone()}, PhotoCase{"d_units", deep_shadow(), true},
         PhotoCase{"d_units", close_up()}, PhotoCase{"e_numbered", scan()},

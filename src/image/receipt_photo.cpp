@@ -130,8 +130,11 @@ ReceiptPhoto::ReceiptPhoto(std::string path)
     : path(std::move(path)) {}
 
 const std::vector<PhotoVariant>& ReceiptPhoto::variants() {
+    // In the order of how often each reads best on receipt photos; the
+    // paper's first variant reads without the English data, which turns
+    // Cyrillic letters of Latin shape ("НДС", "шт") into Latin ones.
     static const std::vector<PhotoVariant> all = {
-        {true, true, 6, "rus+eng", true},  {false, true, 6, "rus+eng", true},
+        {true, true, 6, "rus", true},      {false, true, 6, "rus+eng", true},
         {false, true, 3, "rus+eng", true}, {true, true, 6, "rus+eng", false},
         {false, false, 3, "rus", false},
     };
@@ -183,7 +186,6 @@ PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress
     PhotoText out;
     try {
         photo = prepare_photo(load_photo(path));
-        out.qr_code = qr_code_in(photo.frame);
         shared.set_percent(prepared_percent);
         if (shared.cancelled())
             throw RecognitionCancelled();
@@ -193,7 +195,16 @@ PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress
         join();
         throw;
     }
+    // The code is looked for while the engines read.
+    std::exception_ptr scan_failure;
+    try {
+        out.qr_code = qr_code_in(photo.frame);
+    } catch (...) {
+        scan_failure = std::current_exception();
+    }
     join();
+    if (scan_failure)
+        std::rethrow_exception(scan_failure);
     if (shared.cancelled())
         throw RecognitionCancelled();
     for (const std::exception_ptr& failure : failures)
