@@ -86,6 +86,11 @@ int main(int argc, char** argv) {
     }
 
     const double ratio = one_call / commands;
+    std::size_t records = 0;
+    for (char c : all.out)
+        records += c == '\n';
+    std::printf("%zu goods records of %d written; standard error of the one call:\n%s", records,
+                photos * 4, all.err.c_str());
     const bool same = all.out == singles;
     std::printf("%d photos: one sumtrail-parse call %.2f s (exit %d), %d tesseract runs %.2f s\n",
                 photos, one_call, all.exit_code, photos, commands);

@@ -1,0 +1,119 @@
+#include "parser/number_changes.h"
+
+#include "check/total_check.h"
+#include "utils/number.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+bool is_digit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+
+bool is_separator(wchar_t c) {
+    return c == L'.' || c == L',';
+}
+
+// The digits printed where recognition read `read`, from recognised receipt
+// lines (tests/data/recognised/): dotted and slashed zeros come out as 8, 9
+// or 6, an 8 as 3, a 6 as 5. The opposite confusions are rare, and allowing
+// them would make every line of quantity 1 whose price and sum differ in such
+// a digit ambiguous.
+const wchar_t* printed_digits(wchar_t read) {
+    switch (read) {
+    case L'6':
+    case L'8':
+    case L'9':
+        return L"0";
+    case L'3':
+        return L"8";
+    case L'5':
+        return L"6";
+    default:
+        return L"";
+    }
+}
+
+std::optional<double> value_of(const std::wstring& number) {
+    if (!is_plain_number(number))
+        return std::nullopt;
+    try {
+        return parse_decimal(std::string(number.begin(), number.end()));
+    } catch (const std::out_of_range&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool is_plain_number(const std::wstring& n) {
+    std::size_t separator = std::wstring::npos;
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        if (is_separator(n[i])) {
+            if (separator != std::wstring::npos)
+                return false;
+            separator = i;
+        } else if (!is_digit(n[i])) {
+            return false;
+        }
+    }
+    const std::size_t whole = separator == std::wstring::npos ? n.size() : separator;
+    if (whole == 0 || (whole > 1 && n[0] == L'0'))
+        return false;
+    return separator == std::wstring::npos || separator + 1 < n.size();
+}
+
+std::vector<std::wstring> single_changes(const std::wstring& n) {
+    std::set<std::wstring> out;
+    const auto add = [&](const std::wstring& candidate) {
+        if (candidate != n && is_plain_number(candidate))
+            out.insert(candidate);
+    };
+    const bool has_separator = std::any_of(n.begin(), n.end(), is_separator);
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        if (!is_digit(n[i]))
+            continue;
+        for (const wchar_t* printed = printed_digits(n[i]); *printed; ++printed) {
+            std::wstring s = n;
+            s[i] = *printed;
+            add(s);
+        }
+        add(n.substr(0, i) + n.substr(i + 1));
+    }
+    for (std::size_t i = 0; i <= n.size(); ++i) {
+        for (wchar_t d = L'0'; d <= L'9'; ++d)
+            add(n.substr(0, i) + d + n.substr(i));
+        if (!has_separator && i > 0 && i < n.size())
+            add(n.substr(0, i) + L'.' + n.substr(i));
+    }
+    return std::vector<std::wstring>(out.begin(), out.end());
+}
+
+bool adds_up(const std::wstring& quantity, const std::wstring& price, const std::wstring& sum) {
+    const std::optional<double> q = value_of(quantity);
+    const std::optional<double> p = value_of(price);
+    const std::optional<double> s = value_of(sum);
+    if (!q || !p || !s)
+        return false;
+    const std::optional<long long> printed = to_kopecks(*s);
+    return printed && to_kopecks(*q * *p) == printed;
+}
+
+std::optional<int> changes_to_add_up(const std::wstring& quantity, const std::wstring& price,
+                                     const std::wstring& sum) {
+    if (adds_up(quantity, price, sum))
+        return 0;
+    for (const std::wstring& q : single_changes(quantity))
+        if (adds_up(q, price, sum))
+            return 1;
+    for (const std::wstring& p : single_changes(price))
+        if (adds_up(quantity, p, sum))
+            return 1;
+    for (const std::wstring& s : single_changes(sum))
+        if (adds_up(quantity, price, s))
+            return 1;
+    return std::nullopt;
+}

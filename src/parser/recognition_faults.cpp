@@ -1,0 +1,789 @@
+#include "parser/recognition_faults.h"
+
+#include "parser/number_changes.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace {
+
+bool is_digit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+
+bool is_separator(wchar_t c) {
+    return c == L'.' || c == L',';
+}
+
+bool is_latin(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
+bool is_cyrillic(wchar_t c) {
+    return c >= 0x400 && c <= 0x4FF;
+}
+
+// The digit that recognition read as this letter or mark, or 0. The zeros come
+// from the dotted and slashed zeros of receipt printers.
+wchar_t digit_lookalike(wchar_t c) {
+    switch (c) {
+    case L'О':
+    case L'о':
+    case L'O':
+    case L'o':
+    case L'@':
+    case L'©':
+    case L'®':
+        return L'0';
+    case L'З':
+    case L'з':
+        return L'3';
+    case L'б':
+        return L'6';
+    case L'l':
+    case L'I':
+    case L'|':
+        return L'1';
+    default:
+        return 0;
+    }
+}
+
+// Frame lines and letters stand at the ends of a number more often than a
+// misread 1, 3 or 6 does; only a zero's look-alike may end one.
+bool may_end_number(wchar_t c) {
+    return is_digit(c) || digit_lookalike(c) == L'0';
+}
+
+bool in_number(wchar_t c) {
+    return is_digit(c) || is_separator(c) || digit_lookalike(c) != 0;
+}
+
+// The Cyrillic letter that recognition read as this Latin one, or 0.
+wchar_t cyrillic_twin(wchar_t c) {
+    switch (c) {
+    case L'A':
+        return L'А';
+    case L'B':
+        return L'В';
+    case L'C':
+        return L'С';
+    case L'E':
+        return L'Е';
+    case L'H':
+        return L'Н';
+    case L'K':
+        return L'К';
+    case L'M':
+        return L'М';
+    case L'O':
+        return L'О';
+    case L'P':
+        return L'Р';
+    case L'T':
+        return L'Т';
+    case L'X':
+        return L'Х';
+    case L'Y':
+        return L'У';
+    case L'a':
+        return L'а';
+    case L'c':
+        return L'с';
+    case L'e':
+        return L'е';
+    case L'k':
+        return L'к';
+    case L'm':
+        return L'м';
+    case L'o':
+        return L'о';
+    case L'p':
+        return L'р';
+    case L'r':
+        return L'г';
+    case L'x':
+        return L'х';
+    case L'y':
+        return L'у';
+    default:
+        return 0;
+    }
+}
+
+// The signs registers print between quantity and price.
+bool is_multiplication_sign(wchar_t c) {
+    return c == L'x' || c == L'х' || c == L'X' || c == L'Х' || c == L'*';
+}
+
+// What recognition makes of a "*".
+bool is_misread_multiplication_sign(wchar_t c) {
+    return c == L'+' || c == L'°';
+}
+
+// Marks recognition puts beside or in place of a "≡".
+bool is_misread_equals_part(wchar_t c) {
+    return c == L'-' || c == L'~' || c == L'>' || c == L'»' || c == L'#' || c == L'—' ||
+           c == L'–' || c == L'<' || c == L'«';
+}
+
+// The Cyrillic capital of a letter, Latin look-alikes read as Cyrillic.
+wchar_t capital(wchar_t c) {
+    if (const wchar_t twin = cyrillic_twin(c))
+        c = twin;
+    if (c >= L'а' && c <= L'я')
+        return static_cast<wchar_t>(c - (L'а' - L'А'));
+    if (c == L'ё')
+        return L'Ё';
+    return c;
+}
+
+// A mark glued to a sum where the "≡" was, other than one that may belong to
+// the number ("-", "+") or the layout ("_", "%").
+bool is_lost_equals_mark(wchar_t c) {
+    return !is_blank(c) && !is_letter(c) && !in_number(c) && c != L'\n' && c != L'-' && c != L'+' &&
+           c != L'—' && c != L'–' && c != L'_' && c != L'%' && c != L'(' && c != L')' && c != L'/';
+}
+
+bool is_cyrillic_capital(wchar_t c) {
+    return (c >= L'А' && c <= L'Я') || c == L'Ё';
+}
+
+// A tax group mark as the register printed it, from what recognition read:
+// a Cyrillic capital stays, a Latin look-alike becomes Cyrillic, and where
+// `digits` allows, the 5 and 6 that a "Б" turns into become "Б" again. 0 for
+// anything else.
+wchar_t tax_mark(wchar_t c, bool digits) {
+    if (is_cyrillic_capital(c))
+        return c;
+    if (c >= L'A' && c <= L'Z')
+        return cyrillic_twin(c);
+    if (digits && (c == L'5' || c == L'6'))
+        return L'Б';
+    if (c == L'^')
+        return L'А';
+    return 0;
+}
+
+bool is_money(const std::wstring& number) {
+    const std::size_t sep = number.find_first_of(L".,");
+    return sep != std::wstring::npos && sep > 0 && number.size() - sep == 3;
+}
+
+bool has_separator(const std::wstring& number) {
+    return number.find_first_of(L".,") != std::wstring::npos;
+}
+
+struct Run {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// The text of one line and the rules' view of it.
+class Line {
+public:
+    Line(const std::wstring& text, std::size_t begin, std::size_t end)
+        : t(text)
+        , b(begin)
+        , e(end) {}
+
+    std::size_t begin() const { return b; }
+    std::size_t end() const { return e; }
+
+    std::size_t blanks_back(std::size_t lo, std::size_t i) const {
+        while (i > lo && is_blank(t[i - 1]))
+            --i;
+        return i;
+    }
+    std::size_t blanks_forward(std::size_t i, std::size_t hi) const {
+        while (i < hi && is_blank(t[i]))
+            ++i;
+        return i;
+    }
+    std::size_t run_start(std::size_t lo, std::size_t i) const {
+        while (i > lo && in_number(t[i - 1]))
+            --i;
+        return i;
+    }
+    bool only_blanks(std::size_t from, std::size_t to) const {
+        return blanks_forward(from, to) == to;
+    }
+    bool has_real_digit(Run r) const {
+        for (std::size_t i = r.begin; i < r.end; ++i)
+            if (is_digit(t[i]))
+                return true;
+        return false;
+    }
+
+    // The run's number with its look-alikes read as digits, or no value when
+    // the run is no number or its letters may as well be letters: a number
+    // needs real digits around its look-alikes ("1О9" but not "1О" or "IO1"),
+    // or in a decimal more real digits than look-alikes. A lone "З" may stand
+    // for a quantity 3 where `lone_three` allows.
+    std::optional<std::wstring> number(Run r, bool lone_three) const {
+        std::wstring out;
+        std::size_t real = 0;
+        std::size_t alike = 0;
+        std::size_t separators = 0;
+        for (std::size_t i = r.begin; i < r.end; ++i) {
+            const wchar_t c = t[i];
+            if (is_digit(c)) {
+                out += c;
+                ++real;
+            } else if (is_separator(c)) {
+                out += c;
+                ++separators;
+            } else {
+                out += digit_lookalike(c);
+                ++alike;
+            }
+        }
+        if (out.empty() || separators > 1 || is_separator(out.front()) || is_separator(out.back()))
+            return std::nullopt;
+        if (alike == 0)
+            return out;
+        if (lone_three && r.end - r.begin == 1 && out == L"3")
+            return out;
+        if (real == 0 || !may_end_number(t[r.begin]) || !may_end_number(t[r.end - 1]))
+            return std::nullopt;
+        if (separators == 1)
+            return real > alike ? std::optional<std::wstring>(out) : std::nullopt;
+        std::size_t first_digit = r.end;
+        std::size_t last_digit = r.begin;
+        for (std::size_t i = r.begin; i < r.end; ++i) {
+            if (is_digit(t[i])) {
+                first_digit = std::min(first_digit, i);
+                last_digit = i;
+            }
+        }
+        for (std::size_t i = r.begin; i < r.end; ++i)
+            if (!is_digit(t[i]) && (i < first_digit || i > last_digit))
+                return std::nullopt;
+        return out;
+    }
+
+    // The last `count` runs of number characters before `to`, last first.
+    std::vector<Run> last_runs(std::size_t to, std::size_t count) const {
+        std::vector<Run> runs;
+        std::size_t i = to;
+        while (i > b && runs.size() < count) {
+            if (!in_number(t[i - 1])) {
+                --i;
+                continue;
+            }
+            const std::size_t start = run_start(b, i);
+            runs.push_back({start, i});
+            i = start;
+        }
+        return runs;
+    }
+
+    wchar_t operator[](std::size_t i) const { return t[i]; }
+
+private:
+    const std::wstring& t;
+    std::size_t b;
+    std::size_t e;
+};
+
+// Edits of one line, gathered in any order.
+class LineEdits {
+public:
+    void replace(std::size_t position, std::size_t length, std::wstring with) {
+        edits.push_back({position, length, std::move(with)});
+    }
+    // Per character, so that only what differs counts as changed.
+    bool number(const Line& line, Run r, const std::wstring& digits) {
+        bool changed = false;
+        for (std::size_t i = r.begin; i < r.end; ++i) {
+            const wchar_t d = digits[i - r.begin];
+            if (line[i] != d) {
+                replace(i, 1, std::wstring(1, d));
+                changed = true;
+            }
+        }
+        return changed;
+    }
+    // An insertion goes before a replacement at the same place.
+    void move_to(TextEdits& out) {
+        std::sort(edits.begin(), edits.end(), [](const TextEdit& a, const TextEdit& b) {
+            return a.position < b.position || (a.position == b.position && a.length < b.length);
+        });
+        for (TextEdit& edit : edits)
+            out.edits.push_back(std::move(edit));
+        edits.clear();
+    }
+
+private:
+    std::vector<TextEdit> edits;
+};
+
+struct Product {
+    Run first;
+    std::size_t sign = 0;
+    Run second;
+    std::wstring first_number;
+    std::wstring second_number;
+};
+
+// The "≡" in front of a sum, as recognition left it.
+struct Equals {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool misread = false;
+};
+
+class QuantityLines {
+public:
+    explicit QuantityLines(const std::wstring& text)
+        : text(text) {}
+
+    TextEdits run() {
+        bool after_product = false;
+        for (std::size_t b = 0; b <= text.size();) {
+            std::size_t e = text.find(L'\n', b);
+            if (e == std::wstring::npos)
+                e = text.size();
+            const Line line(text, b, e);
+            if (!line.only_blanks(b, e))
+                after_product = read_line(line, after_product);
+            b = e + 1;
+        }
+        return std::move(out);
+    }
+
+private:
+    // Returns whether the line is a product alone, whose sum may follow on a
+    // line of its own.
+    bool read_line(const Line& line, bool after_product) {
+        LineEdits edits;
+        if (sum_line(line, edits)) {
+            edits.move_to(out);
+            return false;
+        }
+        if (product_line(line, edits)) {
+            edits.move_to(out);
+            return true;
+        }
+        if ((after_product && lone_sum_line(line, edits)) || total_line(line, edits))
+            edits.move_to(out);
+        return false;
+    }
+
+    // "QTY X PRICE ≡SUM", "PRICE * QTY ≡ SUM", "NAME PRICE *QTY = SUM".
+    bool sum_line(const Line& line, LineEdits& edits) {
+        const std::size_t z = line.blanks_back(line.begin(), line.end());
+        for (const Run sum : line.last_runs(z, 2)) {
+            const std::optional<std::wstring> sum_number = line.number(sum, false);
+            if (!sum_number || !is_money(*sum_number))
+                continue;
+            LineEdits candidate;
+            if (!tax_suffix(line, sum.end, candidate))
+                continue;
+            if (const std::optional<Equals> eq = equals_before(line, line.begin(), sum.begin)) {
+                const std::optional<Product> p =
+                    product_ending_at(line, line.blanks_back(line.begin(), eq->begin));
+                if (!p)
+                    continue;
+                add_product(line, *p, candidate, adds_up(*p, *sum_number));
+                if (eq->misread)
+                    candidate.replace(eq->begin, eq->end - eq->begin, L"=");
+                if (candidate.number(line, sum, *sum_number))
+                    ++out.numbers;
+                position_number(line, p->first.begin, candidate);
+                edits = std::move(candidate);
+                return true;
+            }
+            if (lost_equals(line, sum, *sum_number, candidate)) {
+                edits = std::move(candidate);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The position number in front of a name on a one-line item, "З.СМЕТАНА"
+    // for "3.СМЕТАНА".
+    void position_number(const Line& line, std::size_t to, LineEdits& edits) {
+        const std::size_t start = line.blanks_forward(line.begin(), to);
+        std::size_t dot = start;
+        while (dot < to && in_number(line[dot]) && line[dot] != L'.')
+            ++dot;
+        if (dot == start || dot + 1 >= to || line[dot] != L'.' || !is_letter(line[dot + 1]))
+            return;
+        const std::optional<std::wstring> number = line.number({start, dot}, true);
+        if (number && !has_separator(*number) && edits.number(line, {start, dot}, *number))
+            ++out.numbers;
+    }
+
+    // The "≡" in front of a sum that recognition read as a digit or another
+    // mark, or lost: "1 X 96.90   296.90", "2 X 754.00   *1508.00",
+    // "1 X 581.66   581.66". The line's arithmetic decides: it must add up
+    // without the mark, perhaps after one change of a number as the
+    // arithmetic repair makes them, and with fewer changes than if the digit
+    // belonged to the sum. Where the sum stands apart, the product must have
+    // an "X": column layouts print "PRICE * QTY   SUM" without a sign.
+    bool lost_equals(const Line& line, Run sum, const std::wstring& sum_number, LineEdits& edits) {
+        const std::size_t j = line.blanks_back(line.begin(), sum.begin);
+        if (j < sum.begin) {
+            const std::optional<Product> p = product_ending_at(line, j);
+            if (!p)
+                return false;
+            // The fewest changes that make the line add up, either way; more
+            // than one counts as never.
+            constexpr int never = 2;
+            const std::wstring rest = sum_number.substr(1);
+            if (!is_multiplication_sign(line[p->sign]) || line[p->sign] == L'*')
+                return false;
+            int without_digit = never;
+            if (is_digit(line[sum.begin]) && is_money(rest))
+                without_digit =
+                    changes_to_add_up(p->first_number, p->second_number, rest).value_or(never);
+            const int whole =
+                changes_to_add_up(p->first_number, p->second_number, sum_number).value_or(never);
+            if (without_digit < whole) {
+                add_product(line, *p, edits, without_digit == 0);
+                edits.number(line, {sum.begin + 1, sum.end}, rest);
+                edits.replace(sum.begin, 1, L"=");
+                ++out.numbers;
+                return true;
+            }
+            if (whole < without_digit) {
+                add_product(line, *p, edits, whole == 0);
+                if (edits.number(line, sum, sum_number))
+                    ++out.numbers;
+                edits.replace(sum.begin, 0, L"=");
+                return true;
+            }
+            return false;
+        }
+        if (sum.begin == line.begin() || !is_lost_equals_mark(line[sum.begin - 1]))
+            return false;
+        const std::size_t k = line.blanks_back(line.begin(), sum.begin - 1);
+        if (k == sum.begin - 1)
+            return false;
+        const std::optional<Product> p = product_ending_at(line, k);
+        if (!p)
+            return false;
+        const std::optional<int> changes =
+            changes_to_add_up(p->first_number, p->second_number, sum_number);
+        if (!changes)
+            return false;
+        add_product(line, *p, edits, *changes == 0);
+        if (edits.number(line, sum, sum_number))
+            ++out.numbers;
+        edits.replace(sum.begin - 1, 1, L"=");
+        return true;
+    }
+
+    // "2 X 45.90" on a line of its own.
+    bool product_line(const Line& line, LineEdits& edits) {
+        const std::optional<Product> p =
+            product_ending_at(line, line.blanks_back(line.begin(), line.end()));
+        if (!p || !line.only_blanks(line.begin(), p->first.begin))
+            return false;
+        if (!has_separator(p->first_number) && !has_separator(p->second_number))
+            return false;
+        add_product(line, *p, edits, false);
+        return true;
+    }
+
+    // The sum under a product line: "≡61.20_А", "1       ≡61.20_А".
+    bool lone_sum_line(const Line& line, LineEdits& edits) {
+        const std::size_t z = line.blanks_back(line.begin(), line.end());
+        const std::vector<Run> runs = line.last_runs(z, 2);
+        for (const Run sum : runs) {
+            const std::optional<std::wstring> sum_number = line.number(sum, false);
+            if (!sum_number || !is_money(*sum_number))
+                continue;
+            LineEdits candidate;
+            if (!tax_suffix(line, sum.end, candidate))
+                continue;
+            const std::optional<Equals> eq = equals_before(line, line.begin(), sum.begin);
+            if (!eq || !stray_digit_only(line, eq->begin))
+                continue;
+            if (eq->misread)
+                candidate.replace(eq->begin, eq->end - eq->begin, L"=");
+            if (candidate.number(line, sum, *sum_number))
+                ++out.numbers;
+            edits = std::move(candidate);
+            return true;
+        }
+        return false;
+    }
+
+    // Before the sum of a three-line item: nothing, or the digit that some
+    // registers print at the left margin.
+    bool stray_digit_only(const Line& line, std::size_t to) const {
+        const std::size_t k = line.blanks_back(line.begin(), to);
+        if (k == line.begin())
+            return true;
+        if (k == to || !is_digit(line[k - 1]))
+            return false;
+        std::size_t d = k;
+        while (d > line.begin() && is_digit(line[d - 1]))
+            --d;
+        return line.only_blanks(line.begin(), d);
+    }
+
+    // "ИТОГ Е1143.28", "итого =2525.17": a total or payment word, maybe more
+    // words, then the amount.
+    bool total_line(const Line& line, LineEdits& edits) {
+        const std::size_t z = line.blanks_back(line.begin(), line.end());
+        const std::vector<Run> runs = line.last_runs(z, 1);
+        if (runs.empty() || runs[0].end != z)
+            return false;
+        const Run total = runs[0];
+        const std::optional<std::wstring> number = line.number(total, false);
+        if (!number || !is_money(*number))
+            return false;
+        const std::optional<Equals> eq = equals_before(line, line.begin(), total.begin);
+        if (!eq)
+            return false;
+        if (eq->misread) {
+            const wchar_t first = line[eq->begin];
+            if (eq->begin == line.begin() || !is_blank(line[eq->begin - 1]))
+                return false;
+            if (eq->end - eq->begin == 1 && first != L'Е' && first != L'E' && first != L'#')
+                return false;
+        }
+        LineEdits candidate;
+        bool first_word = true;
+        for (std::size_t i = line.begin(); i < eq->begin;) {
+            if (is_blank(line[i])) {
+                ++i;
+                continue;
+            }
+            if (!is_letter(line[i]))
+                return false;
+            std::size_t end = i;
+            while (end < eq->begin && is_letter(line[end]))
+                ++end;
+            if (first_word && !is_total_word(line, {i, end}))
+                return false;
+            first_word = false;
+            total_word_case(line, {i, end}, candidate);
+            i = end;
+        }
+        if (first_word)
+            return false;
+        if (eq->misread)
+            candidate.replace(eq->begin, eq->end - eq->begin, L"=");
+        if (candidate.number(line, total, *number))
+            ++out.numbers;
+        edits = std::move(candidate);
+        return true;
+    }
+
+    // The words that begin the lines of totals and payments.
+    static bool is_total_word(const Line& line, Run word) {
+        static const std::wstring words[] = {
+            L"ИТОГ",      L"ИТОГО",        L"ПОДЫТОГ", L"ВСЕГО",    L"СУММА", L"БЕЗНАЛИЧНЫМИ",
+            L"НАЛИЧНЫМИ", L"ЭЛЕКТРОННЫМИ", L"СДАЧА",   L"ПОЛУЧЕНО", L"СКИДКА"};
+        return std::find(std::begin(words), std::end(words), capitals(line, word)) !=
+               std::end(words);
+    }
+
+    static std::wstring capitals(const Line& line, Run word) {
+        std::wstring upper;
+        for (std::size_t i = word.begin; i < word.end; ++i)
+            upper += capital(line[i]);
+        return upper;
+    }
+
+    // Recognition cannot tell the capitals of a monospaced receipt font from
+    // small letters and reads "ИТОГ" as "итог" or "ПОДыТоГ", which a store
+    // module's end and total patterns then miss. A word printed in title case
+    // ("Итого") stays.
+    static void total_word_case(const Line& line, Run word, LineEdits& edits) {
+        static const std::wstring words[] = {L"ИТОГ", L"ИТОГО", L"ПОДЫТОГ", L"ВСЕГО"};
+        const std::wstring upper = capitals(line, word);
+        if (std::find(std::begin(words), std::end(words), upper) == std::end(words))
+            return;
+        bool title = capital(line[word.begin]) == line[word.begin];
+        for (std::size_t i = word.begin + 1; i < word.end; ++i)
+            title = title && capital(line[i]) != line[i];
+        if (title)
+            return;
+        for (std::size_t i = word.begin; i < word.end; ++i)
+            if (upper[i - word.begin] != line[i])
+                edits.replace(i, 1, std::wstring(1, upper[i - word.begin]));
+    }
+
+    static bool adds_up(const Product& p, const std::wstring& sum) {
+        return ::adds_up(p.first_number, p.second_number, sum);
+    }
+
+    // A misread sign is put right only where the line's arithmetic shows that
+    // it is one: "Набор 2+1" keeps its plus.
+    void add_product(const Line& line, const Product& p, LineEdits& edits, bool fix_sign) {
+        if (fix_sign && is_misread_multiplication_sign(line[p.sign]))
+            edits.replace(p.sign, 1, L"*");
+        if (edits.number(line, p.first, p.first_number))
+            ++out.numbers;
+        if (edits.number(line, p.second, p.second_number))
+            ++out.numbers;
+    }
+
+    // "QTY X PRICE" or "PRICE * QTY" ending at `to`.
+    std::optional<Product> product_ending_at(const Line& line, std::size_t to) const {
+        Product p;
+        p.second = {line.run_start(line.begin(), to), to};
+        if (p.second.begin == p.second.end)
+            return std::nullopt;
+        const std::size_t m = line.blanks_back(line.begin(), p.second.begin);
+        if (m == line.begin())
+            return std::nullopt;
+        p.sign = m - 1;
+        if (!is_multiplication_sign(line[p.sign]) && !is_misread_multiplication_sign(line[p.sign]))
+            return std::nullopt;
+        const std::size_t n = line.blanks_back(line.begin(), p.sign);
+        p.first = {line.run_start(line.begin(), n), n};
+        if (p.first.begin == p.first.end)
+            return std::nullopt;
+        if (p.first.begin > line.begin() && is_letter(line[p.first.begin - 1]))
+            return std::nullopt;
+        if (!line.has_real_digit(p.first) && !line.has_real_digit(p.second))
+            return std::nullopt;
+        const std::optional<std::wstring> first = line.number(p.first, true);
+        const std::optional<std::wstring> second = line.number(p.second, true);
+        if (!first || !second)
+            return std::nullopt;
+        p.first_number = *first;
+        p.second_number = *second;
+        return p;
+    }
+
+    // The "=" or "≡" in front of the sum starting at `sum`, or what recognition
+    // made of it.
+    std::optional<Equals> equals_before(const Line& line, std::size_t lo, std::size_t sum) const {
+        if (sum > lo && (line[sum - 1] == L'Е' || line[sum - 1] == L'E') &&
+            (sum - 1 == lo || is_blank(line[sum - 2])))
+            return Equals{sum - 1, sum, true};
+        const std::size_t j = line.blanks_back(lo, sum);
+        if (j == lo)
+            return std::nullopt;
+        const wchar_t c = line[j - 1];
+        if (c == L'=' || c == L'≡') {
+            if (j - 1 > lo && is_misread_equals_part(line[j - 2]))
+                return Equals{j - 2, j, true};
+            return Equals{j - 1, j, false};
+        }
+        if (c == L'#' || c == L'~' || c == L'>' || c == L'»')
+            return Equals{j - 1, j, true};
+        // A minus glued to the sum is a minus.
+        if ((c == L'-' || c == L'—' || c == L'–') && j < sum)
+            return Equals{j - 1, j, true};
+        return std::nullopt;
+    }
+
+    // What follows a sum up to the line end: nothing, a tax group mark ("_А",
+    // " С", "А") or what recognition made of one.
+    bool tax_suffix(const Line& line, std::size_t from, LineEdits& edits) const {
+        const std::size_t z = line.blanks_back(from, line.end());
+        if (z == from)
+            return true;
+        if (line[from] == L'_') {
+            if (z == from + 1) {
+                edits.replace(from, 1, L"");
+                return true;
+            }
+            const std::size_t k = line.blanks_forward(from + 1, z);
+            if (z - k == 2 && (line[k] == L'5' || line[k] == L'6') && line[k + 1] == L'Б') {
+                edits.replace(from + 1, k + 1 - (from + 1), L"");
+                return true;
+            }
+            if (z - k != 1)
+                return false;
+            const wchar_t mark = tax_mark(line[k], true);
+            if (mark == 0)
+                return false;
+            if (k > from + 1)
+                edits.replace(from + 1, k - (from + 1), L"");
+            if (mark != line[k])
+                edits.replace(k, 1, std::wstring(1, mark));
+            return true;
+        }
+        const std::size_t k = line.blanks_forward(from, z);
+        if (z - k != 1)
+            return false;
+        const wchar_t mark = tax_mark(line[k], k > from);
+        if (mark == 0)
+            return false;
+        if (mark != line[k])
+            edits.replace(k, 1, std::wstring(1, mark));
+        return true;
+    }
+
+    const std::wstring& text;
+    TextEdits out;
+};
+
+} // namespace
+
+bool is_blank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f' || c == 0xA0 ||
+           c == 0x2007 || c == 0x202F;
+}
+
+bool is_letter(wchar_t c) {
+    return is_latin(c) || is_cyrillic(c) || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+}
+
+TextEdits quantity_line_edits(const std::wstring& text) {
+    return QuantityLines(text).run();
+}
+
+TextEdits number_edits(const std::wstring& text) {
+    TextEdits out;
+    const Line line(text, 0, text.size());
+    LineEdits edits;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!in_number(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && in_number(text[end]))
+            ++end;
+        const Run run{i, end};
+        i = end;
+        if ((run.begin > 0 && is_letter(text[run.begin - 1])) ||
+            (run.end < text.size() && is_letter(text[run.end])))
+            continue;
+        if (const std::optional<std::wstring> number = line.number(run, false))
+            if (edits.number(line, run, *number))
+                ++out.numbers;
+    }
+    edits.move_to(out);
+    return out;
+}
+
+TextEdits lookalike_letter_edits(const std::wstring& text) {
+    TextEdits out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!is_letter(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool cyrillic = false;
+        bool latin = false;
+        bool all_twins = true;
+        for (; end < text.size() && is_letter(text[end]); ++end) {
+            cyrillic = cyrillic || is_cyrillic(text[end]);
+            if (is_latin(text[end])) {
+                latin = true;
+                all_twins = all_twins && cyrillic_twin(text[end]) != 0;
+            }
+        }
+        if (cyrillic && latin && all_twins) {
+            for (std::size_t k = i; k < end; ++k)
+                if (is_latin(text[k]))
+                    out.edits.push_back({k, 1, std::wstring(1, cyrillic_twin(text[k]))});
+        }
+        i = end;
+    }
+    return out;
+}
