@@ -4,6 +4,7 @@
 #include "image/receipt_photo.h"
 #include "image/recognition_progress.h"
 #include "parser/module.h"
+#include "utils/utils.h"
 
 #include "support/receipt_image.h"
 #include "support/receipt_photo.h"
@@ -149,9 +150,9 @@ PhotoKind close_up() {
 struct PhotoCase {
     std::string receipt;
     PhotoKind kind;
-    // Its numbers come out right only once recognised text is repaired by
-    // the receipt's arithmetic; SUMTRAIL_PHOTO_ALL set runs it all the same.
-    bool needs_repair = false;
+    // Why some of its numbers do not come out yet, even repaired; such a case
+    // runs only with SUMTRAIL_PHOTO_ALL set, to measure how far it is.
+    const char* misread = nullptr;
 };
 
 void PrintTo(const PhotoCase& c, std::ostream* out) {
@@ -167,12 +168,12 @@ class PhotoNumbers : public PhotoDir, public ::testing::WithParamInterface<Photo
 // Every price and quantity comes out as printed, and every goods line adds up
 // to its printed sum.
 TEST_P(PhotoNumbers, EveryPriceAndQuantityRight) {
-    if (GetParam().needs_repair && !std::getenv("SUMTRAIL_PHOTO_ALL"))
-        GTEST_SKIP() << "needs the receipt text repair";
+    if (GetParam().misread != nullptr && !std::getenv("SUMTRAIL_PHOTO_ALL"))
+        GTEST_SKIP() << GetParam().misread;
     const PhotoReceipt& receipt = photo_receipt(GetParam().receipt);
     const StoreModule module = module_for(receipt.layout);
     const PhotoText result = ReceiptPhoto(photo(receipt, GetParam().kind)).recognise(&module);
-    SCOPED_TRACE(result.variant.describe() + ":\n" + result.text);
+    SCOPED_TRACE(result.variant.describe() + ", repaired:\n" + to_utf8(result.repair.text));
 
     ASSERT_TRUE(result.evaluation);
     const std::vector<Goods>& goods = result.evaluation->reading.goods;
@@ -192,17 +193,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PhotoCase{"a_two_lines", scan()}, PhotoCase{"a_two_lines", phone()},
         PhotoCase{"a_two_lines", narrow_paper()}, PhotoCase{"a_two_lines", deep_shadow()},
-        PhotoCase{"a_two_lines", bright_table(), true}, PhotoCase{"a_price_first", phone(), true},
+        PhotoCase{"a_two_lines", bright_table(),
+                  "no paper against the bright table; the plain variant splits the sums"},
+        PhotoCase{"a_price_first", phone(), "109.90 read as 199.90, which the repair leaves"},
         PhotoCase{"a_price_first", narrow_paper()}, PhotoCase{"a_price_first", close_up()},
         PhotoCase{"b_three_lines", scan()}, PhotoCase{"b_three_lines", phone()},
-        PhotoCase{"b_three_lines", narrow_paper()}, PhotoCase{"b_three_lines", deep_shadow(), true},
-        PhotoCase{"c_discounter", scan()}, PhotoCase{"c_discounter", phone(), true},
-        PhotoCase{"c_discounter", close_up()}, PhotoCase{"d_units", scan(), true},
-        PhotoCase{"d_units", phone()}, PhotoCase{"d_units", deep_shadow(), true},
+        PhotoCase{"b_three_lines", narrow_paper()},
+        PhotoCase{"b_three_lines", deep_shadow(), "a goods name line lost in the shadow"},
+        PhotoCase{"c_discounter", scan()}, PhotoCase{"c_discounter", phone()},
+        PhotoCase{"c_discounter", close_up()},
+        PhotoCase{"d_units", scan(), "the 1 of \"1ШТ.\" read as Т"}, PhotoCase{"d_units", phone()},
+        PhotoCase{"d_units", deep_shadow(), "the 1 of \"1ШТ.\" read as Т"},
         PhotoCase{"d_units", close_up()}, PhotoCase{"e_numbered", scan()},
         PhotoCase{"e_numbered", phone()}, PhotoCase{"e_numbered", deep_shadow()},
         PhotoCase{"e_numbered", close_up()}),
     case_name);
+
+// The text the user sees is the chosen variant's, repaired: Latin look-alikes
+// and the quantity line's signs mended, each change marked.
+TEST_F(PhotoDir, RepairsTheChosenText) {
+    const StoreModule module = module_for('C');
+    const PhotoText result =
+        ReceiptPhoto(photo(photo_receipt("c_discounter"), phone())).recognise(&module);
+    const std::string repaired = to_utf8(result.repair.text);
+    SCOPED_TRACE(result.text + "\nrepaired:\n" + repaired);
+    EXPECT_NE(repaired, result.text);
+    EXPECT_FALSE(result.repair.changed.empty());
+    for (const TextMatch& change : result.repair.changed)
+        EXPECT_LE(change.end(), result.repair.text.size());
+    EXPECT_EQ(result.repair.lines_not_adding_up, std::size_t{0});
+    ASSERT_TRUE(result.evaluation);
+    EXPECT_EQ(result.evaluation->reading.goods.size(), 3u);
+}
 
 TEST_F(PhotoDir, FindsAndStraightensThePaperOnATable) {
     const PhotoReceipt& receipt = photo_receipt("a_two_lines");

@@ -79,14 +79,24 @@ std::string recognise_grey(tesseract::TessBaseAPI& engine, const cv::Mat& grey,
     return text ? without_blank_lines(text.get()) : std::string();
 }
 
-std::optional<Evaluation> evaluated(const StoreModule& module, const std::string& text,
-                                    std::optional<long long> code_total) {
-    try {
-        return evaluate(module, from_utf8(text), code_total);
-    } catch (const std::exception&) {
-        // A printed total or sum that is no number reads as nothing.
-        return std::nullopt;
+// A variant's text repaired and read by the store module.
+struct Reading {
+    RepairResult repair;
+    std::optional<Evaluation> evaluation;
+};
+
+Reading read(const StoreModule* module, const std::string& text,
+             std::optional<long long> code_total) {
+    Reading r;
+    r.repair = repair_receipt_text(from_utf8(text), module, code_total);
+    if (module != nullptr) {
+        try {
+            r.evaluation = evaluate(*module, r.repair.text, code_total);
+        } catch (const std::exception&) {
+            // A module that fails on this text reads nothing in it.
+        }
     }
+    return r;
 }
 
 const cv::Mat& image_for(const PreparedPhoto& photo, const PhotoVariant& variant) {
@@ -222,20 +232,23 @@ PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress
         }
     }
 
-    // The plain variant, last, is the one to fall back on.
-    std::size_t best = all.size() - 1;
-    if (module != nullptr) {
-        std::vector<std::optional<Evaluation>> evaluations;
-        for (const std::optional<std::string>& text : texts)
-            evaluations.push_back(text ? evaluated(*module, *text, out.code_total_kopecks)
-                                       : std::nullopt);
-        if (const std::optional<std::size_t> b = best_reading(evaluations)) {
-            best = *b;
-            out.evaluation = evaluations[best];
-        }
+    std::vector<std::optional<Reading>> readings;
+    std::vector<std::optional<Evaluation>> evaluations;
+    for (const std::optional<std::string>& text : texts) {
+        readings.push_back(text
+                               ? std::optional<Reading>(read(module, *text, out.code_total_kopecks))
+                               : std::nullopt);
+        evaluations.push_back(readings.back() ? readings.back()->evaluation : std::nullopt);
     }
+    // The plain variant, last, is the one to fall back on.
+    const std::optional<std::size_t> read_best = best_reading(evaluations);
+    const std::size_t best = read_best.value_or(all.size() - 1);
     out.text = texts[best].value_or(std::string());
     out.variant = all[best];
+    if (readings[best])
+        out.repair = readings[best]->repair;
+    if (read_best)
+        out.evaluation = evaluations[best];
     shared.set_percent(100);
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parser/evaluation.h"
+#include "parser/repair.h"
 
 #include <optional>
 #include <string>
@@ -25,10 +26,13 @@ struct PhotoVariant {
 
 // What receipt photo mode made of a photo.
 struct PhotoText {
-    // The chosen variant's text as UTF-8, without blank lines.
+    // The chosen variant's text as recognised, UTF-8, without blank lines.
     std::string text;
+    // That text repaired (repair_receipt_text with the store module and the
+    // QR code's total): what the user should see, with the repair's changes.
+    RepairResult repair;
     PhotoVariant variant;
-    // How the store module read the chosen text; no value without a module
+    // How the store module read the repaired text; no value without a module
     // or when no variant's text gave goods.
     std::optional<Evaluation> evaluation;
     // Whether the paper was found and straightened.
@@ -45,8 +49,9 @@ struct PhotoText {
 
 // A receipt photo recognised the way phones see receipts: the paper found
 // and straightened, the lighting flattened, and several variants of
-// preparation and page segmentation recognised in parallel, of which the one
-// whose text `module` reads best by the receipt's own arithmetic is kept.
+// preparation and page segmentation recognised in parallel; each text is
+// repaired, and the variant whose repaired text `module` reads best by the
+// receipt's own arithmetic is kept.
 // CheckImage is the plain engine call beside it.
 class ReceiptPhoto {
 public:

@@ -4,6 +4,7 @@
 #include "image/qrcode.h"
 #include "image/receipt_photo.h"
 #include "parser/module.h"
+#include "utils/utils.h"
 
 #include <exception>
 #include <memory>
@@ -50,6 +51,11 @@ PhotoOutcome recognise_photo(const std::string& path, const std::string& module_
         }
         const PhotoText photo = ReceiptPhoto(path).recognise(module.get(), progress);
         outcome.text = photo.text;
+        outcome.repaired_text = to_utf8(photo.repair.text);
+        for (const TextMatch& change : photo.repair.changed)
+            outcome.changed.emplace_back(change.position, change.length);
+        outcome.numbers_repaired = photo.repair.numbers_repaired;
+        outcome.lines_not_adding_up = photo.repair.lines_not_adding_up;
         outcome.variant = photo.variant.describe();
         outcome.fit = photo.evaluation ? static_cast<int>(photo.evaluation->fit()) : 0;
         outcome.text_height = photo.text_height;

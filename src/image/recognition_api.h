@@ -8,8 +8,11 @@
 
 #include "image/recognition_progress.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 enum class RecognitionStatus : int { ok = 0, failed = 1, cancelled = 2 };
 
@@ -22,7 +25,13 @@ struct RecognitionOutcome {
 // What receipt photo mode made of a photo (image/receipt_photo.h).
 struct PhotoOutcome {
     RecognitionStatus status = RecognitionStatus::failed;
-    std::string text;    // UTF-8, without blank lines: the variant that reads best
+    std::string text; // UTF-8, without blank lines: the variant that reads best
+    // That text repaired (parser/repair.h), UTF-8, and the repair's changes
+    // in it as (position, length) in code points.
+    std::string repaired_text;
+    std::vector<std::pair<std::size_t, std::size_t>> changed;
+    std::size_t numbers_repaired = 0;
+    std::optional<std::size_t> lines_not_adding_up;
     std::string variant; // how that text was had: "paper, flattened, mode 6, ..."
     // The store module read it with goods that add up to the receipt's total
     // (3), every line adding up (2), goods nothing confirms (1) or none (0).
@@ -41,7 +50,7 @@ struct QrCodeOutcome {
 
 // Bumped whenever the table changes, so that a program never calls into a
 // library of another build.
-constexpr int recognition_api_version = 2;
+constexpr int recognition_api_version = 3;
 
 struct RecognitionApi {
     int version;
