@@ -164,7 +164,7 @@ std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
     return std::nullopt;
 }
 
-cv::Mat straighten(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners) {
+cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corners) {
     const auto distance = [](cv::Point2f a, cv::Point2f b) {
         return std::hypot(a.x - b.x, a.y - b.y);
     };
@@ -180,7 +180,7 @@ cv::Mat straighten(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners
     const cv::Mat warp = cv::getPerspectiveTransform(inner.data(), target.data());
     cv::Mat out;
     cv::warpPerspective(
-        bgr, out, warp,
+        image, out, warp,
         cv::Size(std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height))),
         cv::INTER_CUBIC, cv::BORDER_REPLICATE);
     return out;

@@ -22,7 +22,7 @@ std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr);
 
 // The paper cut out of `image` (grey or colour) along `corners` and seen from
 // straight above.
-cv::Mat straighten(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners);
+cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corners);
 
 // The angle in degrees by which the text lines of `grey` slope down to the
 // right, within ±10°.
