@@ -1,7 +1,7 @@
 # The Debian package, built with `cpack -G DEB` in a build directory. The
 # shared libraries the programs link give most of Depends through
-# dpkg-shlibdeps; the Russian recognition data is read at run time, so it is
-# named here.
+# dpkg-shlibdeps; the Russian and English recognition data are read at run
+# time, so they are named here.
 set(CPACK_PACKAGE_NAME sumtrail)
 set(CPACK_PACKAGE_VENDOR "sumtrail developers")
 set(CPACK_PACKAGE_CONTACT "sumtrail developers")
@@ -14,6 +14,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-rus")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-rus, tesseract-ocr-eng")
 
 include(CPack)

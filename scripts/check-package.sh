@@ -48,8 +48,8 @@ grep -qxF "./usr/bin/$exec_program" <<<"$actual" || fail "Exec=$exec_program is 
 # The runtime packages, and no development package.
 depends="$(dpkg-deb -f "$deb" Depends)"
 names="$(tr ',|' '\n\n' <<<"$depends" | sed 's/([^)]*)//g; s/[[:space:]]//g' | grep -v '^$')"
-for pattern in '^libqt5widgets5$' '^libtesseract5$' '^tesseract-ocr-rus$' \
-    '^libopencv-imgcodecs406$' '^libboost-regex1\.74\.0(-icu[0-9]+)?$' '^libc6$' '^libstdc\+\+6$'; do
+for pattern in '^libqt5widgets5$' '^libtesseract5$' '^tesseract-ocr-rus$' '^tesseract-ocr-eng$' \
+    '^libopencv-imgcodecs406$' '^libopencv-imgproc406$' '^libboost-regex1\.74\.0(-icu[0-9]+)?$' '^libc6$' '^libstdc\+\+6$'; do
     grep -qE "$pattern" <<<"$names" || fail "Depends lacks ${pattern}: $depends"
 done
 if grep -qE -- '-dev$' <<<"$names"; then

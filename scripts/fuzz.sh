@@ -36,13 +36,17 @@ failed=()
 for target in "${targets[@]}"; do
     mkdir -p "$build/corpus/$target" "$build/artifacts"
     dictionary=()
+    seeds=("fuzz/corpus/$target")
+    if [ "$target" = fuzz_image ]; then
+        seeds+=(tests/data/corpora/pngsuite)
+    fi
     if [ -f "fuzz/$target.dict" ]; then
         dictionary=(-dict="fuzz/$target.dict")
     fi
     echo "Fuzzing $target for $seconds s"
     if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "${dictionary[@]}" \
-        "$build/corpus/$target" "fuzz/corpus/$target"; then
+        "$build/corpus/$target" "${seeds[@]}"; then
         failed+=("$target")
     fi
 done

@@ -8,13 +8,17 @@ packages=(
     # build
     cmake g++ make pkg-config
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n
-    libtesseract-dev tesseract-ocr tesseract-ocr-rus
-    libopencv-core-dev libopencv-imgcodecs-dev libzbar-dev
+    libtesseract-dev tesseract-ocr tesseract-ocr-rus tesseract-ocr-eng
+    libopencv-core-dev libopencv-imgcodecs-dev libopencv-imgproc-dev libzbar-dev
     nlohmann-json3-dev libboost-regex-dev
     # tests, benchmarks, fuzzing, packaging
     libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
     clang libclang-rt-14-dev
     fonts-dejavu-core locales python3 dpkg-dev file xvfb xdotool
+    # receipt photos in the tests: monospace fonts with a plain zero (Noto Mono,
+    # FreeMono), a dotted one (DejaVu Sans Mono, Liberation Mono) and a slashed
+    # one (Anonymous Pro)
+    fonts-noto-mono fonts-freefont-ttf fonts-liberation fonts-anonymous-pro
 )
 
 if [ "$(id -u)" -eq 0 ]; then

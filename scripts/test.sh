@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+# Suites recognise side by side; the engine's OpenMP threads would spin on each
+# other's cores until recognitions take minutes. One thread each gives the
+# same text.
+export OMP_THREAD_LIMIT=1
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUMTRAIL_BUILD_TESTS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -1,5 +1,8 @@
 #include "image/checkimage.h"
 
+#include "image/engine_monitor.h"
+#include "image/image_size.h"
+
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -27,6 +30,14 @@ CheckImage::CheckImage(std::string path)
     : path(std::move(path)) {}
 
 std::string CheckImage::parse_text() const {
+    return recognise(nullptr);
+}
+
+std::string CheckImage::parse_text(RecognitionProgress& progress) const {
+    return recognise(&progress);
+}
+
+std::string CheckImage::recognise(RecognitionProgress* progress) const {
     std::string result;
     // Declared before the engine: the text buffer, the engine and the image go in that order.
     cv::Mat image;
@@ -38,6 +49,9 @@ std::string CheckImage::parse_text() const {
                                  "tesseract-ocr-rus)");
     engine->SetPageSegMode(tesseract::PSM_AUTO);
 
+    // The header tells the size before the decoder allocates the pixels, and
+    // the engine crashes on images far larger than phones take.
+    check_image_size(path);
     // IMREAD_COLOR always delivers 8-bit, three-channel BGR pixels, whatever the file holds.
     image = cv::imread(path, cv::IMREAD_COLOR);
     if (image.empty())
@@ -45,6 +59,13 @@ std::string CheckImage::parse_text() const {
 
     // The pixels go over as the loader stored them; the engine takes its own copy.
     engine->SetImage(image.data, image.cols, image.rows, 3, static_cast<int>(image.step));
+    if (progress != nullptr) {
+        // The text the engine hands over next is that of this recognition.
+        EngineMonitor monitor(*progress);
+        engine->Recognize(monitor.get());
+        monitor.throw_if_cancelled();
+        progress->set_percent(100);
+    }
     const TextBuffer text(engine->GetUTF8Text());
     if (!text)
         throw std::runtime_error("The text recognition engine returned no text for \"" + path +

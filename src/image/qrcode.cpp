@@ -1,5 +1,8 @@
 #include "image/qrcode.h"
 
+#include "image/image_size.h"
+#include "image/qr_scan.h"
+
 #include <memory>
 #include <stdexcept>
 
@@ -24,9 +27,17 @@ struct ImageDestroy {
 } // namespace
 
 std::optional<std::string> read_qr_code(const std::string& path) {
-    cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
+    check_image_size(path);
+    const cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
     if (grey.empty())
         throw std::runtime_error("Cannot read an image from \"" + path + "\"");
+    return qr_code_in(grey);
+}
+
+std::optional<std::string> qr_code_in(const cv::Mat& pixels) {
+    if (pixels.empty())
+        return std::nullopt;
+    cv::Mat grey = pixels;
     if (!grey.isContinuous())
         grey = grey.clone();
 

@@ -2,18 +2,23 @@
 
 #include "image/checkimage.h"
 #include "image/qrcode.h"
+#include "image/receipt_photo.h"
+#include "parser/module.h"
+#include "utils/utils.h"
 
 #include <exception>
+#include <memory>
 
 namespace {
 
 RecognitionOutcome recognise_text(const std::string& path, RecognitionProgress* progress) {
     RecognitionOutcome outcome;
     try {
-        outcome.text = CheckImage(path).parse_text();
+        const CheckImage image(path);
+        outcome.text = progress != nullptr ? image.parse_text(*progress) : image.parse_text();
         outcome.status = RecognitionStatus::ok;
-        if (progress != nullptr)
-            progress->set_percent(100);
+    } catch (const RecognitionCancelled&) {
+        outcome.status = RecognitionStatus::cancelled;
     } catch (const std::exception& e) {
         outcome.message = e.what();
     }
@@ -31,7 +36,41 @@ QrCodeOutcome read_code(const std::string& path) {
     return outcome;
 }
 
-const RecognitionApi api = {recognition_api_version, recognise_text, read_code};
+PhotoOutcome recognise_photo(const std::string& path, const std::string& module_path,
+                             RecognitionProgress* progress) {
+    PhotoOutcome outcome;
+    try {
+        std::unique_ptr<StoreModule> module;
+        if (!module_path.empty()) {
+            try {
+                module = std::make_unique<StoreModule>(module_path);
+            } catch (const std::exception&) {
+                // The window reports a broken module when it parses; the
+                // photo is read without one.
+            }
+        }
+        const PhotoText photo = ReceiptPhoto(path).recognise(module.get(), progress);
+        outcome.text = photo.text;
+        outcome.repaired_text = to_utf8(photo.repair.text);
+        for (const TextMatch& change : photo.repair.changed)
+            outcome.changed.emplace_back(change.position, change.length);
+        outcome.numbers_repaired = photo.repair.numbers_repaired;
+        outcome.lines_not_adding_up = photo.repair.lines_not_adding_up;
+        outcome.variant = photo.variant.describe();
+        outcome.fit = photo.evaluation ? static_cast<int>(photo.evaluation->fit()) : 0;
+        outcome.text_height = photo.text_height;
+        outcome.too_coarse = photo.too_coarse;
+        outcome.qr_code = photo.qr_code;
+        outcome.status = RecognitionStatus::ok;
+    } catch (const RecognitionCancelled&) {
+        outcome.status = RecognitionStatus::cancelled;
+    } catch (const std::exception& e) {
+        outcome.message = e.what();
+    }
+    return outcome;
+}
+
+const RecognitionApi api = {recognition_api_version, recognise_text, read_code, recognise_photo};
 
 } // namespace
 

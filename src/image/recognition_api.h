@@ -6,29 +6,39 @@
 // back as outcomes, so that the programs and the library need share nothing
 // but this header.
 
-#include <atomic>
+#include "image/recognition_progress.h"
+
+#include <cstddef>
 #include <optional>
 #include <string>
-
-// How far one recognition has come, and whether the user wants it stopped;
-// written by the thread that recognises, read and cancelled by another.
-class RecognitionProgress {
-public:
-    void cancel() { cancel_requested = true; }
-    bool cancelled() const { return cancel_requested; }
-    int percent() const { return done; }
-    void set_percent(int percent) { done = percent; }
-
-private:
-    std::atomic<bool> cancel_requested{false};
-    std::atomic<int> done{0};
-};
+#include <utility>
+#include <vector>
 
 enum class RecognitionStatus : int { ok = 0, failed = 1, cancelled = 2 };
 
 struct RecognitionOutcome {
     RecognitionStatus status = RecognitionStatus::failed;
     std::string text;    // UTF-8: the recognised text when ok
+    std::string message; // why it failed
+};
+
+// What receipt photo mode made of a photo (image/receipt_photo.h).
+struct PhotoOutcome {
+    RecognitionStatus status = RecognitionStatus::failed;
+    std::string text; // UTF-8, without blank lines: the variant that reads best
+    // That text repaired (parser/repair.h), UTF-8, and the repair's changes
+    // in it as (position, length) in code points.
+    std::string repaired_text;
+    std::vector<std::pair<std::size_t, std::size_t>> changed;
+    std::size_t numbers_repaired = 0;
+    std::optional<std::size_t> lines_not_adding_up;
+    std::string variant; // how that text was had: "paper, flattened, mode 6, ..."
+    // The store module read it with goods that add up to the receipt's total
+    // (3), every line adding up (2), goods nothing confirms (1) or none (0).
+    int fit = 0;
+    std::optional<double> text_height; // a capital letter's height in the photo's pixels
+    bool too_coarse = false;           // too small for the engine: take the photo closer
+    std::optional<std::string> qr_code;
     std::string message; // why it failed
 };
 
@@ -40,13 +50,18 @@ struct QrCodeOutcome {
 
 // Bumped whenever the table changes, so that a program never calls into a
 // library of another build.
-constexpr int recognition_api_version = 1;
+constexpr int recognition_api_version = 3;
 
 struct RecognitionApi {
     int version;
     // The plain engine call of CheckImage, with progress and cancel.
     RecognitionOutcome (*recognise_text)(const std::string& path, RecognitionProgress* progress);
     QrCodeOutcome (*read_qr_code)(const std::string& path);
+    // Receipt photo mode: the variant that the store module file at
+    // `module_path` reads best by the receipt's arithmetic; with an empty path,
+    // or a module that does not load, the plain variant.
+    PhotoOutcome (*recognise_photo)(const std::string& path, const std::string& module_path,
+                                    RecognitionProgress* progress);
 };
 
 #define SUMTRAIL_RECOGNITION_ENTRY "sumtrail_recognition_api"

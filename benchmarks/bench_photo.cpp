@@ -1,0 +1,141 @@
+// Receipt photo mode against the plain engine call (CheckImage) on the same
+// images, run in turns: a small rendered receipt and a phone-size photo of
+// one. Targets: the median of receipt photo mode costs at most 1.5 times the
+// plain call's on the small image and less than the plain call's on the
+// phone-size photo.
+
+#include "image/checkimage.h"
+#include "image/receipt_photo.h"
+#include "parser/module.h"
+
+#include "support/receipt_image.h"
+#include "support/receipt_photo.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The long receipt as a scanner or screenshot gives it: some 800 × 1300.
+std::string small_image(const QTemporaryDir& dir) {
+    const std::string path = dir.path().toStdString() + "/small.png";
+    save_png(render_receipt(long_receipt()), path);
+    return path;
+}
+
+// A photo of a receipt on a table, 3000 × 4000 pixels, as a 12 megapixel
+// phone camera takes it.
+std::string phone_photo(const QTemporaryDir& dir) {
+    PhotoKind kind;
+    kind.name = "phone";
+    kind.text_px = 56;
+    kind.rotation_deg = 3;
+    kind.perspective = 0.05;
+    kind.shadow = 0.3;
+    kind.table = true;
+    kind.blur_px = 1.5;
+    kind.noise = 3;
+    const QImage receipt = receipt_photo(photo_receipt("a_two_lines"), kind);
+    QImage frame(3000, 4000, QImage::Format_RGB888);
+    frame.fill(QColor(96, 70, 52));
+    QPainter painter(&frame);
+    const QImage fitted =
+        receipt.scaled(frame.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    painter.drawImage((frame.width() - fitted.width()) / 2, (frame.height() - fitted.height()) / 2,
+                      fitted);
+    painter.end();
+    const std::string path = dir.path().toStdString() + "/phone.jpg";
+    if (!frame.save(QString::fromStdString(path), "JPEG", 90))
+        throw std::runtime_error("cannot save " + path);
+    return path;
+}
+
+// `strict`: the ratio must stay below the target, else at most at it.
+void compare(benchmark::State& state, const std::string& path, double target, bool strict,
+             const char* size) {
+    const StoreModule module(std::string(SUMTRAIL_SOURCE_DIR) +
+                             "/modules/stores/common-layout.json");
+    const CheckImage plain(path);
+    const ReceiptPhoto photo(path);
+    // One untimed run of each brings the language data into the page cache.
+    benchmark::DoNotOptimize(plain.parse_text());
+    benchmark::DoNotOptimize(photo.recognise(&module));
+
+    std::vector<double> plain_times;
+    std::vector<double> photo_times;
+    for (auto _ : state) {
+        // Alternating which goes first keeps drift from favouring one side.
+        const bool photo_first = photo_times.size() % 2 == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto start = Clock::now();
+            if ((turn == 0) == photo_first) {
+                benchmark::DoNotOptimize(photo.recognise(&module));
+                photo_times.push_back(seconds_since(start));
+            } else {
+                benchmark::DoNotOptimize(plain.parse_text());
+                plain_times.push_back(seconds_since(start));
+            }
+        }
+        state.SetIterationTime(photo_times.back());
+    }
+
+    const double ratio = median(photo_times) / median(plain_times);
+    state.counters["photo_median_s"] = median(photo_times);
+    state.counters["plain_median_s"] = median(plain_times);
+    state.counters["ratio"] = ratio;
+    const bool met = strict ? ratio < target : ratio <= target;
+    std::printf("%s: receipt photo mode median %.3f s, plain engine call median %.3f s, ratio %.3f "
+                "(target %s %.1f): %s\n",
+                size, median(photo_times), median(plain_times), ratio, strict ? "<" : "<=", target,
+                met ? "met" : "NOT MET");
+}
+
+void BM_photo_mode_small_image(benchmark::State& state) {
+    const QTemporaryDir dir;
+    compare(state, small_image(dir), 1.5, false, "small image");
+}
+
+void BM_photo_mode_phone_photo(benchmark::State& state) {
+    const QTemporaryDir dir;
+    compare(state, phone_photo(dir), 1.0, true, "3000 x 4000 phone photo");
+}
+
+BENCHMARK(BM_photo_mode_small_image)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_photo_mode_phone_photo)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Rendering the receipts needs fonts, not a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

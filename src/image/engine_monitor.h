@@ -1,0 +1,33 @@
+#pragma once
+
+#include "image/recognition_progress.h"
+
+#include <tesseract/ocrclass.h>
+
+#include <functional>
+
+// Drives a RecognitionProgress from the engine's progress monitor: a
+// requested cancel stops the engine at its next word, and the engine's
+// percent goes to `on_progress`, by default straight to the progress. The
+// engine reports progress only while it recognises words, not during its
+// layout analysis.
+class EngineMonitor {
+public:
+    explicit EngineMonitor(RecognitionProgress& progress,
+                           std::function<void(int)> on_progress = {});
+    EngineMonitor(const EngineMonitor&) = delete;
+    EngineMonitor& operator=(const EngineMonitor&) = delete;
+
+    tesseract::ETEXT_DESC* get() { return &monitor; }
+    // Throws RecognitionCancelled when a cancel was requested.
+    void throw_if_cancelled() const;
+
+private:
+    static bool cancel(void* self, int words);
+    static bool progressed(tesseract::ETEXT_DESC* monitor, int left, int right, int top,
+                           int bottom);
+
+    RecognitionProgress& progress;
+    std::function<void(int)> on_progress;
+    tesseract::ETEXT_DESC monitor;
+};

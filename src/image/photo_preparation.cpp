@@ -1,0 +1,324 @@
+#include "image/photo_preparation.h"
+
+#include "image/image_size.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Paper, skew and lighting are found on a copy of about this many pixels
+// along its longer side: enough for the edges and text lines, and quick.
+constexpr double survey_side = 900;
+
+double survey_scale(const cv::Mat& image) {
+    return std::min(1.0, survey_side / std::max(image.cols, image.rows));
+}
+
+cv::Mat shrunk(const cv::Mat& image, double scale) {
+    if (scale >= 1.0)
+        return image;
+    // Never down to nothing: a one-pixel image stays one pixel.
+    const cv::Size size(std::max(1, static_cast<int>(std::lround(image.cols * scale))),
+                        std::max(1, static_cast<int>(std::lround(image.rows * scale))));
+    cv::Mat out;
+    cv::resize(image, out, size, 0, 0, cv::INTER_AREA);
+    return out;
+}
+
+cv::Mat dark_marks(const cv::Mat& grey, int block) {
+    cv::Mat marks;
+    cv::adaptiveThreshold(grey, marks, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV,
+                          block | 1, 12);
+    return marks;
+}
+
+std::array<cv::Point2f, 4> clockwise(const std::vector<cv::Point>& quad) {
+    std::array<cv::Point2f, 4> out;
+    const auto by = [&](auto key) {
+        return *std::min_element(
+            quad.begin(), quad.end(),
+            [&](const cv::Point& a, const cv::Point& b) { return key(a) < key(b); });
+    };
+    out[0] = by([](const cv::Point& p) { return p.x + p.y; });
+    out[1] = by([](const cv::Point& p) { return p.y - p.x; });
+    out[2] = by([](const cv::Point& p) { return -(p.x + p.y); });
+    out[3] = by([](const cv::Point& p) { return p.x - p.y; });
+    return out;
+}
+
+} // namespace
+
+cv::Mat load_photo(const std::string& path) {
+    check_image_size(path);
+    cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+    if (image.empty())
+        throw std::runtime_error("Cannot read an image from \"" + path + "\"");
+    return image;
+}
+
+namespace {
+
+// The outline of the largest region of `bright` when it is a sheet of paper
+// lying whole in the frame and standing out from what is around it in `grey`.
+std::optional<std::array<cv::Point2f, 4>> paper_outline(const cv::Mat& bright,
+                                                        const cv::Mat& grey) {
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(bright, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    if (contours.empty())
+        return std::nullopt;
+    const auto largest =
+        std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
+            return cv::contourArea(a) < cv::contourArea(b);
+        });
+    const double frame_area = static_cast<double>(grey.cols) * grey.rows;
+    const double area = cv::contourArea(*largest);
+    // A region that fills the frame is no paper on a table but the frame
+    // itself; a small one is a reflection or a label.
+    if (area < 0.1 * frame_area || area > 0.95 * frame_area)
+        return std::nullopt;
+
+    // Paper that runs off the frame shows no four corners to straighten by.
+    const int margin = std::max(2, std::min(grey.cols, grey.rows) / 100);
+    const auto at_border = std::count_if(largest->begin(), largest->end(), [&](const cv::Point& p) {
+        return p.x < margin || p.y < margin || p.x >= grey.cols - margin ||
+               p.y >= grey.rows - margin;
+    });
+    if (at_border > 0)
+        return std::nullopt;
+
+    std::vector<cv::Point> hull;
+    cv::convexHull(*largest, hull);
+    std::vector<cv::Point> quad;
+    const double perimeter = cv::arcLength(hull, true);
+    for (double epsilon = 0.01; epsilon <= 0.1 && quad.size() != 4; epsilon += 0.005)
+        cv::approxPolyDP(hull, quad, epsilon * perimeter, true);
+    if (quad.size() != 4 || !cv::isContourConvex(quad) ||
+        cv::contourArea(quad) < 0.9 * cv::contourArea(hull))
+        return std::nullopt;
+    // A sheet seen at an angle keeps corners near right angles; anything else
+    // is a shadow's or a reflection's outline.
+    const std::array<cv::Point2f, 4> ordered = clockwise(quad);
+    for (int i = 0; i < 4; ++i) {
+        const cv::Point2f a = ordered[(i + 3) % 4] - ordered[i];
+        const cv::Point2f b = ordered[(i + 1) % 4] - ordered[i];
+        if (std::hypot(b.x, b.y) < 10)
+            return std::nullopt;
+        const double cosine = a.dot(b) / (std::hypot(a.x, a.y) * std::hypot(b.x, b.y) + 1e-9);
+        if (std::abs(cosine) > 0.35)
+            return std::nullopt;
+    }
+
+    // The paper must stand out from what lies around it.
+    cv::Mat inside(grey.size(), CV_8U, cv::Scalar(0));
+    cv::fillConvexPoly(inside, quad, cv::Scalar(255));
+    const double in_mean = cv::mean(grey, inside)[0];
+    const double out_mean = cv::mean(grey, ~inside)[0];
+    if (in_mean - out_mean < 25)
+        return std::nullopt;
+
+    return ordered;
+}
+
+} // namespace
+
+std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
+    if (bgr.empty())
+        return std::nullopt;
+    const double scale = survey_scale(bgr);
+    const cv::Mat small = shrunk(bgr, scale);
+    cv::Mat grey;
+    cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+    cv::GaussianBlur(grey, grey, cv::Size(5, 5), 0);
+
+    // Otsu's threshold parts paper from a dark table. A bright or patterned
+    // table needs a higher one, above the table's own brightest streaks.
+    cv::Mat otsu;
+    const double lowest = cv::threshold(grey, otsu, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    double brightest = 0;
+    cv::minMaxLoc(grey, nullptr, &brightest);
+    const int side = std::max(small.cols, small.rows);
+    // Streaks thinner than this go before the text is closed over.
+    const cv::Mat streak = cv::getStructuringElement(
+        cv::MORPH_RECT, cv::Size(std::max(3, side / 150) | 1, std::max(3, side / 150) | 1));
+    const int k = std::max(3, side / 40) | 1;
+    const cv::Mat text = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k));
+    for (const double share : {0.0, 0.35, 0.7}) {
+        cv::Mat bright;
+        cv::threshold(grey, bright, lowest + share * (brightest - lowest), 255, cv::THRESH_BINARY);
+        cv::morphologyEx(bright, bright, cv::MORPH_OPEN, streak);
+        // Close over the text so that the paper is one region.
+        cv::morphologyEx(bright, bright, cv::MORPH_CLOSE, text);
+        cv::morphologyEx(bright, bright, cv::MORPH_OPEN, text);
+        if (std::optional<std::array<cv::Point2f, 4>> corners = paper_outline(bright, grey)) {
+            for (cv::Point2f& p : *corners)
+                p *= static_cast<float>(1.0 / scale);
+            return corners;
+        }
+    }
+    return std::nullopt;
+}
+
+cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corners) {
+    const auto distance = [](cv::Point2f a, cv::Point2f b) {
+        return std::hypot(a.x - b.x, a.y - b.y);
+    };
+    // A little inside the edges, so that no strip of table is left at them.
+    std::array<cv::Point2f, 4> inner = corners;
+    const cv::Point2f centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+    for (cv::Point2f& p : inner)
+        p = centre + (p - centre) * 0.985f;
+    const float width = std::max(distance(inner[0], inner[1]), distance(inner[3], inner[2]));
+    const float height = std::max(distance(inner[0], inner[3]), distance(inner[1], inner[2]));
+    const std::array<cv::Point2f, 4> target = {cv::Point2f(0, 0), cv::Point2f(width, 0),
+                                               cv::Point2f(width, height), cv::Point2f(0, height)};
+    const cv::Mat warp = cv::getPerspectiveTransform(inner.data(), target.data());
+    cv::Mat out;
+    cv::warpPerspective(
+        image, out, warp,
+        cv::Size(std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height))),
+        cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+    return out;
+}
+
+double skew_angle(const cv::Mat& grey) {
+    if (grey.empty())
+        return 0;
+    const cv::Mat small = shrunk(grey, survey_scale(grey));
+    const cv::Mat marks = dark_marks(small, 15);
+    const cv::Point2f centre(small.cols / 2.0f, small.rows / 2.0f);
+    // Text lines level with the rows make the row sums jump between line and gap.
+    const auto sharpness = [&](double degrees) {
+        cv::Mat turned;
+        cv::warpAffine(marks, turned, cv::getRotationMatrix2D(centre, degrees, 1.0), marks.size(),
+                       cv::INTER_NEAREST);
+        cv::Mat rows;
+        cv::reduce(turned, rows, 1, cv::REDUCE_SUM, CV_64F);
+        double score = 0;
+        for (int y = 1; y < rows.rows; ++y) {
+            const double d = rows.at<double>(y) - rows.at<double>(y - 1);
+            score += d * d;
+        }
+        return score;
+    };
+    double best = 0, best_score = sharpness(0);
+    for (double a = -10; a <= 10; a += 0.5) {
+        const double s = sharpness(a);
+        if (s > best_score)
+            best = a, best_score = s;
+    }
+    const double coarse = best;
+    for (double a = coarse - 0.4; a <= coarse + 0.4; a += 0.1) {
+        const double s = sharpness(a);
+        if (s > best_score)
+            best = a, best_score = s;
+    }
+    return -best;
+}
+
+cv::Mat rotated(const cv::Mat& grey, double degrees) {
+    if (std::abs(degrees) < 0.05)
+        return grey;
+    const cv::Point2f centre(grey.cols / 2.0f, grey.rows / 2.0f);
+    cv::Mat turn = cv::getRotationMatrix2D(centre, -degrees, 1.0);
+    // The whole image stays in view.
+    const cv::Rect2f box =
+        cv::RotatedRect(centre, grey.size(), static_cast<float>(-degrees)).boundingRect2f();
+    turn.at<double>(0, 2) += box.width / 2.0 - centre.x;
+    turn.at<double>(1, 2) += box.height / 2.0 - centre.y;
+    cv::Mat out;
+    cv::warpAffine(grey, out, turn,
+                   cv::Size(static_cast<int>(box.width), static_cast<int>(box.height)),
+                   cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255));
+    return out;
+}
+
+std::optional<double> text_height(const cv::Mat& grey) {
+    if (grey.empty())
+        return std::nullopt;
+    // Letters stay above a few pixels on a copy of up to four megapixels.
+    const double scale =
+        std::min(1.0, std::sqrt(4e6 / (static_cast<double>(grey.cols) * grey.rows)));
+    const cv::Mat small = shrunk(grey, scale);
+    const cv::Mat marks = dark_marks(small, std::max(15, std::min(small.cols, small.rows) / 20));
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(marks, labels, stats, centroids, 8, CV_32S);
+    std::vector<int> heights;
+    for (int i = 1; i < n; ++i) {
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH);
+        const int h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+        if (h < 5 || h > 400 || w < 2 || w > 2 * h)
+            continue;
+        const double fill = static_cast<double>(area) / (static_cast<double>(w) * h);
+        if (fill < 0.1 || fill > 0.9)
+            continue;
+        heights.push_back(h);
+    }
+    if (heights.size() < 20)
+        return std::nullopt;
+    // Capitals and digits stand above the lower-case letters.
+    const auto at = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() * 7 / 10);
+    std::nth_element(heights.begin(), at, heights.end());
+    return *at / scale;
+}
+
+cv::Mat flatten_lighting(const cv::Mat& grey, double text_height) {
+    if (grey.empty())
+        return grey;
+    // The background varies slowly: it is found on a copy where a letter is
+    // some eight pixels high.
+    const double scale = std::min(1.0, 8.0 / std::max(text_height, 1.0));
+    const cv::Mat small = shrunk(grey, scale);
+    const int k = std::max(3, static_cast<int>(std::lround(2.5 * text_height * scale))) | 1;
+    cv::Mat background;
+    cv::morphologyEx(small, background, cv::MORPH_CLOSE,
+                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(k, k)));
+    cv::GaussianBlur(background, background, cv::Size(k, k), 0);
+    if (background.size() != grey.size())
+        cv::resize(background, background, grey.size(), 0, 0, cv::INTER_LINEAR);
+    cv::Mat out;
+    cv::divide(grey, cv::max(background, 1), out, 255.0);
+    return out;
+}
+
+namespace {
+
+cv::Mat grey_of(const cv::Mat& bgr) {
+    cv::Mat grey;
+    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+    return grey;
+}
+
+cv::Mat deskewed_flat(const cv::Mat& grey, double height) {
+    return flatten_lighting(rotated(grey, skew_angle(grey)), height);
+}
+
+} // namespace
+
+PreparedPhoto prepare_photo(const cv::Mat& bgr) {
+    PreparedPhoto out;
+    if (bgr.empty())
+        return out;
+    const std::optional<std::array<cv::Point2f, 4>> corners = find_paper(bgr);
+    out.frame = grey_of(bgr);
+    // Straightened from the grey frame: a third of the pixels to warp.
+    const cv::Mat paper = corners ? straighten(out.frame, *corners) : cv::Mat();
+    out.text_height = text_height(paper.empty() ? out.frame : paper);
+
+    if (out.text_height && *out.text_height > max_text_height)
+        out.scale = max_text_height / *out.text_height;
+    // Without a text height the kernel is sized for the smallest text the
+    // engine reads.
+    const double height = out.text_height ? *out.text_height * out.scale : min_text_height;
+    out.frame = shrunk(out.frame, out.scale);
+    out.frame_flat = deskewed_flat(out.frame, height);
+    if (!paper.empty())
+        out.paper_flat = deskewed_flat(shrunk(paper, out.scale), height);
+    return out;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+
+// The steps that turn a phone photo of a receipt into the grey image the
+// engine reads best. Each takes and gives OpenCV images that it does not
+// keep.
+
+// Loads the image file at `path` as 8-bit BGR pixels after checking the size
+// its header declares (check_image_size). Throws std::runtime_error naming the
+// path when it cannot be read, ImageTooLarge when it is too large.
+cv::Mat load_photo(const std::string& path);
+
+// The corners of the receipt paper in `bgr`: the largest bright
+// quadrilateral, clockwise from the top left. No value when there is none that
+// stands out from its surroundings, as on a bright table or a scan.
+std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr);
+
+// The paper cut out of `image` (grey or colour) along `corners` and seen from
+// straight above.
+cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corners);
+
+// The angle in degrees by which the text lines of `grey` slope down to the
+// right, within ±10°.
+double skew_angle(const cv::Mat& grey);
+
+// `grey` turned by `degrees` about its centre, the corners that come in
+// filled with white.
+cv::Mat rotated(const cv::Mat& grey, double degrees);
+
+// The typical height in pixels of a capital letter or digit in `grey`; no
+// value when it holds no text-like marks.
+std::optional<double> text_height(const cv::Mat& grey);
+
+// `grey` with its background lifted to white: each pixel divided by a
+// blurred morphological closing of the image, whose kernel of 2.5 text
+// heights closes over the letters but not over shadows and folds.
+cv::Mat flatten_lighting(const cv::Mat& grey, double text_height);
+
+// Below this capital height the engine misreads digits: the photo is too
+// coarse.
+constexpr double min_text_height = 16;
+
+// A photo made ready for the recognition variants, at the scale the engine
+// reads best.
+struct PreparedPhoto {
+    // The whole frame in grey, as it is.
+    cv::Mat frame;
+    // The whole frame deskewed with its lighting flattened.
+    cv::Mat frame_flat;
+    // The paper straightened, deskewed and flattened; empty when no paper was
+    // found.
+    cv::Mat paper_flat;
+    // The capital height on the photo as loaded, before any scaling.
+    std::optional<double> text_height;
+    // By how much the photo was scaled down (1: not at all).
+    double scale = 1;
+};
+
+// Large photos are scaled down until a capital letter is this high: the
+// engine reads no better above it and takes longer.
+constexpr double max_text_height = 32;
+
+PreparedPhoto prepare_photo(const cv::Mat& bgr);

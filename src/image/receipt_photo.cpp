@@ -1,0 +1,254 @@
+#include "image/receipt_photo.h"
+
+#include "check/receipt_code.h"
+#include "image/engine_monitor.h"
+#include "image/photo_preparation.h"
+#include "image/qr_scan.h"
+#include "parser/module.h"
+#include "utils/utils.h"
+
+#include <tesseract/baseapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <future>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+// From the OpenMP runtime that tesseract runs on (GCC's libgomp, linked
+// directly); its header is the compiler's own and not every compiler has it.
+extern "C" void omp_set_max_active_levels(int levels);
+
+namespace {
+
+struct EngineEnd {
+    void operator()(tesseract::TessBaseAPI* engine) const {
+        engine->End();
+        delete engine;
+    }
+};
+using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineEnd>;
+using TextBuffer = std::unique_ptr<char[]>;
+
+// Preparation takes this share of the progress, the engines the rest.
+constexpr int prepared_percent = 10;
+
+std::string without_blank_lines(const std::string& text) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find_first_not_of(" \t\r\f") == std::string::npos)
+            continue;
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+// An engine started for `variant`, ready for an image: starting it loads the
+// language models, which takes as long as preparing a photo.
+Engine started_engine(const PhotoVariant& variant) {
+    Engine engine(new tesseract::TessBaseAPI());
+    if (engine->Init(nullptr, variant.languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0)
+        throw std::runtime_error("The text recognition engine could not start: the language data "
+                                 "for tesseract is missing (Debian packages tesseract-ocr-rus "
+                                 "and tesseract-ocr-eng)");
+    engine->SetPageSegMode(static_cast<tesseract::PageSegMode>(variant.page_mode));
+    if (variant.prepared)
+        engine->SetVariable("preserve_interword_spaces", "1");
+    return engine;
+}
+
+std::string recognise_grey(tesseract::TessBaseAPI& engine, const cv::Mat& grey,
+                           const PhotoVariant& variant, EngineMonitor& monitor) {
+    // The local threshold's window must fit the image; on images of a few
+    // pixels the engine's binariser fails and leaks.
+    if (variant.local_threshold && std::min(grey.cols, grey.rows) >= 32)
+        engine.SetVariable("thresholding_method", "2");
+    // The engine copies the pixels; `grey` stays the caller's.
+    engine.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+    engine.Recognize(monitor.get());
+    monitor.throw_if_cancelled();
+    // An engine that hands over no text, as its local threshold does on an
+    // image of a few pixels, has simply read nothing in this variant.
+    const TextBuffer text(engine.GetUTF8Text());
+    return text ? without_blank_lines(text.get()) : std::string();
+}
+
+// A variant's text repaired and read by the store module.
+struct Reading {
+    RepairResult repair;
+    std::optional<Evaluation> evaluation;
+};
+
+Reading read(const StoreModule* module, const std::string& text,
+             std::optional<long long> code_total) {
+    Reading r;
+    r.repair = repair_receipt_text(from_utf8(text), module, code_total);
+    if (module != nullptr) {
+        try {
+            r.evaluation = evaluate(*module, r.repair.text, code_total);
+        } catch (const std::exception&) {
+            // A module that fails on this text reads nothing in it.
+        }
+    }
+    return r;
+}
+
+const cv::Mat& image_for(const PreparedPhoto& photo, const PhotoVariant& variant) {
+    if (!variant.prepared)
+        return photo.frame;
+    return variant.paper && !photo.paper_flat.empty() ? photo.paper_flat : photo.frame_flat;
+}
+
+// Reports the mean of the engines' progress as the whole recognition's.
+class Progresses {
+public:
+    Progresses(RecognitionProgress& progress, std::size_t engines)
+        : progress(progress)
+        , percents(engines) {}
+
+    void report(std::size_t engine, int percent) {
+        percents[engine].store(percent, std::memory_order_relaxed);
+        int sum = 0;
+        for (const std::atomic<int>& p : percents)
+            sum += p.load(std::memory_order_relaxed);
+        progress.set_percent(prepared_percent + (100 - prepared_percent) * sum /
+                                                    (100 * static_cast<int>(percents.size())));
+    }
+
+private:
+    RecognitionProgress& progress;
+    std::vector<std::atomic<int>> percents;
+};
+
+} // namespace
+
+std::string PhotoVariant::describe() const {
+    std::string out = paper ? "paper" : "whole frame";
+    out += prepared ? ", flattened" : ", plain";
+    out += ", mode " + std::to_string(page_mode) + ", " + languages;
+    out += local_threshold ? ", local threshold" : ", global threshold";
+    return out;
+}
+
+ReceiptPhoto::ReceiptPhoto(std::string path)
+    : path(std::move(path)) {}
+
+const std::vector<PhotoVariant>& ReceiptPhoto::variants() {
+    // In the order of how often each reads best on receipt photos; the
+    // paper's first variant reads without the English data, which turns
+    // Cyrillic letters of Latin shape ("НДС", "шт") into Latin ones.
+    static const std::vector<PhotoVariant> all = {
+        {true, true, 6, "rus", true},      {false, true, 6, "rus+eng", true},
+        {false, true, 3, "rus+eng", true}, {true, true, 6, "rus+eng", false},
+        {false, false, 3, "rus", false},
+    };
+    return all;
+}
+
+PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress* progress) const {
+    RecognitionProgress own;
+    RecognitionProgress& shared = progress != nullptr ? *progress : own;
+    const std::vector<PhotoVariant>& all = variants();
+
+    // The engines start while the photo is prepared; each then waits for it.
+    PreparedPhoto photo;
+    std::promise<void> ready;
+    const std::shared_future<void> prepared = ready.get_future().share();
+    Progresses progresses(shared, all.size());
+    std::vector<std::optional<std::string>> texts(all.size());
+    std::vector<std::exception_ptr> failures(all.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        threads.emplace_back([&, i] {
+            // The variants run side by side, one engine each; the engine's
+            // own OpenMP threads would only compete with them.
+            omp_set_max_active_levels(0);
+            try {
+                Engine engine = started_engine(all[i]);
+                try {
+                    prepared.get();
+                } catch (...) {
+                    // The photo could not be had; the caller reports why.
+                    return;
+                }
+                // Without the paper, a paper variant would repeat the frame's.
+                if (all[i].paper && all[i].prepared && photo.paper_flat.empty()) {
+                    progresses.report(i, 100);
+                    return;
+                }
+                EngineMonitor monitor(shared, [&progresses, i](int p) { progresses.report(i, p); });
+                texts[i] = recognise_grey(*engine, image_for(photo, all[i]), all[i], monitor);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        });
+    const auto join = [&] {
+        for (std::thread& t : threads)
+            t.join();
+    };
+
+    PhotoText out;
+    try {
+        photo = prepare_photo(load_photo(path));
+        shared.set_percent(prepared_percent);
+        if (shared.cancelled())
+            throw RecognitionCancelled();
+        ready.set_value();
+    } catch (...) {
+        ready.set_exception(std::current_exception());
+        join();
+        throw;
+    }
+    // The code is looked for while the engines read.
+    std::exception_ptr scan_failure;
+    try {
+        out.qr_code = qr_code_in(photo.frame);
+    } catch (...) {
+        scan_failure = std::current_exception();
+    }
+    join();
+    if (scan_failure)
+        std::rethrow_exception(scan_failure);
+    if (shared.cancelled())
+        throw RecognitionCancelled();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+
+    out.paper_found = !photo.paper_flat.empty();
+    out.text_height = photo.text_height;
+    out.too_coarse = photo.text_height && *photo.text_height < min_text_height;
+    if (out.qr_code) {
+        try {
+            out.code_total_kopecks = ReceiptCode::parse(*out.qr_code).total_kopecks;
+        } catch (const std::exception&) {
+            // A code that is not a receipt's gives no total.
+        }
+    }
+
+    std::vector<std::optional<Reading>> readings;
+    std::vector<std::optional<Evaluation>> evaluations;
+    for (const std::optional<std::string>& text : texts) {
+        readings.push_back(text
+                               ? std::optional<Reading>(read(module, *text, out.code_total_kopecks))
+                               : std::nullopt);
+        evaluations.push_back(readings.back() ? readings.back()->evaluation : std::nullopt);
+    }
+    // The plain variant, last, is the one to fall back on.
+    const std::optional<std::size_t> read_best = best_reading(evaluations);
+    const std::size_t best = read_best.value_or(all.size() - 1);
+    out.text = texts[best].value_or(std::string());
+    out.variant = all[best];
+    if (readings[best])
+        out.repair = readings[best]->repair;
+    if (read_best)
+        out.evaluation = evaluations[best];
+    shared.set_percent(100);
+    return out;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "parser/evaluation.h"
+#include "parser/repair.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class RecognitionProgress;
+class StoreModule;
+
+// One way of preparing and recognising a receipt photo.
+struct PhotoVariant {
+    bool paper = true;     // cut out and straighten the paper when it is found
+    bool prepared = true;  // deskew and flatten the lighting
+    int page_mode = 6;     // tesseract's page segmentation mode
+    std::string languages; // "rus+eng"
+    // The engine binarises by local contrast (Sauvola) rather than by one
+    // threshold for the whole image (Otsu).
+    bool local_threshold = true;
+
+    // "paper, flattened, mode 6, rus+eng, local threshold"
+    std::string describe() const;
+};
+
+// What receipt photo mode made of a photo.
+struct PhotoText {
+    // The chosen variant's text as recognised, UTF-8, without blank lines.
+    std::string text;
+    // That text repaired (repair_receipt_text with the store module and the
+    // QR code's total): what the user should see, with the repair's changes.
+    RepairResult repair;
+    PhotoVariant variant;
+    // How the store module read the repaired text; no value without a module
+    // or when no variant's text gave goods.
+    std::optional<Evaluation> evaluation;
+    // Whether the paper was found and straightened.
+    bool paper_found = false;
+    // The height of a capital letter on the photo, in its own pixels.
+    std::optional<double> text_height;
+    // The letters are smaller than the engine reads reliably: the photo should
+    // be taken closer.
+    bool too_coarse = false;
+    // The receipt's QR code, and the total it carries when it is a receipt's.
+    std::optional<std::string> qr_code;
+    std::optional<long long> code_total_kopecks;
+};
+
+// A receipt photo recognised the way phones see receipts: the paper found
+// and straightened, the lighting flattened, and several variants of
+// preparation and page segmentation recognised in parallel; each text is
+// repaired, and the variant whose repaired text `module` reads best by the
+// receipt's own arithmetic is kept.
+// CheckImage is the plain engine call beside it.
+class ReceiptPhoto {
+public:
+    // Stores the path (UTF-8 bytes); nothing is opened here.
+    explicit ReceiptPhoto(std::string path);
+
+    // Recognises the photo. Each variant runs on a thread of its own with a
+    // single-threaded engine; the call returns when all have ended. With no
+    // module, or when no variant's text gives goods, the text is that of the
+    // plain variant (the whole frame, mode 3, Russian). `progress`, when
+    // given, is driven from 0 to 100 and may cancel the recognition from
+    // another thread. Throws std::runtime_error when the image cannot be read
+    // or the engine does not start, ImageTooLarge (image/image_size.h) for an
+    // image too large to recognise, RecognitionCancelled after a cancel.
+    PhotoText recognise(const StoreModule* module, RecognitionProgress* progress = nullptr) const;
+
+    // The variants recognise() runs, the plain one last.
+    static const std::vector<PhotoVariant>& variants();
+
+private:
+    std::string path;
+};

@@ -1,0 +1,309 @@
+#include "image/checkimage.h"
+#include "image/image_size.h"
+#include "image/qrcode.h"
+#include "image/receipt_photo.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<ImageSize> size_of_bytes(const std::string& bytes) {
+    std::istringstream in(bytes);
+    return read_image_size(in);
+}
+
+std::string big_endian(std::uint64_t v, int n) {
+    std::string out;
+    for (int i = n - 1; i >= 0; --i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return out;
+}
+
+std::string little_endian(std::uint64_t v, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return out;
+}
+
+std::string encoded(const std::string& extension, const std::vector<int>& params = {},
+                    int type = CV_8UC3) {
+    cv::Mat image(67, 101, type);
+    cv::randu(image, 0, 255);
+    std::vector<uchar> bytes;
+    if (!cv::imencode(extension, image, bytes, params))
+        throw std::runtime_error("OpenCV cannot write " + extension);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Every format the image loader writes comes back 101 × 67 from its header.
+struct Written {
+    const char* name;
+    std::function<std::string()> bytes;
+};
+
+class WrittenSize : public ::testing::TestWithParam<Written> {};
+
+TEST_P(WrittenSize, HeaderGivesTheEncodedSize) {
+    const std::string bytes = GetParam().bytes();
+    const std::optional<ImageSize> size = size_of_bytes(bytes);
+    ASSERT_TRUE(size) << GetParam().name;
+    EXPECT_EQ(size->width, 101u);
+    EXPECT_EQ(size->height, 67u);
+
+    // The loader agrees.
+    const cv::Mat decoded =
+        cv::imdecode(std::vector<uchar>(bytes.begin(), bytes.end()), cv::IMREAD_UNCHANGED);
+    EXPECT_EQ(decoded.cols, 101);
+    EXPECT_EQ(decoded.rows, 67);
+}
+
+// A JPEG whose frame header follows more than 64 KB of application data, as
+// camera metadata and colour profiles do.
+std::string jpeg_after_long_segments() {
+    const std::string plain = encoded(".jpg");
+    std::string segments;
+    for (int i = 0; i < 3; ++i)
+        segments += "\xFF\xE2" + big_endian(30000, 2) + std::string(29998, 'x');
+    return plain.substr(0, 2) + segments + plain.substr(2);
+}
+
+// The same pixels with the BMP rows stored from the top down.
+std::string bmp_top_down() {
+    std::string bmp = encoded(".bmp");
+    bmp.replace(22, 4, little_endian(static_cast<std::uint32_t>(-67), 4));
+    return bmp;
+}
+
+std::string pnm_with_comments() {
+    return "P5\n# scanned\n 101\t# wide\n67\n255\n" + std::string(101 * 67, '\x80');
+}
+
+// A big-endian TIFF: one strip of grey pixels.
+std::string tiff_big_endian() {
+    std::string t = "MM" + big_endian(42, 2) + big_endian(8, 4);
+    const struct {
+        int tag, type;
+        std::uint32_t value;
+    } entries[] = {{256, 3, 101}, {257, 4, 67}, {258, 3, 8},
+                   {259, 3, 1},   {262, 3, 1},  {273, 4, 8 + 2 + 9 * 12 + 4},
+                   {277, 3, 1},   {278, 4, 67}, {279, 4, 101 * 67}};
+    t += big_endian(9, 2);
+    for (const auto& e : entries)
+        t += big_endian(e.tag, 2) + big_endian(e.type, 2) + big_endian(1, 4) +
+             (e.type == 3 ? big_endian(e.value, 2) + std::string(2, '\0') : big_endian(e.value, 4));
+    t += big_endian(0, 4);
+    return t + std::string(101 * 67, '\x40');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, WrittenSize,
+    ::testing::Values(Written{"png", [] { return encoded(".png"); }},
+                      Written{"png_grey_16", [] { return encoded(".png", {}, CV_16UC1); }},
+                      Written{"jpeg", [] { return encoded(".jpg"); }},
+                      Written{"jpeg_progressive",
+                              [] {
+                                  return encoded(".jpg", {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
+                              }},
+                      Written{"jpeg_long_segments", jpeg_after_long_segments},
+                      Written{"bmp", [] { return encoded(".bmp"); }},
+                      Written{"bmp_top_down", bmp_top_down},
+                      Written{"tiff", [] { return encoded(".tiff"); }},
+                      Written{"tiff_big_endian", tiff_big_endian},
+                      Written{"webp_lossy",
+                              [] {
+                                  return encoded(".webp", {cv::IMWRITE_WEBP_QUALITY, 80});
+                              }},
+                      Written{"webp_lossless",
+                              [] {
+                                  return encoded(".webp", {cv::IMWRITE_WEBP_QUALITY, 101});
+                              }},
+                      Written{"ppm", [] { return encoded(".ppm"); }},
+                      Written{"pgm_ascii",
+                              [] {
+                                  return encoded(".pgm", {cv::IMWRITE_PXM_BINARY, 0}, CV_8UC1);
+                              }},
+                      Written{"pnm_comments", pnm_with_comments},
+                      Written{"pam", [] { return encoded(".pam"); }},
+                      Written{"pfm", [] { return encoded(".pfm", {}, CV_32FC3); }},
+                      Written{"sun_raster", [] { return encoded(".ras"); }},
+                      Written{"radiance", [] { return encoded(".hdr", {}, CV_32FC3); }},
+                      Written{"jpeg_2000", [] { return encoded(".jp2"); }},
+                      Written{"openexr", [] { return encoded(".exr", {}, CV_32FC3); }}),
+    [](const ::testing::TestParamInfo<Written>& info) { return std::string(info.param.name); });
+
+// Headers that declare far more pixels than their files hold, as a crafted
+// file does.
+struct Declared {
+    const char* name;
+    std::string bytes;
+    std::uint64_t width;
+    std::uint64_t height;
+};
+
+class DeclaredSize : public ::testing::TestWithParam<Declared> {};
+
+TEST_P(DeclaredSize, HeaderGivesTheDeclaredSize) {
+    const std::optional<ImageSize> size = size_of_bytes(GetParam().bytes);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, GetParam().width);
+    EXPECT_EQ(size->height, GetParam().height);
+}
+
+std::string png_declaring(std::uint32_t width, std::uint32_t height) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) + big_endian(13, 4) + "IHDR" + big_endian(width, 4) +
+           big_endian(height, 4) + std::string("\x08\x02\0\0\0", 5) + big_endian(0, 4) +
+           big_endian(0x10000, 4) + "IDAT" + std::string(0x10000, '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crafted, DeclaredSize,
+    ::testing::Values(
+        Declared{"png", png_declaring(30000, 30000), 30000, 30000},
+        Declared{"jpeg",
+                 std::string("\xFF\xD8\xFF\xE0", 4) + big_endian(16, 2) + std::string(14, 'J') +
+                     "\xFF\xFF\xC2" + big_endian(17, 2) + "\x08" + big_endian(65000, 2) +
+                     big_endian(64000, 2) + "\x03",
+                 64000, 65000},
+        Declared{"bmp_core_header",
+                 "BM" + std::string(12, '\0') + little_endian(12, 4) + little_endian(40000, 2) +
+                     little_endian(30000, 2),
+                 40000, 30000},
+        Declared{"tiff_tiles",
+                 "II" + little_endian(42, 2) + little_endian(8, 4) + little_endian(3, 2) +
+                     little_endian(256, 2) + little_endian(3, 2) + little_endian(1, 4) +
+                     little_endian(100, 4) + little_endian(257, 2) + little_endian(3, 2) +
+                     little_endian(1, 4) + little_endian(100, 4) + little_endian(322, 2) +
+                     little_endian(4, 2) + little_endian(1, 4) + little_endian(1 << 16, 4),
+                 1 << 16, 100},
+        Declared{"webp_extended",
+                 "RIFF" + little_endian(30, 4) + "WEBPVP8X" + little_endian(10, 4) +
+                     little_endian(0, 4) + little_endian(16383, 3) + little_endian(9999, 3),
+                 16384, 10000},
+        Declared{"pbm_overflowing", "P4 99999999999999999999 5\n", 4294967295u, 5}),
+    [](const ::testing::TestParamInfo<Declared>& info) { return std::string(info.param.name); });
+
+TEST(ImageSize, UnknownCutShortOrSenselessHeadersGiveNoSize) {
+    const std::string png = encoded(".png");
+    const std::string jpeg = encoded(".jpg");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"text", "Магазин Ромашка\nИТОГО 225,30\n"},
+        {"gif", "GIF89a" + std::string(20, '\0')},
+        {"png cut in its header", png.substr(0, 20)},
+        {"png without IHDR first", png.substr(0, 12) + "IDAT" + png.substr(16)},
+        {"png of zero width", png.substr(0, 16) + big_endian(0, 4) + png.substr(20)},
+        {"jpeg cut before its frame", jpeg.substr(0, 20)},
+        {"jpeg scan before any frame", std::string("\xFF\xD8\xFF\xDA\0\x02", 6)},
+        {"bmp of negative width", "BM" + std::string(12, '\0') + little_endian(40, 4) +
+                                      little_endian(-5, 4) + little_endian(5, 4)},
+        {"tiff pointing past its end", "II" + little_endian(42, 2) + little_endian(1 << 30, 4)},
+        {"pnm without height", "P6\n37\n"},
+        {"pnm of negative width", "P6\n-37 23\n255\n"},
+        {"dicom", std::string(128, '\0') + "DICM" + std::string(64, '\0')},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(size_of_bytes(c.bytes)) << c.name;
+}
+
+// Every stage that loads an image refuses a crafted huge one before decoding,
+// naming its size; a 150 KB PNG that declares 30000 × 30000 used to crash the
+// engine.
+class Refusal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = (fs::temp_directory_path() /
+                ("sumtrail-huge-" +
+                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png"))
+                   .string();
+        std::ofstream(path, std::ios::binary) << png_declaring(30000, 30000);
+    }
+    void TearDown() override { fs::remove(path); }
+
+    void expect_refused(const std::function<void()>& load) const {
+        try {
+            load();
+            ADD_FAILURE() << "no exception";
+        } catch (const ImageTooLarge& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The image is 30000 \xC3\x97 30000 pixels; sumtrail reads photos of up to 50 "
+                      "megapixels");
+            EXPECT_EQ(e.size().width, 30000u);
+        }
+    }
+
+    std::string path;
+};
+
+TEST_F(Refusal, EveryLoaderRefusesTheImage) {
+    expect_refused([&] { CheckImage(path).parse_text(); });
+    expect_refused([&] { ReceiptPhoto(path).recognise(nullptr); });
+    expect_refused([&] { read_qr_code(path); });
+}
+
+TEST(ImageSize, LimitIsInclusive) {
+    const std::string path = (fs::temp_directory_path() / "sumtrail-limit.png").string();
+    std::ofstream(path, std::ios::binary) << png_declaring(10000, 5000);
+    EXPECT_NO_THROW(check_image_size(path, 50'000'000));
+    EXPECT_THROW(check_image_size(path, 49'999'999), ImageTooLarge);
+    fs::remove(path);
+}
+
+// Every image of the PNG test suite: the size its header declares is the
+// size the loader decodes, and the photo recogniser returns or refuses the
+// file cleanly.
+class PngSuite : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PngSuite, HeaderSizeIsTheDecodedSizeAndRecognitionEndsCleanly) {
+    const std::string path = std::string(SUMTRAIL_TEST_DATA) + "/corpora/pngsuite/" + GetParam();
+    const bool corrupt = GetParam()[0] == 'x';
+    const cv::Mat decoded = cv::imread(path, cv::IMREAD_COLOR);
+    if (!decoded.empty()) {
+        const ImageSize size = check_image_size(path);
+        EXPECT_EQ(size.width, static_cast<std::uint64_t>(decoded.cols));
+        EXPECT_EQ(size.height, static_cast<std::uint64_t>(decoded.rows));
+    } else {
+        EXPECT_TRUE(corrupt);
+    }
+    try {
+        ReceiptPhoto(path).recognise(nullptr);
+        EXPECT_FALSE(decoded.empty());
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(decoded.empty()) << e.what();
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+}
+
+std::vector<std::string> png_suite() {
+    std::vector<std::string> names;
+    for (const auto& entry :
+         fs::directory_iterator(std::string(SUMTRAIL_TEST_DATA) + "/corpora/pngsuite"))
+        if (entry.path().extension() == ".png")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PngSuite, ::testing::ValuesIn(png_suite()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param.substr(0, info.param.size() - 4);
+                         });
+
+} // namespace

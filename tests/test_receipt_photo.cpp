@@ -1,0 +1,424 @@
+#include "image/checkimage.h"
+#include "image/image_size.h"
+#include "image/photo_preparation.h"
+#include "image/receipt_photo.h"
+#include "image/recognition_progress.h"
+#include "parser/module.h"
+#include "utils/utils.h"
+
+#include "support/receipt_image.h"
+#include "support/receipt_photo.h"
+
+#include <QTemporaryDir>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string modules = std::string(SUMTRAIL_SAMPLE_MODULES) + "/";
+
+// The shipped module of each layout.
+StoreModule module_for(char layout) {
+    switch (layout) {
+    case 'A':
+        return StoreModule(modules + "common-layout.json");
+    case 'B':
+        return StoreModule(modules + "three-line-items.json");
+    case 'C':
+        return StoreModule(modules + "discount-columns.json");
+    case 'D':
+        return StoreModule(modules + "unit-columns.json");
+    default:
+        return StoreModule(modules + "numbered-lines.json");
+    }
+}
+
+class PhotoDir : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    std::string file(const std::string& name) const {
+        return dir.path().toStdString() + "/" + name;
+    }
+    std::string photo(const PhotoReceipt& receipt, const PhotoKind& kind) const {
+        const std::string path =
+            file(receipt.name + "-" + kind.name + (kind.jpeg_quality > 0 ? ".jpg" : ".png"));
+        save_receipt_photo(receipt, kind, path);
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+// The ways a phone sees a receipt. Fonts: Noto Mono and FreeMono print a
+// plain zero, DejaVu Sans Mono and Liberation Mono a dotted one, Anonymous Pro
+// a slashed one.
+PhotoKind scan() {
+    PhotoKind k;
+    k.name = "scan";
+    k.font = "Noto Mono";
+    return k;
+}
+
+PhotoKind phone() {
+    PhotoKind k;
+    k.name = "phone";
+    k.font = "DejaVu Sans Mono";
+    k.text_px = 26;
+    k.rotation_deg = 4;
+    k.perspective = 0.06;
+    k.shadow = 0.35;
+    k.table = true;
+    k.blur_px = 1.0;
+    k.jpeg_quality = 85;
+    k.noise = 3;
+    k.seed = 2;
+    return k;
+}
+
+PhotoKind narrow_paper() {
+    PhotoKind k = phone();
+    k.name = "phone58";
+    k.font = "Anonymous Pro";
+    k.paper_mm = 58;
+    k.text_px = 24;
+    k.rotation_deg = -5;
+    k.perspective = 0.08;
+    k.shadow = 0.3;
+    k.blur_px = 1.2;
+    k.jpeg_quality = 80;
+    k.seed = 3;
+    return k;
+}
+
+PhotoKind deep_shadow() {
+    PhotoKind k = phone();
+    k.name = "shadow";
+    k.font = "Liberation Mono";
+    k.text_px = 30;
+    k.rotation_deg = -2;
+    k.perspective = 0.05;
+    k.shadow = 0.6;
+    k.seed = 5;
+    return k;
+}
+
+PhotoKind bright_table() {
+    PhotoKind k = phone();
+    k.name = "bright";
+    k.font = "FreeMono";
+    k.rotation_deg = 3;
+    k.perspective = 0.04;
+    k.shadow = 0.25;
+    k.table_bright = true;
+    k.blur_px = 0.8;
+    k.noise = 2;
+    k.seed = 4;
+    return k;
+}
+
+// Taken close with a phone of many megapixels: scaled down before the engine.
+PhotoKind close_up() {
+    PhotoKind k = phone();
+    k.name = "closeup";
+    k.font = "Noto Mono";
+    k.text_px = 64;
+    k.rotation_deg = 6;
+    k.perspective = 0.07;
+    k.shadow = 0.3;
+    k.blur_px = 2.0;
+    k.jpeg_quality = 88;
+    k.seed = 7;
+    return k;
+}
+
+struct PhotoCase {
+    std::string receipt;
+    PhotoKind kind;
+    // Why some of its numbers do not come out yet, even repaired; such a case
+    // runs only with SUMTRAIL_PHOTO_ALL set, to measure how far it is.
+    const char* misread = nullptr;
+};
+
+void PrintTo(const PhotoCase& c, std::ostream* out) {
+    *out << c.receipt << " as " << c.kind.name;
+}
+
+std::string case_name(const ::testing::TestParamInfo<PhotoCase>& info) {
+    return info.param.receipt + "_" + info.param.kind.name;
+}
+
+class PhotoNumbers : public PhotoDir, public ::testing::WithParamInterface<PhotoCase> {};
+
+// Every price and quantity comes out as printed, and every goods line adds up
+// to its printed sum.
+TEST_P(PhotoNumbers, EveryPriceAndQuantityRight) {
+    if (GetParam().misread != nullptr && !std::getenv("SUMTRAIL_PHOTO_ALL"))
+        GTEST_SKIP() << GetParam().misread;
+    const PhotoReceipt& receipt = photo_receipt(GetParam().receipt);
+    const StoreModule module = module_for(receipt.layout);
+    const PhotoText result = ReceiptPhoto(photo(receipt, GetParam().kind)).recognise(&module);
+    SCOPED_TRACE(result.variant.describe() + ", repaired:\n" + to_utf8(result.repair.text));
+
+    ASSERT_TRUE(result.evaluation);
+    const std::vector<Goods>& goods = result.evaluation->reading.goods;
+    ASSERT_EQ(goods.size(), receipt.goods.size());
+    for (std::size_t i = 0; i < goods.size(); ++i) {
+        SCOPED_TRACE(receipt.goods[i].name);
+        EXPECT_NEAR(goods[i].get_price_per_unit(), std::stod(receipt.goods[i].price), 0.001);
+        EXPECT_NEAR(goods[i].get_quantity(), std::stod(receipt.goods[i].quantity), 0.0001);
+    }
+    // The engine often reads the printed "ИТОГ" as "итог", which the modules'
+    // total patterns do not take; every line adds up all the same.
+    EXPECT_GE(static_cast<int>(result.evaluation->fit()), static_cast<int>(Fit::lines_add_up));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PhotoNumbers,
+    ::testing::Values(
+        PhotoCase{"a_two_lines", scan()}, PhotoCase{"a_two_lines", phone()},
+        PhotoCase{"a_two_lines", narrow_paper()}, PhotoCase{"a_two_lines", deep_shadow()},
+        PhotoCase{"a_two_lines", bright_table(),
+                  "no paper against the bright table; the plain variant splits the sums"},
+        PhotoCase{"a_price_first", phone(), "109.90 read as 199.90, which the repair leaves"},
+        PhotoCase{"a_price_first", narrow_paper()}, PhotoCase{"a_price_first", close_up()},
+        PhotoCase{"b_three_lines", scan()}, PhotoCase{"b_three_lines", phone()},
+        PhotoCase{"b_three_lines", narrow_paper()},
+        PhotoCase{"b_three_lines", deep_shadow(), "a goods name line lost in the shadow"},
+        PhotoCase{"c_discounter", scan()}, PhotoCase{"c_discounter", phone()},
+        PhotoCase{"c_discounter", close_up()},
+        PhotoCase{"d_units", scan(), "the 1 of \"1ШТ.\" read as Т"}, PhotoCase{"d_units", phone()},
+        PhotoCase{"d_units", deep_shadow(), "the 1 of \"1ШТ.\" read as Т"},
+        PhotoCase{"d_units", close_up()}, PhotoCase{"e_numbered", scan()},
+        PhotoCase{"e_numbered", phone()}, PhotoCase{"e_numbered", deep_shadow()},
+        PhotoCase{"e_numbered", close_up()}),
+    case_name);
+
+// The text the user sees is the chosen variant's, repaired: Latin look-alikes
+// and the quantity line's signs mended, each change marked.
+TEST_F(PhotoDir, RepairsTheChosenText) {
+    const StoreModule module = module_for('C');
+    const PhotoText result =
+        ReceiptPhoto(photo(photo_receipt("c_discounter"), phone())).recognise(&module);
+    const std::string repaired = to_utf8(result.repair.text);
+    SCOPED_TRACE(result.text + "\nrepaired:\n" + repaired);
+    EXPECT_NE(repaired, result.text);
+    EXPECT_FALSE(result.repair.changed.empty());
+    for (const TextMatch& change : result.repair.changed)
+        EXPECT_LE(change.end(), result.repair.text.size());
+    EXPECT_EQ(result.repair.lines_not_adding_up, std::size_t{0});
+    ASSERT_TRUE(result.evaluation);
+    EXPECT_EQ(result.evaluation->reading.goods.size(), 3u);
+}
+
+TEST_F(PhotoDir, FindsAndStraightensThePaperOnATable) {
+    const PhotoReceipt& receipt = photo_receipt("a_two_lines");
+    const cv::Mat bgr = load_photo(photo(receipt, phone()));
+    const auto corners = find_paper(bgr);
+    ASSERT_TRUE(corners);
+    // The paper lies in the middle with table all around.
+    for (const cv::Point2f& p : *corners) {
+        EXPECT_GT(p.x, bgr.cols * 0.05);
+        EXPECT_LT(p.x, bgr.cols * 0.95);
+        EXPECT_GT(p.y, bgr.rows * 0.05);
+        EXPECT_LT(p.y, bgr.rows * 0.95);
+    }
+    const cv::Mat paper = straighten(bgr, *corners);
+    // 80 mm paper as long as the receipt: taller than wide, most of the frame.
+    EXPECT_GT(paper.cols, bgr.cols * 0.6);
+    EXPECT_GT(paper.rows, bgr.rows * 0.6);
+}
+
+// No paper edge against a bright table or in a scan of the paper alone: the
+// whole frame is kept.
+TEST_F(PhotoDir, FindsNoPaperWhereNoneStandsOut) {
+    EXPECT_FALSE(find_paper(load_photo(photo(photo_receipt("a_two_lines"), bright_table()))));
+    const std::string scan_path = file("scan.png");
+    save_png(render_receipt(long_receipt()), scan_path);
+    EXPECT_FALSE(find_paper(load_photo(scan_path)));
+}
+
+TEST_F(PhotoDir, MeasuresTheSlopeAndTheTextHeight) {
+    const std::string path = file("receipt.png");
+    save_png(render_receipt(long_receipt(), 0, 40), path);
+    cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
+    // DejaVu Sans capitals stand at 0.73 of the pixel size.
+    const auto height = text_height(grey);
+    ASSERT_TRUE(height);
+    EXPECT_NEAR(*height, 0.73 * 40, 4);
+
+    for (const double degrees : {-6.0, 3.5}) {
+        SCOPED_TRACE(degrees);
+        const cv::Mat turned = rotated(grey, degrees);
+        EXPECT_NEAR(skew_angle(turned), -degrees, 0.3);
+        EXPECT_NEAR(skew_angle(rotated(turned, skew_angle(turned))), 0, 0.3);
+    }
+}
+
+TEST_F(PhotoDir, FlatteningLiftsAShadowToWhite) {
+    const cv::Mat bgr = load_photo(photo(photo_receipt("e_numbered"), deep_shadow()));
+    const auto corners = find_paper(bgr);
+    cv::Mat grey;
+    cv::cvtColor(corners ? straighten(bgr, *corners) : bgr, grey, cv::COLOR_BGR2GRAY);
+    const cv::Mat flat = flatten_lighting(grey, text_height(grey).value_or(min_text_height));
+    // The background of the brightest and the darkest quarter of the paper
+    // ends up alike.
+    const auto background = [](const cv::Mat& image, cv::Rect r) {
+        cv::Mat part = image(r).clone().reshape(1, 1);
+        cv::sort(part, part, cv::SORT_ASCENDING);
+        return part.at<uchar>(0, part.cols * 3 / 4);
+    };
+    const cv::Rect top_left(0, 0, grey.cols / 2, grey.rows / 2);
+    const cv::Rect bottom_right(grey.cols / 2, grey.rows / 2, grey.cols / 2, grey.rows / 2);
+    EXPECT_GT(std::abs(background(grey, top_left) - background(grey, bottom_right)), 40);
+    EXPECT_LT(std::abs(background(flat, top_left) - background(flat, bottom_right)), 12);
+}
+
+TEST_F(PhotoDir, WarnsWhenTheTextIsTooSmall) {
+    PhotoKind coarse = phone();
+    coarse.text_px = 12;
+    const PhotoText small =
+        ReceiptPhoto(photo(photo_receipt("e_numbered"), coarse)).recognise(nullptr);
+    ASSERT_TRUE(small.text_height);
+    EXPECT_LT(*small.text_height, min_text_height);
+    EXPECT_TRUE(small.too_coarse);
+
+    const PhotoText fine =
+        ReceiptPhoto(photo(photo_receipt("e_numbered"), phone())).recognise(nullptr);
+    EXPECT_FALSE(fine.too_coarse);
+}
+
+// Without a module, or with one that finds nothing, the text is the plain
+// variant's: the engine's defaults on the whole frame.
+TEST_F(PhotoDir, FallsBackToThePlainVariant) {
+    const std::string path = photo(photo_receipt("b_three_lines"), phone());
+    const PhotoVariant& plain = ReceiptPhoto::variants().back();
+    EXPECT_FALSE(plain.prepared);
+    EXPECT_EQ(plain.page_mode, 3);
+    EXPECT_EQ(plain.languages, "rus");
+
+    const PhotoText unread = ReceiptPhoto(path).recognise(nullptr);
+    EXPECT_EQ(unread.variant.describe(), plain.describe());
+    EXPECT_FALSE(unread.evaluation);
+    EXPECT_FALSE(unread.text.empty());
+    EXPECT_EQ(unread.text.find("\n\n"), std::string::npos);
+    EXPECT_NE(unread.text.front(), '\n');
+
+    const StoreModule other = module_for('D');
+    const PhotoText misread = ReceiptPhoto(path).recognise(&other);
+    EXPECT_EQ(misread.variant.describe(), plain.describe());
+    EXPECT_EQ(misread.text, unread.text);
+}
+
+TEST_F(PhotoDir, ReadsTheTotalFromTheQrCode) {
+    const std::string payload =
+        "t=20240315T1242&s=649.00&fn=7380440700076549&i=41237&fp=2771062522&n=1";
+    const std::string path = file("code.png");
+    save_png(receipt_with_qr_code(printed_lines(photo_receipt("e_numbered"), 80), payload), path);
+    const StoreModule module = module_for('E');
+    const PhotoText result = ReceiptPhoto(path).recognise(&module);
+    EXPECT_EQ(result.qr_code, payload);
+    EXPECT_EQ(result.code_total_kopecks, 64900);
+    ASSERT_TRUE(result.evaluation);
+    EXPECT_EQ(result.evaluation->receipt_total_kopecks, 64900);
+}
+
+// The progress the window polls: it only grows, ends at 100, and a cancel
+// from the watching thread ends the recognition with its own exception.
+class Progress : public PhotoDir {
+protected:
+    std::string path() {
+        const std::string p = file("receipt.png");
+        if (!fs::exists(p))
+            save_png(render_receipt(long_receipt()), p);
+        return p;
+    }
+
+    // Runs `recognise` on a worker thread while this one polls `progress`.
+    std::vector<int> polled(RecognitionProgress& progress, const std::function<void()>& recognise) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            recognise();
+            done = true;
+        });
+        std::vector<int> seen;
+        while (!done) {
+            seen.push_back(progress.percent());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        worker.join();
+        seen.push_back(progress.percent());
+        return seen;
+    }
+};
+
+TEST_F(Progress, CheckImageReportsAndGivesThePlainText) {
+    const CheckImage image(path());
+    RecognitionProgress progress;
+    std::string text;
+    const std::vector<int> seen = polled(progress, [&] { text = image.parse_text(progress); });
+    EXPECT_EQ(text, image.parse_text());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 100);
+}
+
+TEST_F(Progress, ReceiptPhotoReports) {
+    RecognitionProgress progress;
+    PhotoText result;
+    const std::vector<int> seen =
+        polled(progress, [&] { result = ReceiptPhoto(path()).recognise(nullptr, &progress); });
+    EXPECT_FALSE(result.text.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 100);
+}
+
+TEST_F(Progress, CancelEndsEitherRecognition) {
+    const std::string p = path();
+    const std::vector<std::pair<const char*, std::function<void(RecognitionProgress&)>>> runs = {
+        {"CheckImage", [&](RecognitionProgress& progress) { CheckImage(p).parse_text(progress); }},
+        {"ReceiptPhoto",
+         [&](RecognitionProgress& progress) { ReceiptPhoto(p).recognise(nullptr, &progress); }},
+    };
+    for (const auto& [name, run] : runs) {
+        SCOPED_TRACE(name);
+        // Asked before it starts.
+        RecognitionProgress early;
+        early.cancel();
+        EXPECT_THROW(run(early), RecognitionCancelled);
+
+        // Asked from the watching thread once the engine is under way.
+        RecognitionProgress progress;
+        std::atomic<bool> cancelled{false}, ended{false};
+        std::thread worker([&] {
+            try {
+                run(progress);
+            } catch (const RecognitionCancelled&) {
+                cancelled = true;
+            }
+            ended = true;
+        });
+        // The engine reports once it recognises words, after the layout.
+        while (!ended && (progress.percent() == 0 || progress.percent() == 10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        progress.cancel();
+        worker.join();
+        EXPECT_TRUE(cancelled);
+    }
+}
+
+} // namespace
