@@ -14,6 +14,7 @@
 #include "parser/module_set.h"
 #include "recognitiondialog.h"
 #include "report.h"
+#include "settings.h"
 #include "utils/module_directory.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QStatusTipEvent>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
@@ -38,8 +40,12 @@ namespace {
 const char* const no_goods_line =
     "An error has occured. Check was matched incorrectly. Vector sizes are different";
 
-// Editor lines of goods lines that do not add up; the text stays as it is.
+// Editor lines of goods lines that do not add up, and the characters that
+// the repair of a photo's text changed; the text stays as it is.
 const QColor mismatch_colour(255, 224, 224);
+const QColor repair_colour(255, 236, 153);
+
+const char* const photo_mode_key = "recognition/photoMode";
 
 QString file_name(const std::string& path) {
     return QString::fromStdString(path.substr(path.rfind('/') + 1));
@@ -126,6 +132,10 @@ MainWindow::MainWindow(QWidget* parent, const QString& sample_folder)
     install_language(remembered_language());
     ui->setupUi(this);
     installEventFilter(new KeepStatusMessage(this));
+    {
+        const QSignalBlocker quiet(ui->photoModeCheckBox);
+        ui->photoModeCheckBox->setChecked(open_settings()->value(photo_mode_key, false).toBool());
+    }
     setWindowIcon(app_icon());
     // Dialogs take the application's icon.
     if (QApplication::windowIcon().isNull())
@@ -307,7 +317,7 @@ void MainWindow::on_storeType_currentIndexChanged(int index) {
 void MainWindow::on_parseButton_clicked() {
     clear_status();
     ui->checkContent->setExtraSelections({});
-    ui->checkContentFromImage->setExtraSelections({});
+    ui->checkContentFromImage->setExtraSelections(repair_marks);
 
     const bool image_page = ui->checkType->currentIndex() == 1;
     QPlainTextEdit* editor = image_page ? ui->checkContentFromImage : ui->checkContent;
@@ -349,9 +359,8 @@ void MainWindow::on_parseButton_clicked() {
         std::cerr << no_goods_line << std::endl;
         // Where another store reads the receipt, that is what the user needs
         // to know; the pattern counts are for the module's author.
-        parts << (better.isEmpty()
-                      ? describe_no_goods(module, evaluation.reading)
-                      : tr("No goods found with «%1»").arg(store_name(module)));
+        parts << (better.isEmpty() ? describe_no_goods(module, evaluation.reading)
+                                   : tr("No goods found with «%1»").arg(store_name(module)));
     } else {
         parts << tr("%n goods line(s) parsed with «%1»", "", int(goods.size()))
                      .arg(store_name(module));
@@ -423,7 +432,10 @@ QString MainWindow::mark_lines_that_do_not_add_up(const Evaluation& evaluation) 
                                                                   .arg(top.blockNumber() + 1)
                                                                   .arg(bottom.blockNumber() + 1));
     }
-    editor->setExtraSelections(marks);
+    // The lines come under the repair's marks, which stay visible on them.
+    editor->setExtraSelections(marks + (editor == ui->checkContentFromImage
+                                            ? repair_marks
+                                            : QList<QTextEdit::ExtraSelection>()));
     return tr("%n goods line(s) do not add up to the printed sum (text lines %1)", "",
               int(mismatches.size()))
         .arg(lines.join(QStringLiteral(", ")));
@@ -458,17 +470,34 @@ void MainWindow::on_chooseImageButton_clicked() {
     const std::string path = filename.toStdString();
     std::cout << path << std::endl;
     const QString name = QFileInfo(filename).fileName();
+    const bool photo_mode = ui->photoModeCheckBox->isChecked();
+    // Photo mode reads the photo the way the chosen store's module reads it
+    // best; without a store it takes the plain reading.
+    std::string module;
+    if (photo_mode && ui->storeType->currentIndex() >= 0 &&
+        static_cast<std::size_t>(ui->storeType->currentIndex()) < listed_paths.size())
+        module = listed_paths[static_cast<std::size_t>(ui->storeType->currentIndex())];
 
     RecognitionOutcome recognised;
+    PhotoOutcome photo;
     QrCodeOutcome code;
     std::string unavailable;
     RecognitionDialog dialog(this, tr("Recognising the text of %1…").arg(name));
     const bool completed = dialog.run([&](RecognitionProgress& progress) {
         try {
             const RecognitionApi& api = Recognition::api();
-            recognised = api.recognise_text(path, &progress);
-            if (recognised.status == RecognitionStatus::ok && !progress.cancelled())
-                code = api.read_qr_code(path);
+            if (photo_mode) {
+                photo = api.recognise_photo(path, module, &progress);
+                recognised.status = photo.status;
+                recognised.text = photo.repaired_text;
+                recognised.message = photo.message;
+                code.ok = true;
+                code.code = photo.qr_code;
+            } else {
+                recognised = api.recognise_text(path, &progress);
+                if (recognised.status == RecognitionStatus::ok && !progress.cancelled())
+                    code = api.read_qr_code(path);
+            }
         } catch (const std::exception& e) {
             unavailable = e.what();
         }
@@ -496,9 +525,46 @@ void MainWindow::on_chooseImageButton_clicked() {
     ui->pathLabel->setText(QString::fromStdString(new_text));
     const QString text = QString::fromStdString(recognised.text);
     ui->checkContentFromImage->setPlainText(text);
+    repair_marks.clear();
     const int lines = text.split('\n', Qt::SkipEmptyParts).size();
-    tell(tr("Recognised %n line(s) from %1", "", lines).arg(name));
+    if (!photo_mode) {
+        ui->checkContentFromImage->setExtraSelections({});
+        tell(tr("Recognised %n line(s) from %1", "", lines).arg(name));
+    } else {
+        mark_repairs(text, photo.changed);
+        QStringList parts{
+            tr("Recognised %n line(s) from %1 in receipt photo mode", "", lines).arg(name),
+            photo.numbers_repaired == 0
+                ? tr("No number needed a repair")
+                : tr("%n number(s) repaired", "", int(photo.numbers_repaired))};
+        if (photo.lines_not_adding_up)
+            parts << (*photo.lines_not_adding_up == 0 ? tr("Every goods line adds up")
+                                                      : tr("%n goods line(s) still do not add up",
+                                                           "", int(*photo.lines_not_adding_up)));
+        if (photo.too_coarse)
+            parts << tr("The letters of the photo are too small to read reliably: take the photo "
+                        "closer");
+        tell(parts.join(QStringLiteral(". ")));
+    }
     show_receipt_code(filename, code);
+}
+
+void MainWindow::mark_repairs(const QString& text,
+                              const std::vector<std::pair<std::size_t, std::size_t>>& changed) {
+    QTextDocument* document = ui->checkContentFromImage->document();
+    for (const auto& [position, length] : changed) {
+        QTextEdit::ExtraSelection mark;
+        mark.format.setBackground(repair_colour);
+        mark.cursor = QTextCursor(document);
+        mark.cursor.setPosition(utf16_position(text, position));
+        mark.cursor.setPosition(utf16_position(text, position + length), QTextCursor::KeepAnchor);
+        repair_marks << mark;
+    }
+    ui->checkContentFromImage->setExtraSelections(repair_marks);
+}
+
+void MainWindow::on_photoModeCheckBox_toggled(bool checked) {
+    open_settings()->setValue(photo_mode_key, checked);
 }
 
 void MainWindow::show_receipt_code(const QString& path, const QrCodeOutcome& code) {

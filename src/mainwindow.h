@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QTextEdit>
 
 #include <exception>
 #include <memory>
@@ -44,6 +45,7 @@ private slots:
     void on_reloadStoresAction_triggered();
     void on_aboutAction_triggered();
     void on_quitAction_triggered();
+    void on_photoModeCheckBox_toggled(bool checked);
 
 private:
     // The store module file at a selector position, read from a fresh listing;
@@ -78,6 +80,10 @@ private:
     // Paints the editor lines of the goods lines that do not add up and says
     // which text lines they are.
     QString mark_lines_that_do_not_add_up(const Evaluation& evaluation);
+    // Paints the characters of the image page's text that the repair changed
+    // ((position, length) in code points).
+    void mark_repairs(const QString& text,
+                      const std::vector<std::pair<std::size_t, std::size_t>>& changed);
 
     Parser parser;
     std::unique_ptr<Ui::MainWindow> ui;
@@ -92,4 +98,7 @@ private:
     std::optional<long long> photo_total;
     // Whether a photo has been recognised into the image page's editor.
     bool photo_recognised = false;
+    // The repair's marks on the image page's text, kept under the marks of
+    // goods lines that do not add up.
+    QList<QTextEdit::ExtraSelection> repair_marks;
 };
