@@ -50,6 +50,41 @@ std::vector<std::string> receipt(int n) {
     return lines;
 }
 
+// One sumtrail-parse call on all the photos in `mode`, timed, and whether it
+// gave the goods of one call per photo.
+struct Call {
+    double seconds = 0;
+    std::size_t records = 0;
+    bool same = false;
+    std::string err;
+};
+
+Call one_call(const std::string& mode, const std::string& module,
+              const std::vector<std::string>& paths) {
+    const std::vector<std::pair<std::string, std::string>> environment = {{"LC_ALL", "C.UTF-8"}};
+    std::vector<std::string> arguments = {mode, module};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    Call call;
+    const Clock::time_point start = Clock::now();
+    const ProgramRun all = run_program(SUMTRAIL_PARSE_TOOL, arguments, "", environment);
+    call.seconds = seconds_since(start);
+    call.err = all.err;
+    for (char c : all.out)
+        call.records += c == '\n';
+
+    // The same goods as one call per photo, each record behind its photo's name.
+    std::string singles;
+    for (const std::string& path : paths) {
+        const ProgramRun single =
+            run_program(SUMTRAIL_PARSE_TOOL, {mode, module, path}, "", environment);
+        std::istringstream records(single.out);
+        for (std::string record; std::getline(records, record);)
+            singles += path + "," + record + "\n";
+    }
+    call.same = all.out == singles;
+    return call;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,39 +97,29 @@ int main(int argc, char** argv) {
         save_png(render_receipt(receipt(i)), paths.back());
     }
     const std::string module = SUMTRAIL_SOURCE_DIR "/modules/stores/common-layout.json";
-    const std::vector<std::pair<std::string, std::string>> environment = {{"LC_ALL", "C.UTF-8"}};
-
-    std::vector<std::string> arguments = {"--image", module};
-    arguments.insert(arguments.end(), paths.begin(), paths.end());
-    const Clock::time_point one_start = Clock::now();
-    const ProgramRun all = run_program(SUMTRAIL_PARSE_TOOL, arguments, "", environment);
-    const double one_call = seconds_since(one_start);
 
     const Clock::time_point commands_start = Clock::now();
     for (const std::string& path : paths)
-        run_program("/usr/bin/tesseract", {path, "-", "-l", "rus"}, "", environment);
+        run_program("/usr/bin/tesseract", {path, "-", "-l", "rus"}, "", {{"LC_ALL", "C.UTF-8"}});
     const double commands = seconds_since(commands_start);
+    std::printf("%d photos: %d tesseract runs one after another %.2f s\n", photos, photos,
+                commands);
 
-    // The same goods as one call per photo, each record behind its photo's name.
-    std::string singles;
-    for (const std::string& path : paths) {
-        const ProgramRun single =
-            run_program(SUMTRAIL_PARSE_TOOL, {"--image", module, path}, "", environment);
-        std::istringstream records(single.out);
-        for (std::string record; std::getline(records, record);)
-            singles += path + "," + record + "\n";
+    bool met = true;
+    for (const char* mode : {"--image", "--photo"}) {
+        const Call call = one_call(mode, module, paths);
+        const double ratio = call.seconds / commands;
+        std::printf(
+            "one sumtrail-parse %s call %.2f s, ratio %.3f%s; %zu goods records of %d; "
+            "goods identical to %d single runs: %s\n",
+            mode, call.seconds, ratio,
+            std::string(mode) == "--image"
+                ? (ratio <= 0.25 ? " (target at most 0.25: met)" : " (target at most 0.25: MISSED)")
+                : "",
+            call.records, photos * 4, photos, call.same ? "yes" : "NO");
+        if (std::string(mode) == "--image")
+            met = ratio <= 0.25;
+        met = met && call.same;
     }
-
-    const double ratio = one_call / commands;
-    std::size_t records = 0;
-    for (char c : all.out)
-        records += c == '\n';
-    std::printf("%zu goods records of %d written; standard error of the one call:\n%s", records,
-                photos * 4, all.err.c_str());
-    const bool same = all.out == singles;
-    std::printf("%d photos: one sumtrail-parse call %.2f s (exit %d), %d tesseract runs %.2f s\n",
-                photos, one_call, all.exit_code, photos, commands);
-    std::printf("ratio %.3f (target at most 0.25): %s\n", ratio, ratio <= 0.25 ? "met" : "MISSED");
-    std::printf("goods identical to %d single runs: %s\n", photos, same ? "yes" : "NO");
-    return ratio <= 0.25 && same ? 0 : 1;
+    return met ? 0 : 1;
 }

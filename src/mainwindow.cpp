@@ -16,6 +16,7 @@
 #include "parser/module_set.h"
 #include "recognitiondialog.h"
 #include "report.h"
+#include "settings.h"
 #include "utils/module_directory.h"
 
 #include <QActionGroup>
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QStatusTipEvent>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
@@ -45,8 +47,12 @@ const char* const no_goods_line =
 const QString russian_hint = QString::fromUtf8(
     "Интерфейс можно переключить на русский: меню sumtrail → Language / Язык → Русский");
 
-// Editor lines of goods lines that do not add up; the text stays as it is.
+// Editor lines of goods lines that do not add up, and the characters that
+// the repair of a photo's text changed; the text stays as it is.
 const QColor mismatch_colour(255, 224, 224);
+const QColor repair_colour(255, 236, 153);
+
+const char* const photo_mode_key = "recognition/photoMode";
 
 QString file_name(const std::string& path) {
     return QString::fromStdString(path.substr(path.rfind('/') + 1));
@@ -183,6 +189,10 @@ MainWindow::MainWindow(QWidget* parent, const QString& sample_folder)
     languages->addAction(ui->russianAction);
     (language == QLatin1String("ru") ? ui->russianAction : ui->englishAction)->setChecked(true);
     installEventFilter(new KeepStatusMessage(this));
+    {
+        const QSignalBlocker quiet(ui->photoModeCheckBox);
+        ui->photoModeCheckBox->setChecked(open_settings()->value(photo_mode_key, false).toBool());
+    }
     setWindowIcon(app_icon());
     // Dialogs take the application's icon.
     if (QApplication::windowIcon().isNull())
@@ -387,7 +397,7 @@ void MainWindow::on_storeType_currentIndexChanged(int index) {
 void MainWindow::on_parseButton_clicked() {
     clear_status();
     ui->checkContent->setExtraSelections({});
-    ui->checkContentFromImage->setExtraSelections({});
+    ui->checkContentFromImage->setExtraSelections(repair_marks);
 
     const bool image_page = ui->checkType->currentIndex() == 1;
     QPlainTextEdit* editor = image_page ? ui->checkContentFromImage : ui->checkContent;
@@ -510,7 +520,10 @@ Message MainWindow::mark_lines_that_do_not_add_up(const Evaluation& evaluation) 
                                                                   .arg(top.blockNumber() + 1)
                                                                   .arg(bottom.blockNumber() + 1));
     }
-    editor->setExtraSelections(marks);
+    // The lines come under the repair's marks, which stay visible on them.
+    editor->setExtraSelections(marks + (editor == ui->checkContentFromImage
+                                            ? repair_marks
+                                            : QList<QTextEdit::ExtraSelection>()));
     return Message::translate("MainWindow",
                               "%n goods line(s) do not add up to the printed sum (text lines %1)",
                               nullptr, int(mismatches.size()))
@@ -547,17 +560,34 @@ void MainWindow::on_chooseImageButton_clicked() {
     const std::string path = filename.toStdString();
     std::cout << path << std::endl;
     const QString name = QFileInfo(filename).fileName();
+    const bool photo_mode = ui->photoModeCheckBox->isChecked();
+    // Photo mode reads the photo the way the chosen store's module reads it
+    // best; without a store it takes the plain reading.
+    std::string module;
+    if (photo_mode && ui->storeType->currentIndex() >= 0 &&
+        static_cast<std::size_t>(ui->storeType->currentIndex()) < listed_paths.size())
+        module = listed_paths[static_cast<std::size_t>(ui->storeType->currentIndex())];
 
     RecognitionOutcome recognised;
+    PhotoOutcome photo;
     QrCodeOutcome code;
     std::string unavailable;
     RecognitionDialog dialog(this, tr("Recognising the text of %1…").arg(name));
     const bool completed = dialog.run([&](RecognitionProgress& progress) {
         try {
             const RecognitionApi& api = Recognition::api();
-            recognised = api.recognise_text(path, &progress);
-            if (recognised.status == RecognitionStatus::ok && !progress.cancelled())
-                code = api.read_qr_code(path);
+            if (photo_mode) {
+                photo = api.recognise_photo(path, module, &progress);
+                recognised.status = photo.status;
+                recognised.text = photo.repaired_text;
+                recognised.message = photo.message;
+                code.ok = true;
+                code.code = photo.qr_code;
+            } else {
+                recognised = api.recognise_text(path, &progress);
+                if (recognised.status == RecognitionStatus::ok && !progress.cancelled())
+                    code = api.read_qr_code(path);
+            }
         } catch (const std::exception& e) {
             unavailable = e.what();
         }
@@ -587,10 +617,55 @@ void MainWindow::on_chooseImageButton_clicked() {
     ui->pathLabel->setText(tr("Path to image: ") + photo_path);
     const QString text = QString::fromStdString(recognised.text);
     ui->checkContentFromImage->setPlainText(text);
+    repair_marks.clear();
     const int lines = text.split('\n', Qt::SkipEmptyParts).size();
-    tell(Message::translate("MainWindow", "Recognised %n line(s) from %1", nullptr, lines)
-             .arg(name));
+    if (!photo_mode) {
+        ui->checkContentFromImage->setExtraSelections({});
+        tell(Message::translate("MainWindow", "Recognised %n line(s) from %1", nullptr, lines)
+                 .arg(name));
+    } else {
+        mark_repairs(text, photo.changed);
+        const int repaired = static_cast<int>(photo.numbers_repaired);
+        std::vector<Message> parts{
+            Message::translate("MainWindow", "Recognised %n line(s) from %1 in receipt photo mode",
+                               nullptr, lines)
+                .arg(name),
+            repaired == 0
+                ? Message::translate("MainWindow", "No number needed a repair")
+                : Message::translate("MainWindow", "%n number(s) repaired", nullptr, repaired)};
+        if (photo.lines_not_adding_up) {
+            const int wrong = static_cast<int>(*photo.lines_not_adding_up);
+            parts.push_back(wrong == 0
+                                ? Message::translate("MainWindow", "Every goods line adds up")
+                                : Message::translate("MainWindow",
+                                                     "%n goods line(s) still do not add up",
+                                                     nullptr, wrong));
+        }
+        if (photo.too_coarse)
+            parts.push_back(Message::translate("MainWindow",
+                                               "The letters of the photo are too small to read "
+                                               "reliably: take the photo closer"));
+        tell(Message::join(parts, QStringLiteral(". ")));
+    }
     show_receipt_code(filename, code);
+}
+
+void MainWindow::mark_repairs(const QString& text,
+                              const std::vector<std::pair<std::size_t, std::size_t>>& changed) {
+    QTextDocument* document = ui->checkContentFromImage->document();
+    for (const auto& [position, length] : changed) {
+        QTextEdit::ExtraSelection mark;
+        mark.format.setBackground(repair_colour);
+        mark.cursor = QTextCursor(document);
+        mark.cursor.setPosition(utf16_position(text, position));
+        mark.cursor.setPosition(utf16_position(text, position + length), QTextCursor::KeepAnchor);
+        repair_marks << mark;
+    }
+    ui->checkContentFromImage->setExtraSelections(repair_marks);
+}
+
+void MainWindow::on_photoModeCheckBox_toggled(bool checked) {
+    open_settings()->setValue(photo_mode_key, checked);
 }
 
 void MainWindow::show_receipt_code(const QString& path, const QrCodeOutcome& code) {

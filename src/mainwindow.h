@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QTextEdit>
 
 #include <exception>
 #include <memory>
@@ -45,6 +46,7 @@ private slots:
     void on_reloadStoresAction_triggered();
     void on_aboutAction_triggered();
     void on_quitAction_triggered();
+    void on_photoModeCheckBox_toggled(bool checked);
     void on_englishAction_triggered();
     void on_russianAction_triggered();
 
@@ -88,6 +90,10 @@ private:
     // Paints the editor lines of the goods lines that do not add up and says
     // which text lines they are.
     Message mark_lines_that_do_not_add_up(const Evaluation& evaluation);
+    // Paints the characters of the image page's text that the repair changed
+    // ((position, length) in code points).
+    void mark_repairs(const QString& text,
+                      const std::vector<std::pair<std::size_t, std::size_t>>& changed);
 
     Parser parser;
     std::unique_ptr<Ui::MainWindow> ui;
@@ -108,6 +114,9 @@ private:
     // which one.
     bool photo_recognised = false;
     QString photo_path;
+    // The repair's marks on the image page's text, kept under the marks of
+    // goods lines that do not add up.
+    QList<QTextEdit::ExtraSelection> repair_marks;
     // What the status bar says.
     Message status;
 };

@@ -60,8 +60,9 @@ Texts window_texts(const MainWindow& w) {
     Texts texts;
     texts["window title"] = w.windowTitle();
     for (const char* name : {"storeTypeLabel", "checkTypeLabel", "checkContentLabel", "pathLabel",
-                             "chooseImageButton", "label", "parseButton"})
+                             "chooseImageButton", "label", "photoModeCheckBox", "parseButton"})
         texts[name] = w.findChild<QWidget*>(name)->property("text").toString();
+    texts["photoModeCheckBox tooltip"] = w.findChild<QWidget*>("photoModeCheckBox")->toolTip();
     const auto* check_type = w.findChild<QComboBox*>("checkType");
     for (int i = 0; i < check_type->count(); ++i)
         texts["checkType item " + std::to_string(i)] = check_type->itemText(i);
@@ -87,6 +88,10 @@ const Texts english_window = {
     {"pathLabel", "Path to image: "},
     {"chooseImageButton", "Choose"},
     {"label", "Here is recognised check text. Please, edit it if something's wrong:"},
+    {"photoModeCheckBox", "Receipt photo mode"},
+    {"photoModeCheckBox tooltip",
+     "Find the paper, straighten it, even out the light, read the photo several ways and keep the "
+     "reading whose goods add up; numbers that recognition confused are repaired and marked"},
     {"parseButton", "Parse"},
     {"checkType item 0", "Text"},
     {"checkType item 1", "Image (OCR)"},
@@ -108,6 +113,11 @@ const Texts russian_window = {
     {"pathLabel", "Путь к фото: "},
     {"chooseImageButton", "Выбрать"},
     {"label", "Распознанный текст чека. Исправьте, если что-то не так:"},
+    {"photoModeCheckBox", "Режим фото чека"},
+    {"photoModeCheckBox tooltip",
+     "Найти чек на фото, выпрямить его, выровнять освещение, прочитать фото несколькими способами "
+     "и оставить прочтение, в котором позиции сходятся; числа, которые распознавание спутало, "
+     "исправляются и выделяются"},
     {"parseButton", "Разобрать"},
     {"checkType item 0", "Текст"},
     {"checkType item 1", "Фото чека"},
@@ -735,9 +745,9 @@ TEST_F(Language, RussianTextsFitTheirWidgets) {
     start();
     russian();
     QApplication::processEvents();
-    expect_texts_fit(window.get(),
-                     {"storeTypeLabel", "checkTypeLabel", "checkType", "checkContentLabel",
-                      "pathLabel", "chooseImageButton", "label", "parseButton"});
+    expect_texts_fit(window.get(), {"storeTypeLabel", "checkTypeLabel", "checkType",
+                                    "checkContentLabel", "pathLabel", "chooseImageButton", "label",
+                                    "photoModeCheckBox", "parseButton"});
     // The menu bar is laid out by the toolkit; the menu must not be wider than
     // the window.
     EXPECT_LE(widget<QMenu>("menusumtrail")->sizeHint().width(), window->width());

@@ -183,8 +183,8 @@ TEST(ParseTool, HelpExplainsUsageAndEveryExitCode) {
     const ProgramRun run = parse({"--help"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--image] [--check] "
-                           "[--jobs N] MODULE.json|DIR RECEIPT...\n"),
+    EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--image] [--photo] "
+                           "[--check] [--jobs N] MODULE.json|DIR RECEIPT...\n"),
               std::string::npos);
     for (int code = 0; code <= 7; ++code)
         EXPECT_NE(run.out.find("\n  " + std::to_string(code) + "  "), std::string::npos)

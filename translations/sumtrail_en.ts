@@ -87,6 +87,27 @@
             <numerusform>%n store modules listed</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Recognised %n line(s) from %1 in receipt photo mode</source>
+        <translation>
+            <numerusform>Recognised %n line from %1 in receipt photo mode</numerusform>
+            <numerusform>Recognised %n lines from %1 in receipt photo mode</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n number(s) repaired</source>
+        <translation>
+            <numerusform>%n number repaired</numerusform>
+            <numerusform>%n numbers repaired</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n goods line(s) still do not add up</source>
+        <translation>
+            <numerusform>%n goods line still does not add up</numerusform>
+            <numerusform>%n goods lines still do not add up</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>OutputDialog</name>

@@ -311,6 +311,50 @@
         <source>No goods found with «%1»</source>
         <translation>Модуль «%1» не нашёл товаров</translation>
     </message>
+    <message>
+        <source>Find the paper, straighten it, even out the light, read the photo several ways and keep the reading whose goods add up; numbers that recognition confused are repaired and marked</source>
+        <translation>Найти чек на фото, выпрямить его, выровнять освещение, прочитать фото несколькими способами и оставить прочтение, в котором позиции сходятся; числа, которые распознавание спутало, исправляются и выделяются</translation>
+    </message>
+    <message>
+        <source>Receipt photo mode</source>
+        <translation>Режим фото чека</translation>
+    </message>
+    <message numerus="yes">
+        <source>Recognised %n line(s) from %1 in receipt photo mode</source>
+        <translation>
+            <numerusform>Распознана %n строка из %1 в режиме фото чека</numerusform>
+            <numerusform>Распознаны %n строки из %1 в режиме фото чека</numerusform>
+            <numerusform>Распознано %n строк из %1 в режиме фото чека</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No number needed a repair</source>
+        <translation>Ни одно число не пришлось исправлять</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n number(s) repaired</source>
+        <translation>
+            <numerusform>Исправлено %n число</numerusform>
+            <numerusform>Исправлено %n числа</numerusform>
+            <numerusform>Исправлено %n чисел</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Every goods line adds up</source>
+        <translation>Все позиции сходятся</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n goods line(s) still do not add up</source>
+        <translation>
+            <numerusform>%n позиция всё ещё не сходится</numerusform>
+            <numerusform>%n позиции всё ещё не сходятся</numerusform>
+            <numerusform>%n позиций всё ещё не сходятся</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The letters of the photo are too small to read reliably: take the photo closer</source>
+        <translation>Буквы на фото слишком мелкие, чтобы надёжно их прочитать: снимите чек ближе</translation>
+    </message>
 </context>
 <context>
     <name>OutputDialog</name>

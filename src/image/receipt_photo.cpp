@@ -152,6 +152,14 @@ const std::vector<PhotoVariant>& ReceiptPhoto::variants() {
 }
 
 PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress* progress) const {
+    return recognise(std::vector<const StoreModule*>{module}, progress);
+}
+
+PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
+                                  RecognitionProgress* progress) const {
+    // Without modules the texts are repaired without one, as with a null one.
+    const std::vector<const StoreModule*> modules =
+        given.empty() ? std::vector<const StoreModule*>{nullptr} : given;
     RecognitionProgress own;
     RecognitionProgress& shared = progress != nullptr ? *progress : own;
     const std::vector<PhotoVariant>& all = variants();
@@ -232,19 +240,23 @@ PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress
         }
     }
 
+    // One reading per variant and module, variant by variant.
     std::vector<std::optional<Reading>> readings;
     std::vector<std::optional<Evaluation>> evaluations;
     for (const std::optional<std::string>& text : texts) {
-        readings.push_back(text
-                               ? std::optional<Reading>(read(module, *text, out.code_total_kopecks))
-                               : std::nullopt);
-        evaluations.push_back(readings.back() ? readings.back()->evaluation : std::nullopt);
+        for (const StoreModule* module : modules) {
+            readings.push_back(
+                text ? std::optional<Reading>(read(module, *text, out.code_total_kopecks))
+                     : std::nullopt);
+            evaluations.push_back(readings.back() ? readings.back()->evaluation : std::nullopt);
+        }
     }
-    // The plain variant, last, is the one to fall back on.
+    // The plain variant, last, with the first module is the one to fall back on.
     const std::optional<std::size_t> read_best = best_reading(evaluations);
-    const std::size_t best = read_best.value_or(all.size() - 1);
-    out.text = texts[best].value_or(std::string());
-    out.variant = all[best];
+    const std::size_t best = read_best.value_or((all.size() - 1) * modules.size());
+    out.text = texts[best / modules.size()].value_or(std::string());
+    out.variant = all[best / modules.size()];
+    out.module = best % modules.size();
     if (readings[best])
         out.repair = readings[best]->repair;
     if (read_best)

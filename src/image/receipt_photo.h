@@ -35,6 +35,8 @@ struct PhotoText {
     // How the store module read the repaired text; no value without a module
     // or when no variant's text gave goods.
     std::optional<Evaluation> evaluation;
+    // Which of the modules given read it so (0 with one module).
+    std::size_t module = 0;
     // Whether the paper was found and straightened.
     bool paper_found = false;
     // The height of a capital letter on the photo, in its own pixels.
@@ -67,6 +69,12 @@ public:
     // or the engine does not start, ImageTooLarge (image/image_size.h) for an
     // image too large to recognise, RecognitionCancelled after a cancel.
     PhotoText recognise(const StoreModule* module, RecognitionProgress* progress = nullptr) const;
+    // The same with several store modules, for a receipt whose store is not
+    // known: each variant's text is repaired and read with each module, and
+    // the pair that reads best is kept (ties: the earlier variant, then the
+    // earlier module). `module` of the result says which.
+    PhotoText recognise(const std::vector<const StoreModule*>& modules,
+                        RecognitionProgress* progress = nullptr) const;
 
     // The variants recognise() runs, the plain one last.
     static const std::vector<PhotoVariant>& variants();

@@ -4,9 +4,12 @@
 #include "image/qrcode.h"
 #include "image/receipt_photo.h"
 #include "parser/module.h"
+#include "parser/module_set.h"
 #include "utils/utils.h"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -36,20 +39,32 @@ QrCodeOutcome read_code(const std::string& path) {
     return outcome;
 }
 
+// The store module file at `path`, or every entry of the directory at `path`
+// in file-name order; none for an empty path.
+std::vector<std::string> module_files(const std::string& path) {
+    std::error_code error;
+    if (path.empty())
+        return {};
+    if (!std::filesystem::is_directory(path, error))
+        return {path};
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 PhotoOutcome recognise_photo(const std::string& path, const std::string& module_path,
                              RecognitionProgress* progress) {
     PhotoOutcome outcome;
     try {
-        std::unique_ptr<StoreModule> module;
-        if (!module_path.empty()) {
-            try {
-                module = std::make_unique<StoreModule>(module_path);
-            } catch (const std::exception&) {
-                // The window reports a broken module when it parses; the
-                // photo is read without one.
-            }
-        }
-        const PhotoText photo = ReceiptPhoto(path).recognise(module.get(), progress);
+        // The window reports a broken module when it parses; the photo is
+        // read without it.
+        const ModuleSet set = load_store_modules(module_files(module_path));
+        std::vector<const StoreModule*> modules;
+        for (const StoreModule& module : set.modules)
+            modules.push_back(&module);
+        const PhotoText photo = ReceiptPhoto(path).recognise(modules, progress);
         outcome.text = photo.text;
         outcome.repaired_text = to_utf8(photo.repair.text);
         for (const TextMatch& change : photo.repair.changed)

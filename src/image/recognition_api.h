@@ -58,8 +58,9 @@ struct RecognitionApi {
     RecognitionOutcome (*recognise_text)(const std::string& path, RecognitionProgress* progress);
     QrCodeOutcome (*read_qr_code)(const std::string& path);
     // Receipt photo mode: the variant that the store module file at
-    // `module_path` reads best by the receipt's arithmetic; with an empty path,
-    // or a module that does not load, the plain variant.
+    // `module_path` reads best by the receipt's arithmetic, or the best of
+    // every module in it when it is a directory; with an empty path, or no
+    // module that loads, the plain variant.
     PhotoOutcome (*recognise_photo)(const std::string& path, const std::string& module_path,
                                     RecognitionProgress* progress);
 };

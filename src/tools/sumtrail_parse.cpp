@@ -51,7 +51,7 @@ enum ExitCode : int {
 const char* const program = "sumtrail-parse";
 
 const char* const help_text =
-    R"(Usage: sumtrail-parse [--header] [--total] [--image] [--check] [--jobs N] MODULE.json|DIR RECEIPT...
+    R"(Usage: sumtrail-parse [--header] [--total] [--image] [--photo] [--check] [--jobs N] MODULE.json|DIR RECEIPT...
 
 Parses each RECEIPT with the store module MODULE.json and prints the goods as
 comma-separated text to standard output, exactly as sumtrail's export dialog
@@ -74,6 +74,11 @@ Options:
   --total    end with the line "Total: " and the receipts' total
   --image    each RECEIPT is a photo of the receipt; its text is recognised as
              on sumtrail's image page (tesseract, Russian language data)
+  --photo    each RECEIPT is a phone photo of the receipt, read in receipt
+             photo mode (implies --image): the paper found and straightened,
+             the lighting flattened, several readings of which the store
+             module's arithmetic picks the best, and numbers that recognition
+             confused repaired by each goods line's arithmetic
   --check    exit with code 7 when the goods do not add up to the receipt's
              own total, or a goods line not to its printed sum
   --jobs N   recognise up to N photos at a time (default: the number of cores)
@@ -124,6 +129,7 @@ struct Arguments {
     bool header = false;
     bool total = false;
     bool image = false;
+    bool photo = false;
     bool check = false;
     unsigned jobs = 0;
     std::string module;
@@ -161,6 +167,8 @@ Arguments parse_arguments(int argc, char** argv) {
             arguments.total = true;
         else if (argument == "--image")
             arguments.image = true;
+        else if (argument == "--photo")
+            arguments.image = arguments.photo = true;
         else if (argument == "--check")
             arguments.check = true;
         else if (argument == "--jobs" && i + 1 < argc)
@@ -183,7 +191,8 @@ Arguments parse_arguments(int argc, char** argv) {
     const auto stdin_count =
         std::count(arguments.receipts.begin(), arguments.receipts.end(), std::string("-"));
     if (arguments.image && stdin_count > 0)
-        throw Failure{exit_usage, "--image needs the path of an image file, not \"-\""};
+        throw Failure{exit_usage, std::string(arguments.photo ? "--photo" : "--image") +
+                                      " needs the path of an image file, not \"-\""};
     if (stdin_count > 1)
         throw Failure{exit_usage, "standard input \"-\" can be read only once"};
     return arguments;
@@ -239,18 +248,47 @@ std::wstring receipt_text(const std::string& bytes, const std::string& path) {
     return edited;
 }
 
-// A receipt's text, and for a photo the total in its QR code.
+// A receipt's text, and for a photo the total in its QR code and what
+// receipt photo mode has to say of it.
 struct ReceiptInput {
     std::wstring text;
     std::optional<long long> code_total;
+    std::vector<std::string> notes;
 };
+
+std::optional<long long> code_total(const std::optional<std::string>& code) {
+    try {
+        if (code)
+            return ReceiptCode::parse(*code).total_kopecks;
+    } catch (const std::exception&) {
+        // A code that is not a receipt's says nothing of its total.
+    }
+    return std::nullopt;
+}
+
+ReceiptInput read_photo(const RecognitionApi& api, const Arguments& arguments,
+                        const std::string& receipt) {
+    const PhotoOutcome photo = api.recognise_photo(receipt, arguments.module, nullptr);
+    if (photo.status != RecognitionStatus::ok)
+        throw Failure{exit_receipt, photo.message};
+    ReceiptInput input;
+    input.text = receipt_text(photo.repaired_text, receipt);
+    input.code_total = code_total(photo.qr_code);
+    input.notes.push_back("receipt photo mode: " + photo.variant + "; " +
+                          std::to_string(photo.numbers_repaired) +
+                          (photo.numbers_repaired == 1 ? " number repaired" : " numbers repaired"));
+    if (photo.too_coarse)
+        input.notes.push_back("the letters of the photo are too small to read reliably; take "
+                              "the photo closer");
+    return input;
+}
 
 ReceiptInput read_receipt(const Arguments& arguments, const std::string& receipt) {
     if (!arguments.image && receipt == "-")
-        return {receipt_text(read_all(stdin, receipt), receipt), std::nullopt};
+        return {receipt_text(read_all(stdin, receipt), receipt), std::nullopt, {}};
     if (!arguments.image) {
         const File file = open_file(receipt, exit_receipt, "receipt");
-        return {receipt_text(read_all(file.get(), receipt), receipt), std::nullopt};
+        return {receipt_text(read_all(file.get(), receipt), receipt), std::nullopt, {}};
     }
     // A file that cannot be opened gets the system's reason, and the image
     // loader no warning of its own on standard error.
@@ -261,18 +299,16 @@ ReceiptInput read_receipt(const Arguments& arguments, const std::string& receipt
     } catch (const std::exception& e) {
         throw Failure{exit_receipt, e.what()};
     }
+    if (arguments.photo)
+        return read_photo(*api, arguments, receipt);
     const RecognitionOutcome recognised = api->recognise_text(receipt, nullptr);
     if (recognised.status != RecognitionStatus::ok)
         throw Failure{exit_receipt, recognised.message};
     ReceiptInput input;
     input.text = receipt_text(recognised.text, receipt);
     const QrCodeOutcome code = api->read_qr_code(receipt);
-    try {
-        if (code.ok && code.code)
-            input.code_total = ReceiptCode::parse(*code.code).total_kopecks;
-    } catch (const std::exception&) {
-        // A code that is not a receipt's says nothing of its total.
-    }
+    if (code.ok)
+        input.code_total = code_total(code.code);
     return input;
 }
 
@@ -389,6 +425,7 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
                                               "\": " + *problem};
         }
         outcome.check = evaluation.check();
+        outcome.notes = input.notes;
         if (modules.from_directory)
             outcome.notes.push_back("read with \"" + display_name(*module) + "\" (" +
                                     module->get_path() + "): " + describe_fit(evaluation));

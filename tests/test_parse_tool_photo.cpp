@@ -1,0 +1,120 @@
+// sumtrail-parse in receipt photo mode, on photos of the register layouts:
+// with the layout's module, with the folder of all shipped modules, and many
+// photos at once side by side.
+#include "support/receipt_photo.h"
+#include "support/run_program.h"
+#include "support/temp_home.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string tool = SUMTRAIL_PARSE_TOOL;
+const std::string modules = SUMTRAIL_SAMPLE_MODULES;
+
+ProgramRun parse(const std::vector<std::string>& arguments) {
+    return run_program(tool, arguments, "", {{"LC_ALL", "C.UTF-8"}});
+}
+
+PhotoKind phone() {
+    PhotoKind k;
+    k.name = "phone";
+    k.font = "DejaVu Sans Mono";
+    k.text_px = 26;
+    k.rotation_deg = 4;
+    k.perspective = 0.06;
+    k.shadow = 0.35;
+    k.table = true;
+    k.blur_px = 1.0;
+    k.jpeg_quality = 85;
+    k.noise = 3;
+    k.seed = 2;
+    return k;
+}
+
+// The CSV records the default columns give for the printed goods.
+std::string expected_records(const PhotoReceipt& receipt) {
+    std::string records;
+    for (const PrintedGoods& g : receipt.goods) {
+        char numbers[128];
+        const double price = std::stod(g.price);
+        const double quantity = std::stod(g.quantity);
+        std::snprintf(numbers, sizeof numbers, ",%f,%f,TODO,", price, quantity);
+        const bool quoted = g.name.find_first_of(",\"") != std::string::npos;
+        records += quoted ? "\"" + g.name + "\"" : g.name;
+        records += numbers;
+        records += "\n";
+    }
+    return records;
+}
+
+// The records without their last field: the line total is price times
+// quantity in floating point, not the printed sum.
+std::string without_totals(const std::string& csv) {
+    std::istringstream lines(csv);
+    std::string out;
+    for (std::string line; std::getline(lines, line);)
+        out += line.substr(0, line.rfind(',') + 1) + "\n";
+    return out;
+}
+
+class ParseToolPhoto : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    std::string photo(const std::string& name) {
+        const std::string path = dir.path().toStdString() + "/" + name + ".jpg";
+        save_receipt_photo(photo_receipt(name), phone(), path);
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ParseToolPhoto, ReadsAPhonePhotoWithItsLayoutsModuleOrTheFolderOfAll) {
+    const std::string path = photo("e_numbered");
+    const std::string expected = expected_records(photo_receipt("e_numbered"));
+
+    const ProgramRun with_module = parse({"--photo", modules + "/numbered-lines.json", path});
+    EXPECT_EQ(with_module.exit_code, 0) << with_module.err;
+    EXPECT_EQ(without_totals(with_module.out), expected);
+    EXPECT_NE(with_module.err.find("sumtrail-parse: receipt photo mode: "), std::string::npos)
+        << with_module.err;
+
+    const ProgramRun with_folder = parse({"--photo", modules, path});
+    EXPECT_EQ(with_folder.exit_code, 0) << with_folder.err;
+    EXPECT_EQ(without_totals(with_folder.out), expected);
+    EXPECT_NE(with_folder.err.find("read with \"Чек: нумерованные строки\""), std::string::npos)
+        << with_folder.err;
+
+    // The plain engine call on the same photo finds no goods.
+    const ProgramRun plain = parse({"--image", modules + "/numbered-lines.json", path});
+    EXPECT_EQ(plain.exit_code, 6) << plain.err;
+}
+
+TEST_F(ParseToolPhoto, ManyPhotosSideBySideGiveWhatSingleRunsGive) {
+    std::vector<std::string> photos;
+    for (const char* name : {"a_two_lines", "c_discounter", "e_numbered", "b_three_lines"})
+        photos.push_back(photo(name));
+    std::string singles;
+    for (const std::string& path : photos) {
+        const ProgramRun one = parse({"--photo", modules, path});
+        std::istringstream records(one.out);
+        for (std::string record; std::getline(records, record);)
+            singles += path + "," + record + "\n";
+    }
+    std::vector<std::string> arguments = {"--photo", "--jobs", "4", modules};
+    arguments.insert(arguments.end(), photos.begin(), photos.end());
+    const ProgramRun all = parse(arguments);
+    EXPECT_EQ(all.out, singles);
+    EXPECT_FALSE(all.out.empty());
+}
+
+} // namespace

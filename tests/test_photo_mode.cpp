@@ -1,0 +1,107 @@
+// Receipt photo mode on the image page, on the real engine: off by default and
+// remembered; when on, Choose reads the photo the way the chosen store's
+// module reads it best, shows the repaired text and marks what the repair
+// changed.
+#include "support/receipt_photo.h"
+#include "support/window_test.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const std::string modules = SUMTRAIL_SAMPLE_MODULES;
+
+PhotoKind phone() {
+    PhotoKind k;
+    k.name = "phone";
+    k.font = "DejaVu Sans Mono";
+    k.text_px = 26;
+    k.rotation_deg = 4;
+    k.perspective = 0.06;
+    k.shadow = 0.35;
+    k.table = true;
+    k.blur_px = 1.0;
+    k.jpeg_quality = 85;
+    k.noise = 3;
+    k.seed = 2;
+    return k;
+}
+
+class PhotoMode : public WindowTest {
+protected:
+    QCheckBox* photo_mode() const { return widget<QCheckBox>("photoModeCheckBox"); }
+    QPlainTextEdit* image_page() const { return widget<QPlainTextEdit>("checkContentFromImage"); }
+
+    void choose(const std::string& path) {
+        widget<QComboBox>("checkType")->setCurrentIndex(1);
+        answer_file_chooser(QString::fromStdString(path));
+        testing::internal::CaptureStdout();
+        widget<QPushButton>("chooseImageButton")->click();
+        testing::internal::GetCapturedStdout();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(PhotoMode, OffByDefaultAndRememberedBetweenStarts) {
+    open();
+    EXPECT_EQ(photo_mode()->text(), "Receipt photo mode");
+    EXPECT_FALSE(photo_mode()->isChecked());
+    photo_mode()->setChecked(true);
+    open();
+    EXPECT_TRUE(photo_mode()->isChecked());
+    photo_mode()->setChecked(false);
+    open();
+    EXPECT_FALSE(photo_mode()->isChecked());
+}
+
+TEST_F(PhotoMode, ChooseShowsTheRepairedTextWithTheRepairsMarked) {
+    std::filesystem::create_directories(home.stores());
+    std::filesystem::copy_file(modules + "/numbered-lines.json",
+                               home.stores() + "/numbered-lines.json");
+    const std::string path = dir.path().toStdString() + "/receipt.jpg";
+    save_receipt_photo(photo_receipt("e_numbered"), phone(), path);
+    open();
+    photo_mode()->setChecked(true);
+    choose(path);
+
+    const QString said = status();
+    EXPECT_TRUE(said.startsWith("Recognised ")) << said.toStdString();
+    EXPECT_TRUE(said.contains(" from receipt.jpg in receipt photo mode. ")) << said.toStdString();
+    EXPECT_TRUE(said.contains(" repaired") || said.contains("No number needed a repair"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("Every goods line adds up")) << said.toStdString();
+    EXPECT_EQ(widget<QLabel>("pathLabel")->text().toStdString(), "Path to image: " + path);
+
+    // The marks paint changed characters and leave the text as it is.
+    const QString text = image_page()->toPlainText();
+    const QList<QTextEdit::ExtraSelection> marks = image_page()->extraSelections();
+    for (const QTextEdit::ExtraSelection& mark : marks) {
+        EXPECT_TRUE(mark.cursor.hasSelection());
+        EXPECT_LE(mark.cursor.selectionEnd(), text.size());
+    }
+
+    // The text reads with the store: every goods line of the photo comes out.
+    int goods = -1;
+    const QPointer<QTimer> answer = when_modal<OutputDialog>([&goods](OutputDialog* d) {
+        goods = d->findChild<QLabel*>("summaryLabel")->text().section(' ', 0, 0).toInt();
+        d->reject();
+    });
+    testing::internal::CaptureStderr();
+    widget<QPushButton>("parseButton")->click();
+    testing::internal::GetCapturedStderr();
+    delete answer;
+    EXPECT_EQ(goods, static_cast<int>(photo_receipt("e_numbered").goods.size()));
+    EXPECT_EQ(image_page()->extraSelections().size(), marks.size())
+        << "Parse keeps the repair's marks";
+}
+
+} // namespace
