@@ -88,7 +88,9 @@ std::string command_text(const std::string& path) {
     QProcess tesseract;
     tesseract.start(QStringLiteral("tesseract"),
                     {QString::fromStdString(path), "-", "-l", "rus", "--oem", "1", "--psm", "3"});
-    if (!tesseract.waitForFinished(60000) || tesseract.exitStatus() != QProcess::NormalExit ||
+    // No deadline of its own: on a loaded machine the command may take minutes,
+    // and the suite's timeout ends a command that hangs.
+    if (!tesseract.waitForFinished(-1) || tesseract.exitStatus() != QProcess::NormalExit ||
         tesseract.exitCode() != 0)
         throw std::runtime_error("the tesseract command failed on " + path);
     std::string text = tesseract.readAllStandardOutput().toStdString();
