@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"an empty caret once", L"^", L"ab\ncd", {{0, 0}}},
         Rule{"an empty dollar once", L"$", L"ab\ncd\n", {{6, 0}}},
         Rule{"line ends anchor with a look-ahead", L"[a-z]+(?=\n|$)", L"ab\ncd", {{0, 2}, {3, 2}}},
-        Rule{"word boundaries", L"\\bTea\\b", L"Tea Teapot", {{0, 3}}}));
+        Rule{"word boundaries", L"\\bTea\\b", L"Tea Teapot", {{0, 3}}},
+        Rule{"\\Z before the line ends that end the text", L"a\\Z", L"a\r\n", {{0, 1}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Dot, MatchingRule,
