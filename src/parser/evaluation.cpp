@@ -58,8 +58,7 @@ bool reads_better(const Evaluation& a, const Evaluation& b) {
     return rank(a) > rank(b);
 }
 
-std::optional<std::size_t>
-best_reading(const std::vector<std::optional<Evaluation>>& evaluations) {
+std::optional<std::size_t> best_reading(const std::vector<std::optional<Evaluation>>& evaluations) {
     std::optional<std::size_t> best;
     for (std::size_t i = 0; i < evaluations.size(); ++i) {
         const std::optional<Evaluation>& e = evaluations[i];

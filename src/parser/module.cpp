@@ -111,7 +111,7 @@ std::optional<std::string> StoreModule::parse_total(std::wstring str) const {
 
 const std::vector<std::string>& StoreModule::pattern_keys() {
     static const std::vector<std::string> keys = {
-        "check_start_regex", "check_end_regex",   "goods_name_regex", "goods_price_regex",
+        "check_start_regex",    "check_end_regex", "goods_name_regex", "goods_price_regex",
         "goods_quantity_regex", "goods_sum_regex", "check_total_regex"};
     return keys;
 }

@@ -54,7 +54,8 @@ constexpr PCRE2_SIZE jit_stack_start = 32 * 1024;
 constexpr PCRE2_SIZE jit_stack_max = 64 * 1024 * 1024;
 constexpr std::uint32_t heap_limit_kib = 64 * 1024;
 
-// Group names may repeat, as they could before.
+// Group names may repeat, as they could before; the offset limit is what
+// bounds a window of start positions.
 constexpr std::uint32_t compile_options = PCRE2_DOLLAR_ENDONLY | PCRE2_DUPNAMES | PCRE2_NEVER_UTF |
                                           PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C |
                                           PCRE2_USE_OFFSET_LIMIT | PCRE2_NO_AUTO_POSSESS;

@@ -600,6 +600,8 @@ private:
             outer.push_back(flags);
             set.case_changed = refold;
             flags = set;
+            if (refold)
+                emit_repeatable_nothing(from);
         } else {
             if (!folding.empty())
                 emit(L"(?" + folding + L")", from);

@@ -9,7 +9,8 @@ std::vector<FieldMatch> field_matches(const StoreModule& module, GoodsField fiel
                                       const std::wstring& body, std::size_t offset) {
     std::vector<FieldMatch> found;
     for (const TextMatch& m : module.goods_matches(field, body))
-        found.push_back({offset + m.position, m.length, to_utf8(body.substr(m.position, m.length))});
+        found.push_back(
+            {offset + m.position, m.length, to_utf8(body.substr(m.position, m.length))});
     return found;
 }
 
