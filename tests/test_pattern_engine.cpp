@@ -120,6 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"an empty look-ahead at each place", L"(?=a)", L"aa", {{0, 0}, {1, 0}}},
         Rule{"a non-empty match where an empty one was", L"|a", L"a", {{0, 0}, {0, 1}, {1, 0}}}));
 
+// --- Syntax only the old engine read, still read -------------------------
+
+class AcceptedBefore : public testing::TestWithParam<std::wstring> {};
+
+TEST_P(AcceptedBefore, StillCompiles) {
+    ASSERT_EQ(boost_matches(GetParam(), L"").kind, BoostOutcome::Kind::matched);
+    EXPECT_NO_THROW(Pattern{GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Syntax, AcceptedBefore,
+                         testing::Values(L"a{ 1 , 2 }", L"a{+2}", L"a{2,-1}", L"[a-\\d]", L"[\\Q]",
+                                         L"\\Qa.b", L"\\E", L"\\o", L"\\u\\l\\h",
+                                         L"a(?#unterminated", L"(?<n>a)(?<n>b)", L"a*?+", L"(?i)*a",
+                                         L"(?i)a|?b", L"(?i:+a)", L"[[.a.]]", L"\\x{+41}",
+                                         L"a++(?#c)"));
+
 // --- The same matches as before, on the shipped modules -------------------
 
 std::vector<std::string> files_in(const std::string& directory, const std::string& extension) {
