@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Syntax, AcceptedBefore,
                                          L"\\Qa.b", L"\\E", L"\\o", L"\\u\\l\\h",
                                          L"a(?#unterminated", L"(?<n>a)(?<n>b)", L"a*?+", L"(?i)*a",
                                          L"(?i)a|?b", L"(?i:+a)", L"[[.a.]]", L"\\x{+41}",
-                                         L"a++(?#c)"));
+                                         L"a++(?#c)", L"(a)?(?(1){1,2}+a)"));
 
 // --- The same matches as before, on the shipped modules -------------------
 

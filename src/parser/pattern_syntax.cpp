@@ -549,6 +549,22 @@ private:
             i = close == std::wstring::npos ? in.size() : close + 1;
             return;
         }
+        if (at(1) == L'?' && at(2) == L'(' && at(3) != L'?') {
+            // A condition on a group or a recursion, "(?(1)", "(?(<name>)",
+            // "(?(R)": as written. The old engine let a possessive repeat follow
+            // it (repeating nothing).
+            const std::size_t close = in.find(L')', i + 3);
+            if (close == std::wstring::npos) {
+                emit_rest_as_written(from);
+                return;
+            }
+            emit(std::wstring_view(&in[i], close + 1 - i), from);
+            i = close + 1;
+            outer.push_back(flags);
+            flags.case_changed = false;
+            emit_repeatable_nothing(from);
+            return;
+        }
         if (at(1) == L'?' && flag_group())
             return;
         if (at(1) == L'*')
