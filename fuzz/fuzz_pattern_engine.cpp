@@ -11,8 +11,10 @@
 // characters are those that the rules of store patterns treat differently:
 // line ends of every kind, blanks, Cyrillic and Latin letters of both cases,
 // digits, combining marks and characters beyond the first plane. Left out are
-// the constructs whose differences the module guide documents (\X, \Z,
-// collating element names, repeat counts above 65535).
+// what the module guide documents as changed: \X, \Z, collating elements by
+// name, recursion, conditions on groups that do not exist, and the characters
+// beyond U+FFFF that the old engine took for line ends; patterns it hung on or
+// read wrongly in the ways the guide names are skipped below.
 #include "parser/pattern.h"
 #include "parser/pattern_syntax.h"
 #include "reference/boost_pattern.h"
