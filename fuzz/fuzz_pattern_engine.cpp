@@ -282,6 +282,22 @@ std::string shown(const std::vector<TextMatch>& matches) {
     return out.empty() ? "no match" : out;
 }
 
+// The old engine never returns from compiling a comment right after a
+// possessive repeat ("a++(?#c)b", also with blanks between in free-spacing
+// mode), so there is nothing to compare with.
+bool comment_after_possessive_repeat(const std::wstring& pattern) {
+    for (std::size_t at = pattern.find(L"(?#"); at != std::wstring::npos;
+         at = pattern.find(L"(?#", at + 1)) {
+        std::size_t before = at;
+        while (before > 0 && (pattern[before - 1] == L' ' ||
+                              (pattern[before - 1] >= L'\t' && pattern[before - 1] <= L'\r')))
+            --before;
+        if (before > 0 && pattern[before - 1] == L'+')
+            return true;
+    }
+    return false;
+}
+
 // PCRE2 refuses repeat counts above 65535, where the old engine took any.
 bool has_big_number(const std::wstring& pattern) {
     unsigned long value = 0;
@@ -349,9 +365,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (++k; k < size; ++k)
         text += alphabet[data[k] % std::size(alphabet)];
 
-    // The old engine never returns from compiling a comment right after a
-    // possessive repeat ("a++(?#c)b"), so there is nothing to compare with.
-    if (pattern.find(L"+(?#") != std::wstring::npos)
+    if (comment_after_possessive_repeat(pattern))
         return 0;
     if (has_big_number(pattern))
         return 0;
