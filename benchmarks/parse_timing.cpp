@@ -1,7 +1,8 @@
 // parse_timing MODULE.json RECEIPT...: how long Parser::parse takes on each
 // receipt (a UTF-8 file), for parse_vs_python.py to set beside Python's `re`.
 // One line per receipt: its size in bytes, the number of goods, the number of
-// timed parses and the median time of one parse in milliseconds. The receipt is
+// timed parses and the shortest time of one parse in milliseconds (other work on
+// the machine only ever adds to a time). The receipt is
 // read and converted to wide text once, outside the timing, and the module is
 // loaded once: what is timed is what the window's Parse button runs.
 #include "parser/parser.h"
@@ -25,20 +26,19 @@ std::string read_bytes(const char* path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// At least five parses and half a second, after one that warms the caches.
-double median_ms(Parser& parser, const std::wstring& text, std::size_t& goods, int& runs) {
+// At least ten parses and a second, after one that warms the caches.
+double best_ms(Parser& parser, const std::wstring& text, std::size_t& goods, int& runs) {
     using clock = std::chrono::steady_clock;
     goods = parser.parse(text).size();
     std::vector<double> times;
     const clock::time_point start = clock::now();
-    while (times.size() < 5 || clock::now() - start < std::chrono::milliseconds(500)) {
+    while (times.size() < 10 || clock::now() - start < std::chrono::seconds(1)) {
         const clock::time_point before = clock::now();
         goods = parser.parse(text).size();
         times.push_back(std::chrono::duration<double, std::milli>(clock::now() - before).count());
     }
     runs = static_cast<int>(times.size());
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
+    return *std::min_element(times.begin(), times.end());
 }
 
 } // namespace
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
             const std::wstring text = from_utf8(bytes);
             std::size_t goods = 0;
             int runs = 0;
-            const double ms = median_ms(parser, text, goods, runs);
+            const double ms = best_ms(parser, text, goods, runs);
             std::printf("%zu %zu %d %.6f\n", bytes.size(), goods, runs, ms);
         }
     } catch (const std::exception& e) {

@@ -13,8 +13,9 @@ module, the way Parser::parse does it: cut the body out with the start and end
 patterns, collect every match of the name, price and quantity patterns, and
 when the counts agree read the numbers and pair them up. The C++ side is
 benchmarks/parse_timing (the receipt already in memory as wide text); the
-Python side runs here on the text as a str. Each time is the median of at least
-five parses and half a second of them.
+Python side runs here on the text as a str. Each time is the shortest of at
+least ten parses and a second of them: other work on the machine only
+ever adds to a time.
 
 The parser must be faster at every size, and its cost per kilobyte must stay
 flat from 64 KB to 1 MB (within 25 %); the script says whether it is and exits
@@ -36,7 +37,6 @@ import argparse
 import json
 import os
 import re
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -131,15 +131,15 @@ class Module:
         return [(n, number(p), number(q)) for n, p, q in zip(names, prices, quantities)]
 
 
-def median_ms(parse, text):
+def best_ms(parse, text):
     parse(text)
     times = []
     started = time.perf_counter()
-    while len(times) < 5 or time.perf_counter() - started < 0.5:
+    while len(times) < 10 or time.perf_counter() - started < 1:
         before = time.perf_counter()
         goods = parse(text)
         times.append((time.perf_counter() - before) * 1000)
-    return statistics.median(times), len(goods)
+    return min(times), len(goods)
 
 
 def receipt_of(kilobytes):
@@ -188,7 +188,7 @@ def main():
         )
     ours = [line.split() for line in result.stdout.splitlines()]
 
-    print(f"Parsing one receipt with {os.path.relpath(args.module, ROOT)}, median of each side")
+    print(f"Parsing one receipt with {os.path.relpath(args.module, ROOT)}, best time of each side")
     print(f"{'size':>8} {'goods':>7} {'sumtrail':>11} {'per KB':>10} {'Python re':>11} "
           f"{'per KB':>10} {'Python / sumtrail':>18}")
     faster = True
@@ -196,7 +196,7 @@ def main():
     for kb, text, (size, goods, _runs, ms) in zip(SIZES_KB, texts, ours):
         kilobytes = int(size) / 1024
         ms = float(ms)
-        python_ms, python_goods = median_ms(module.parse, text)
+        python_ms, python_goods = best_ms(module.parse, text)
         if python_goods != int(goods):
             raise SystemExit(f"{kb} KB: sumtrail finds {goods} goods, Python {python_goods}")
         faster = faster and ms < python_ms
