@@ -49,11 +49,15 @@ grep -qxF "./usr/bin/$exec_program" <<<"$actual" || fail "Exec=$exec_program is 
 depends="$(dpkg-deb -f "$deb" Depends)"
 names="$(tr ',|' '\n\n' <<<"$depends" | sed 's/([^)]*)//g; s/[[:space:]]//g' | grep -v '^$')"
 for pattern in '^libqt5widgets5$' '^libtesseract5$' '^tesseract-ocr-rus$' '^tesseract-ocr-eng$' \
-    '^libopencv-imgcodecs406$' '^libopencv-imgproc406$' '^libboost-regex1\.74\.0(-icu[0-9]+)?$' '^libc6$' '^libstdc\+\+6$'; do
+    '^libopencv-imgcodecs406$' '^libopencv-imgproc406$' '^libpcre2-32-0$' '^libc6$' '^libstdc\+\+6$'; do
     grep -qE "$pattern" <<<"$names" || fail "Depends lacks ${pattern}: $depends"
 done
 if grep -qE -- '-dev$' <<<"$names"; then
     fail "Depends names a development package: $depends"
+fi
+# Store patterns run on PCRE2; Boost.Regex is only the tests' reference.
+if grep -qE '^libboost-regex' <<<"$names"; then
+    fail "Depends names Boost.Regex, which the programs must not link: $depends"
 fi
 
 echo "check-package: $deb is complete (Depends: $depends)"

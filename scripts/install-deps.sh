@@ -10,9 +10,10 @@ packages=(
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n
     libtesseract-dev tesseract-ocr tesseract-ocr-rus tesseract-ocr-eng
     libopencv-core-dev libopencv-imgcodecs-dev libopencv-imgproc-dev libzbar-dev
-    nlohmann-json3-dev libboost-regex-dev
-    # tests, benchmarks, fuzzing, packaging
-    libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
+    nlohmann-json3-dev libpcre2-dev
+    # tests, benchmarks, fuzzing, packaging (Boost.Regex is the old pattern
+    # engine that the differential test and fuzz target compare with)
+    libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev libboost-regex-dev
     clang libclang-rt-14-dev
     fonts-dejavu-core locales python3 dpkg-dev file xvfb xdotool
     # receipt photos in the tests: monospace fonts with a plain zero (Noto Mono,

@@ -234,11 +234,29 @@ TEST(Robustness, LongTextsWithGreedyPatterns) {
     EXPECT_EQ(module.trim_check(text), L"");
 }
 
-TEST(Robustness, CatastrophicPatternFailsInsteadOfHanging) {
+struct Runaway {
+    std::string name_pattern;
+    std::wstring text;
+};
+
+class RunawayPattern : public testing::TestWithParam<Runaway> {};
+
+TEST_P(RunawayPattern, FailsInsteadOfHanging) {
     TempHome home;
-    Parser parser = parser_for(home, {"^", "END", "(a*)*b", "a", "a"});
-    EXPECT_THROW(parser.parse(std::wstring(20000, L'a')), std::runtime_error);
+    Parser parser = parser_for(home, {"^", "END", GetParam().name_pattern, "a", "a"});
+    EXPECT_THROW(parser.parse(GetParam().text), std::runtime_error);
 }
+
+INSTANTIATE_TEST_SUITE_P(Robustness, RunawayPattern,
+                         testing::Values(
+                             // Backtracking that doubles with every letter, in one match attempt.
+                             Runaway{"^(\\w+\\s?)*$", std::wstring(40, L'a') + L"!"},
+                             Runaway{"(a|aa)+(?:x|y)", std::wstring(5000, L'a')},
+                             // Two repeats that share the text between them in every possible way.
+                             Runaway{"[ab]*[ab]*(?:x|y)", std::wstring(200'000, L'a')},
+                             // Every attempt reads to the end of the text: no single one is too
+                             // costly, the search is.
+                             Runaway{"(?=[ab]*(?:x|y))", std::wstring(200'000, L'a')}));
 
 struct NumberCase {
     std::string text;

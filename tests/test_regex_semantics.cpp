@@ -1,4 +1,4 @@
-// The store patterns run on Boost.Regex; users write them to ECMAScript rules.
+// Users write store patterns to ECMAScript rules, whichever engine runs them.
 // For anchors, "." and bracket ranges both engines must agree.
 #include "support/store_file.h"
 

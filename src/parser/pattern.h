@@ -18,13 +18,20 @@ struct TextMatch {
 };
 
 // A store module's regular expression, compiled with the matching rules of
-// store modules: ECMAScript grammar, bracket ranges in code-point order, "^" and
-// "$" only at the ends of the searched text, "." never at a line end, case
-// sensitive. A match that gets too expensive throws std::runtime_error instead
-// of running for ever.
+// store modules: Perl syntax, bracket ranges in code-point order, "^" and "$"
+// only at the ends of the searched text, "." never at a line end, case
+// sensitive, ASCII classes. A match that gets too expensive (too much
+// backtracking, too much memory, or a search running for seconds) throws
+// std::runtime_error instead of running for ever.
+//
+// Compiled patterns are kept process-wide, keyed by their text, so that a
+// module compiles its patterns once however many receipts it parses; the least
+// recently used ones go when more than `cache_capacity` are kept. Patterns may
+// be compiled and matched from any number of threads at once.
 class Pattern {
 public:
-    // Throws std::runtime_error (the engine's message) for an invalid pattern.
+    // Throws std::runtime_error naming the fault and where it is for an invalid
+    // pattern, on every use: failures are not kept.
     explicit Pattern(const std::wstring& text);
     ~Pattern();
     Pattern(const Pattern&);
@@ -37,7 +44,13 @@ public:
     // character further on unless a non-empty one starts at the same place.
     std::vector<TextMatch> all(const std::wstring& text) const;
 
+    static constexpr std::size_t cache_capacity = 256;
+    // How many times this process has compiled a pattern.
+    static std::size_t compilations();
+
 private:
     struct Compiled;
+    static std::shared_ptr<const Compiled> compiled_for(const std::wstring& text);
+
     std::shared_ptr<const Compiled> compiled;
 };
