@@ -762,7 +762,7 @@ void MainWindow::on_aboutAction_triggered() {
            "<li>Tesseract OCR (Apache License 2.0)</li>"
            "<li>OpenCV (Apache License 2.0)</li>"
            "<li>ZBar (GNU LGPL 2.1)</li>"
-           "<li>Boost.Regex (Boost Software License 1.0)</li>"
+           "<li>PCRE2 (BSD License)</li>"
            "<li>JSON for Modern C++ by Niels Lohmann (MIT License)</li></ul>")
             .arg(QStringLiteral(SUMTRAIL_VERSION), QString::fromLatin1(qVersion())));
 }

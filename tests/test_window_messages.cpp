@@ -359,7 +359,7 @@ TEST_F(WindowMessages, MenuOpensTheFolderShowsAboutAndQuits) {
     });
     action("aboutAction")->trigger();
     EXPECT_TRUE(about.contains("sumtrail " SUMTRAIL_VERSION)) << about.toStdString();
-    for (const char* library : {"Qt", "Tesseract", "OpenCV", "ZBar", "Boost", "JSON"})
+    for (const char* library : {"Qt", "Tesseract", "OpenCV", "ZBar", "PCRE2", "JSON"})
         EXPECT_TRUE(about.contains(library)) << library;
 
     EXPECT_FALSE(window->windowIcon().pixmap(32).isNull());
