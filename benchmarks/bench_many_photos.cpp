@@ -109,17 +109,13 @@ int main(int argc, char** argv) {
     for (const char* mode : {"--image", "--photo"}) {
         const Call call = one_call(mode, module, paths);
         const double ratio = call.seconds / commands;
-        std::printf(
-            "one sumtrail-parse %s call %.2f s, ratio %.3f%s; %zu goods records of %d; "
-            "goods identical to %d single runs: %s\n",
-            mode, call.seconds, ratio,
-            std::string(mode) == "--image"
-                ? (ratio <= 0.25 ? " (target at most 0.25: met)" : " (target at most 0.25: MISSED)")
-                : "",
-            call.records, photos * 4, photos, call.same ? "yes" : "NO");
-        if (std::string(mode) == "--image")
-            met = ratio <= 0.25;
-        met = met && call.same;
+        std::printf("one sumtrail-parse %s call %.2f s, ratio %.3f%s; %zu goods records of %d; "
+                    "goods identical to %d single runs: %s\n",
+                    mode, call.seconds, ratio,
+                    ratio <= 0.25 ? " (target at most 0.25: met)"
+                                  : " (target at most 0.25: MISSED)",
+                    call.records, photos * 4, photos, call.same ? "yes" : "NO");
+        met = met && ratio <= 0.25 && call.same;
     }
     return met ? 0 : 1;
 }

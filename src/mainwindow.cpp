@@ -577,7 +577,7 @@ void MainWindow::on_chooseImageButton_clicked() {
         try {
             const RecognitionApi& api = Recognition::api();
             if (photo_mode) {
-                photo = api.recognise_photo(path, module, &progress);
+                photo = api.recognise_photo(path, module, &progress, false);
                 recognised.status = photo.status;
                 recognised.text = photo.repaired_text;
                 recognised.message = photo.message;

@@ -305,6 +305,25 @@ TEST_F(PhotoDir, WarnsWhenTheTextIsTooSmall) {
 
 // Without a module, or with one that finds nothing, the text is the plain
 // variant's: the engine's defaults on the whole frame.
+// Thrifty reads the photo one way first and more ways only where that could
+// be bettered; it must choose what reading every way at once chooses.
+TEST_F(PhotoDir, ThriftyChoosesWhatThoroughChooses) {
+    for (const char* name : {"a_two_lines", "e_numbered", "c_discounter"}) {
+        SCOPED_TRACE(name);
+        const PhotoReceipt& receipt = photo_receipt(name);
+        const StoreModule own = module_for(receipt.layout);
+        const StoreModule other = module_for(receipt.layout == 'A' ? 'E' : 'A');
+        const std::vector<const StoreModule*> modules = {&other, &own};
+        const std::string path = photo(receipt, phone());
+        const PhotoText thorough = ReceiptPhoto(path).recognise(modules, nullptr);
+        const PhotoText thrifty =
+            ReceiptPhoto(path).recognise(modules, nullptr, PhotoEffort::thrifty);
+        EXPECT_EQ(thrifty.variant.describe(), thorough.variant.describe());
+        EXPECT_EQ(thrifty.module, thorough.module);
+        EXPECT_EQ(thrifty.repair.text, thorough.repair.text);
+    }
+}
+
 TEST_F(PhotoDir, FallsBackToThePlainVariant) {
     const std::string path = photo(photo_receipt("b_three_lines"), phone());
     const PhotoVariant& plain = ReceiptPhoto::variants().back();

@@ -156,7 +156,7 @@ PhotoText ReceiptPhoto::recognise(const StoreModule* module, RecognitionProgress
 }
 
 PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
-                                  RecognitionProgress* progress) const {
+                                  RecognitionProgress* progress, PhotoEffort effort) const {
     // Without modules the texts are repaired without one, as with a null one.
     const std::vector<const StoreModule*> modules =
         given.empty() ? std::vector<const StoreModule*>{nullptr} : given;
@@ -172,7 +172,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     std::vector<std::optional<std::string>> texts(all.size());
     std::vector<std::exception_ptr> failures(all.size());
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < all.size(); ++i)
+    const auto launch = [&](std::size_t i) {
         threads.emplace_back([&, i] {
             // The variants run side by side, one engine each; the engine's
             // own OpenMP threads would only compete with them.
@@ -196,10 +196,25 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
                 failures[i] = std::current_exception();
             }
         });
+    };
     const auto join = [&] {
         for (std::thread& t : threads)
             t.join();
+        threads.clear();
     };
+    const auto check_failures = [&] {
+        if (shared.cancelled())
+            throw RecognitionCancelled();
+        for (const std::exception_ptr& failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
+    };
+    const bool thrifty = effort == PhotoEffort::thrifty;
+    // Thorough, the engines start while the photo is prepared.
+    if (!thrifty) {
+        for (std::size_t i = 0; i < all.size(); ++i)
+            launch(i);
+    }
 
     PhotoText out;
     try {
@@ -213,6 +228,15 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         join();
         throw;
     }
+    // Thrifty, the first variant that applies to the photo reads alone, and
+    // the others only when its reading does not add up.
+    std::size_t first_variant = 0;
+    if (thrifty) {
+        while (first_variant + 1 < all.size() && all[first_variant].paper &&
+               all[first_variant].prepared && photo.paper_flat.empty())
+            ++first_variant;
+        launch(first_variant);
+    }
     // The code is looked for while the engines read.
     std::exception_ptr scan_failure;
     try {
@@ -223,11 +247,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     join();
     if (scan_failure)
         std::rethrow_exception(scan_failure);
-    if (shared.cancelled())
-        throw RecognitionCancelled();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    check_failures();
 
     out.paper_found = !photo.paper_flat.empty();
     out.text_height = photo.text_height;
@@ -243,12 +263,32 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     // One reading per variant and module, variant by variant.
     std::vector<std::optional<Reading>> readings;
     std::vector<std::optional<Evaluation>> evaluations;
-    for (const std::optional<std::string>& text : texts) {
-        for (const StoreModule* module : modules) {
-            readings.push_back(
-                text ? std::optional<Reading>(read(module, *text, out.code_total_kopecks))
-                     : std::nullopt);
-            evaluations.push_back(readings.back() ? readings.back()->evaluation : std::nullopt);
+    const auto read_all = [&] {
+        readings.clear();
+        evaluations.clear();
+        for (const std::optional<std::string>& text : texts) {
+            for (const StoreModule* module : modules) {
+                readings.push_back(
+                    text ? std::optional<Reading>(read(module, *text, out.code_total_kopecks))
+                         : std::nullopt);
+                evaluations.push_back(readings.back() ? readings.back()->evaluation : std::nullopt);
+            }
+        }
+    };
+    read_all();
+    if (thrifty) {
+        // The others are read unless the first already reads as well as any
+        // could, its goods adding up to the receipt's total; thrifty so
+        // chooses what thorough does, the first reading of the best fit.
+        const std::optional<std::size_t> first = best_reading(evaluations);
+        if (!first || evaluations[*first]->fit() != Fit::total_adds_up) {
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (i != first_variant)
+                    launch(i);
+            }
+            join();
+            check_failures();
+            read_all();
         }
     }
     // The plain variant, last, with the first module is the one to fall back on.

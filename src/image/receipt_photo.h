@@ -49,6 +49,13 @@ struct PhotoText {
     std::optional<long long> code_total_kopecks;
 };
 
+// How many readings of a photo recognition spends. Thorough runs every variant
+// side by side, the quickest answer for one photo; thrifty runs the first that
+// applies alone and the others only when its reading could be bettered, which
+// costs a fifth as much where the first one reads, the better for many photos
+// at once. Both choose the same reading.
+enum class PhotoEffort { thorough, thrifty };
+
 // A receipt photo recognised the way phones see receipts: the paper found
 // and straightened, the lighting flattened, and several variants of
 // preparation and page segmentation recognised in parallel; each text is
@@ -74,7 +81,8 @@ public:
     // the pair that reads best is kept (ties: the earlier variant, then the
     // earlier module). `module` of the result says which.
     PhotoText recognise(const std::vector<const StoreModule*>& modules,
-                        RecognitionProgress* progress = nullptr) const;
+                        RecognitionProgress* progress = nullptr,
+                        PhotoEffort effort = PhotoEffort::thorough) const;
 
     // The variants recognise() runs, the plain one last.
     static const std::vector<PhotoVariant>& variants();

@@ -55,7 +55,7 @@ std::vector<std::string> module_files(const std::string& path) {
 }
 
 PhotoOutcome recognise_photo(const std::string& path, const std::string& module_path,
-                             RecognitionProgress* progress) {
+                             RecognitionProgress* progress, bool thrifty) {
     PhotoOutcome outcome;
     try {
         // The window reports a broken module when it parses; the photo is
@@ -64,7 +64,8 @@ PhotoOutcome recognise_photo(const std::string& path, const std::string& module_
         std::vector<const StoreModule*> modules;
         for (const StoreModule& module : set.modules)
             modules.push_back(&module);
-        const PhotoText photo = ReceiptPhoto(path).recognise(modules, progress);
+        const PhotoText photo = ReceiptPhoto(path).recognise(
+            modules, progress, thrifty ? PhotoEffort::thrifty : PhotoEffort::thorough);
         outcome.text = photo.text;
         outcome.repaired_text = to_utf8(photo.repair.text);
         for (const TextMatch& change : photo.repair.changed)

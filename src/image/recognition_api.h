@@ -50,7 +50,7 @@ struct QrCodeOutcome {
 
 // Bumped whenever the table changes, so that a program never calls into a
 // library of another build.
-constexpr int recognition_api_version = 3;
+constexpr int recognition_api_version = 4;
 
 struct RecognitionApi {
     int version;
@@ -61,8 +61,10 @@ struct RecognitionApi {
     // `module_path` reads best by the receipt's arithmetic, or the best of
     // every module in it when it is a directory; with an empty path, or no
     // module that loads, the plain variant.
+    // `thrifty`: the readings one after another, stopping at the first whose
+    // lines add up (PhotoEffort in image/receipt_photo.h), for many photos.
     PhotoOutcome (*recognise_photo)(const std::string& path, const std::string& module_path,
-                                    RecognitionProgress* progress);
+                                    RecognitionProgress* progress, bool thrifty);
 };
 
 #define SUMTRAIL_RECOGNITION_ENTRY "sumtrail_recognition_api"

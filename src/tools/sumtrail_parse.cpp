@@ -268,7 +268,10 @@ std::optional<long long> code_total(const std::optional<std::string>& code) {
 
 ReceiptInput read_photo(const RecognitionApi& api, const Arguments& arguments,
                         const std::string& receipt) {
-    const PhotoOutcome photo = api.recognise_photo(receipt, arguments.module, nullptr);
+    // Photos read side by side share the cores: each then reads one way
+    // first, and more ways only where that reading does not add up.
+    const PhotoOutcome photo =
+        api.recognise_photo(receipt, arguments.module, nullptr, arguments.receipts.size() > 1);
     if (photo.status != RecognitionStatus::ok)
         throw Failure{exit_receipt, photo.message};
     ReceiptInput input;
