@@ -472,6 +472,53 @@ TEST(LineRepairs, AModuleThatFailsOnTheTextLeavesTheLinesUnchecked) {
     EXPECT_FALSE(r.total_adds_up);
 }
 
+// The shipped modules, whose sum patterns take the "=" or "≡" printed in
+// front of a sum: a receipt with one misread number comes back as printed.
+struct ShippedCase {
+    const char* module;
+    const char* receipt; // in tests/data/receipts
+    const char* printed;
+    const char* misread;
+};
+
+void PrintTo(const ShippedCase& c, std::ostream* out) {
+    *out << c.receipt << ": " << c.misread;
+}
+
+class ShippedModuleRepairs : public testing::TestWithParam<ShippedCase> {};
+
+TEST_P(ShippedModuleRepairs, AMisreadNumberComesBackAsPrinted) {
+    const ShippedCase& c = GetParam();
+    const StoreModule module(std::string(SUMTRAIL_SAMPLE_MODULES) + "/" + c.module);
+    const std::string printed = read_file(test_data(std::string("receipts/") + c.receipt));
+    std::string misread = printed;
+    const std::size_t at = misread.find(c.printed);
+    ASSERT_NE(at, std::string::npos) << c.printed;
+    misread.replace(at, std::string(c.printed).size(), c.misread);
+
+    const RepairResult r = repair_receipt_text(from_utf8(misread), &module);
+    EXPECT_EQ(to_utf8(r.text), printed);
+    EXPECT_EQ(r.numbers_repaired, 1u);
+    EXPECT_EQ(r.lines_not_adding_up, 0u);
+}
+
+// clang-format off
+const ShippedCase shipped_cases[] = {
+    {"common-layout.json", "common-layout-grocery.txt",
+     "0.734 X 129.99              ≡95.41_Б", "9.734 X 129.99              ≡95.41_Б"},
+    {"common-layout.json", "common-layout-grocery.txt", "0.734 X 129.99", "0.734 X 12.99"},
+    {"common-layout.json", "common-layout-price-first.txt",
+     "89.90 *   2.000≡", "89.98 *   2.000≡"},
+    {"three-line-items.json", "three-line-items-market.txt", "≡89.99_Б", "≡39.99_Б"},
+    {"numbered-lines.json", "numbered-lines-store.txt", "=   610.27", "=   510.27"},
+    {"discount-columns.json", "discount-columns-discounter.txt",
+     "109.99*2   шт 219.98", "109.99*2   шт 219.93"},
+    {"unit-columns.json", "unit-columns-grocery.txt", "1.734КГ    103.87", "1.734КГ    103.37"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ShippedModuleRepairs, testing::ValuesIn(shipped_cases));
+
 // Receipt texts as tesseract recognised them from rendered receipts
 // (tests/data/recognised/README.md), against the receipts as printed.
 struct RecognisedCase {

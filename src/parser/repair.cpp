@@ -74,24 +74,32 @@ std::optional<double> value_of(const std::wstring& number) {
     }
 }
 
-// The number that parse_decimal reads at the start of a match, as a place in
-// the text; no value for a negative number or one with an exponent, which
-// recognition does not make.
+// The number that a match's value is read from, as a place in the text: after
+// the blanks and the "=", "≡" or ":" that a printed sum may have in front. No
+// value for a negative number, one with an exponent, which recognition does
+// not make, or one with a thousands mark, which one change cannot keep.
 struct Number {
     std::size_t position = 0;
     std::wstring digits;
 };
 
+bool is_thousands_mark(wchar_t c) {
+    return c == L'\'' || c == L'\u2019';
+}
+
 std::optional<Number> number_in(const std::wstring& text, const FieldMatch& match) {
     std::size_t i = match.position;
     const std::size_t end = match.position + match.length;
-    while (i < end && (text[i] == L' ' || (text[i] >= L'\t' && text[i] <= L'\r')))
+    while (i < end && (text[i] == L' ' || (text[i] >= L'\t' && text[i] <= L'\r') ||
+                       text[i] == L'=' || text[i] == L'\u2261' || text[i] == L':'))
         ++i;
     if (i < end && text[i] == L'+')
         ++i;
     const std::size_t start = i;
     while (i < end && is_digit(text[i]))
         ++i;
+    if (i < end && is_thousands_mark(text[i]))
+        return std::nullopt;
     if (i < end && (text[i] == L'.' || text[i] == L',') && i + 1 < end && is_digit(text[i + 1])) {
         ++i;
         while (i < end && is_digit(text[i]))
