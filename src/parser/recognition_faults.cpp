@@ -3,6 +3,7 @@
 #include "parser/number_changes.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <optional>
 #include <utility>
 
@@ -362,6 +363,10 @@ private:
             edits.move_to(out);
             return false;
         }
+        if (unit_line(line, edits)) {
+            edits.move_to(out);
+            return false;
+        }
         if (product_line(line, edits)) {
             edits.move_to(out);
             return true;
@@ -477,6 +482,72 @@ private:
         return true;
     }
 
+    // "PRICE   QTYUNIT   SUM" of column layouts, where recognition read the
+    // quantity's 1 as a "Т" like the unit's beside it ("ТШТ." for "1ШТ.") or
+    // a digit as its look-alike letter. Put right only where the line then
+    // adds up: nothing else tells a misread quantity from a word.
+    bool unit_line(const Line& line, LineEdits& edits) {
+        const std::size_t z = line.blanks_back(line.begin(), line.end());
+        std::vector<Run> words;
+        for (std::size_t i = line.blanks_forward(line.begin(), z); i < z;
+             i = line.blanks_forward(i, z)) {
+            std::size_t j = i;
+            while (j < z && !is_blank(line[j]))
+                ++j;
+            words.push_back({i, j});
+            i = j;
+        }
+        if (words.size() != 3)
+            return false;
+        const std::optional<std::wstring> price = line.number(words[0], false);
+        const std::optional<std::wstring> sum = line.number(words[2], false);
+        if (!price || !sum || !is_money(*price) || !is_money(*sum))
+            return false;
+
+        Run quantity = words[1];
+        if (quantity.end - quantity.begin > 1 && line[quantity.end - 1] == L'.')
+            --quantity.end;
+        const std::size_t unit = unit_length(line, quantity);
+        if (unit == 0)
+            return false;
+        quantity.end -= unit;
+        std::wstring digits;
+        bool misread = false;
+        for (std::size_t i = quantity.begin; i < quantity.end; ++i) {
+            const wchar_t c = line[i];
+            const wchar_t d = is_digit(c) || is_separator(c) ? c
+                              : c == L'Т' || c == L'T'       ? L'1'
+                                                             : digit_lookalike(c);
+            if (d == 0)
+                return false;
+            misread = misread || d != c;
+            digits += d;
+        }
+        if (!misread || !is_plain_number(digits) || !::adds_up(digits, *price, *sum))
+            return false;
+        edits.number(line, quantity, digits);
+        ++out.numbers;
+        return true;
+    }
+
+    // The length of the unit that ends `word` and leaves something in front
+    // of it, or 0.
+    static std::size_t unit_length(const Line& line, Run word) {
+        static const wchar_t* const units[] = {L"ШТ", L"КГ", L"УП", L"шт", L"кг", L"уп",
+                                               L"Л",  L"М",  L"Г",  L"л",  L"м",  L"г"};
+        for (const wchar_t* unit : units) {
+            const std::size_t n = std::wcslen(unit);
+            if (word.end - word.begin <= n)
+                continue;
+            bool match = true;
+            for (std::size_t k = 0; k < n && match; ++k)
+                match = line[word.end - n + k] == unit[k];
+            if (match)
+                return n;
+        }
+        return 0;
+    }
+
     // "2 X 45.90" on a line of its own.
     bool product_line(const Line& line, LineEdits& edits) {
         const std::optional<Product> p =
@@ -501,8 +572,14 @@ private:
             if (!tax_suffix(line, sum.end, candidate))
                 continue;
             const std::optional<Equals> eq = equals_before(line, line.begin(), sum.begin);
-            if (!eq || !stray_digit_only(line, eq->begin))
+            if (!eq)
                 continue;
+            if (!stray_digit_only(line, eq->begin)) {
+                const std::optional<std::size_t> mark = stray_mark(line, eq->begin);
+                if (!mark)
+                    continue;
+                candidate.replace(*mark, 1, L" ");
+            }
             if (eq->misread)
                 candidate.replace(eq->begin, eq->end - eq->begin, L"=");
             if (candidate.number(line, sum, *sum_number))
@@ -525,6 +602,20 @@ private:
         while (d > line.begin() && is_digit(line[d - 1]))
             --d;
         return line.only_blanks(line.begin(), d);
+    }
+
+    // Where that digit was misread as a letter or a mark ("т      =1850.50_А"),
+    // its place, alone at the margin and apart from the sum; which digit it
+    // was cannot be told, and it is no part of the goods line, so it becomes
+    // a blank.
+    std::optional<std::size_t> stray_mark(const Line& line, std::size_t to) const {
+        const std::size_t k = line.blanks_back(line.begin(), to);
+        if (k == to || k == line.begin() || !line.only_blanks(line.begin(), k - 1))
+            return std::nullopt;
+        const wchar_t c = line[k - 1];
+        if (is_digit(c) || c == L'=' || c == L'\u2261')
+            return std::nullopt;
+        return k - 1;
     }
 
     // "ИТОГ Е1143.28", "итого =2525.17": a total or payment word, maybe more
