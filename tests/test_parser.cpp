@@ -241,6 +241,14 @@ struct Runaway {
 
 class RunawayPattern : public testing::TestWithParam<Runaway> {};
 
+// Runs of 22 letters, each of which costs millions of steps to give up on.
+std::wstring runs_of_a(int count) {
+    std::wstring text;
+    for (int i = 0; i < count; ++i)
+        text += std::wstring(22, L'a') + L"b";
+    return text;
+}
+
 TEST_P(RunawayPattern, FailsInsteadOfHanging) {
     TempHome home;
     Parser parser = parser_for(home, {"^", "END", GetParam().name_pattern, "a", "a"});
@@ -256,7 +264,11 @@ INSTANTIATE_TEST_SUITE_P(Robustness, RunawayPattern,
                              Runaway{"[ab]*[ab]*(?:x|y)", std::wstring(200'000, L'a')},
                              // Every attempt reads to the end of the text: no single one is too
                              // costly, the search is.
-                             Runaway{"(?=[ab]*(?:x|y))", std::wstring(200'000, L'a')}));
+                             Runaway{"(?=[ab]*(?:x|y))", std::wstring(200'000, L'a')},
+                             // The same where a backtracking verb or \\G makes the search one
+                             // call of the engine.
+                             Runaway{"(?:a|a)+b\\d(*COMMIT)", runs_of_a(200)},
+                             Runaway{"(?:\\G|b)(?:a|a)+b\\d", runs_of_a(200)}));
 
 struct NumberCase {
     std::string text;

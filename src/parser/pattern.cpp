@@ -48,6 +48,9 @@ constexpr auto search_time_limit = std::chrono::seconds(2);
 constexpr PCRE2_SIZE first_window = 16;
 constexpr auto quick_window = std::chrono::milliseconds(10);
 constexpr auto slow_window = std::chrono::milliseconds(40);
+// How often a search in one piece looks at the clock: a step takes
+// nanoseconds, so this is well under a millisecond.
+constexpr std::uint64_t steps_per_clock_check = 4096;
 // Memory for the matcher's backtracking: the JIT's stack, or the heap of the
 // interpreter where there is no JIT.
 constexpr PCRE2_SIZE jit_stack_start = 32 * 1024;
@@ -116,6 +119,10 @@ public:
         pcre2_set_match_limit(context.get(), match_limit);
         pcre2_set_heap_limit(context.get(), heap_limit_kib);
         pcre2_jit_stack_assign(context.get(), nullptr, thread_jit_stack());
+        // A search in one piece reaches no window's end to look at the clock;
+        // its pattern calls out at every step instead (auto-callouts).
+        if (!windowed)
+            pcre2_set_callout(context.get(), &Matcher::on_step, this);
     }
 
     // The first match that starts at `start` or later; an empty one at `start`
@@ -156,8 +163,16 @@ private:
             window /= 2;
     }
 
+    static int on_step(pcre2_callout_block*, void* self) {
+        Matcher& m = *static_cast<Matcher*>(self);
+        if (++m.steps % steps_per_clock_check == 0 && Clock::now() > m.deadline)
+            return PCRE2_ERROR_CALLOUT;
+        return 0;
+    }
+
     [[noreturn]] static void fail(int rc) {
         switch (rc) {
+        case PCRE2_ERROR_CALLOUT:
         case PCRE2_ERROR_MATCHLIMIT:
             throw std::runtime_error("matching the pattern takes too long on this text");
         case PCRE2_ERROR_JIT_STACKLIMIT:
@@ -179,6 +194,7 @@ private:
     PCRE2_SIZE window = first_window;
     Clock::time_point checked_at;
     Clock::time_point deadline;
+    std::uint64_t steps = 0;
 };
 
 } // namespace
@@ -209,13 +225,14 @@ Pattern::Compiled::Compiled(const std::wstring& text) {
             (at < text.size() ? " at character " + std::to_string(at + 1) + " of the pattern"
                               : " at the end of the pattern"));
     };
-    compile(compile_options);
+    const std::uint32_t options = compile_options | (one_search ? PCRE2_AUTO_CALLOUT : 0);
+    compile(options);
     // PCRE2 10.42 looks for a pattern's last literal character only after its
     // first one, also when a look-ahead gave the first without taking it:
     // "(?=a)b?a" then misses the "a" of "Za". Where the two can be the same
     // character, the pattern does without those shortcuts.
     if (same_first_and_last(code.get()))
-        compile(compile_options | PCRE2_NO_START_OPTIMIZE);
+        compile(options | PCRE2_NO_START_OPTIMIZE);
     // Without the JIT (a platform that has none) the interpreter matches the same.
     pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
 }
