@@ -110,7 +110,7 @@ int utf16_position(const QString& text, std::size_t code_points) {
 
 // Why a pattern of the module failed on the receipt, naming the member.
 Message pattern_failure(const StoreModule& module, const std::exception& e) {
-    if (const std::optional<PatternProblem> problem = failing_pattern(module))
+    if (const std::optional<PatternProblem> problem = failing_pattern(module, e))
         return Message::translate("MainWindow", "%1 is not a valid regular expression: %2")
             .arg(plain(problem->member))
             .arg(plain(problem->reason));

@@ -304,4 +304,21 @@ TEST(PatternProblem, NamesTheFirstMemberThatDoesNotCompile) {
     }
 }
 
+// A receipt whose price is no number, read with a module whose total pattern
+// does not compile: the failure is the number's, and no pattern is blamed.
+TEST(PatternProblem, NamesAMemberOnlyForItsOwnFailure) {
+    TempHome home;
+    nlohmann::json m = sums_module();
+    m["check_total_regex"] = "(";
+    const StoreModule module = module_from(home, m);
+    const std::optional<PatternProblem> compile = failing_pattern(module);
+    ASSERT_TRUE(compile.has_value());
+
+    const std::runtime_error compile_failure(compile->reason);
+    const std::optional<PatternProblem> named = failing_pattern(module, compile_failure);
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->member, "check_total_regex");
+    EXPECT_FALSE(failing_pattern(module, std::invalid_argument("not a number: \"abc\"")));
+}
+
 } // namespace

@@ -116,7 +116,10 @@ std::string module_load_problem(const std::string& path, const std::exception& e
     return describe(diagnose_module_load(path, error));
 }
 
-std::optional<PatternProblem> failing_pattern(const StoreModule& module) {
+namespace {
+
+std::vector<PatternProblem> pattern_problems(const StoreModule& module) {
+    std::vector<PatternProblem> problems;
     for (const std::string& key : StoreModule::pattern_keys()) {
         const std::optional<std::wstring> pattern = module.pattern_member(key);
         if (!pattern)
@@ -124,8 +127,25 @@ std::optional<PatternProblem> failing_pattern(const StoreModule& module) {
         try {
             Pattern compiled(*pattern);
         } catch (const std::exception& e) {
-            return PatternProblem{key, e.what()};
+            problems.push_back({key, e.what()});
         }
     }
+    return problems;
+}
+
+} // namespace
+
+std::optional<PatternProblem> failing_pattern(const StoreModule& module) {
+    const std::vector<PatternProblem> problems = pattern_problems(module);
+    if (problems.empty())
+        return std::nullopt;
+    return problems.front();
+}
+
+std::optional<PatternProblem> failing_pattern(const StoreModule& module,
+                                              const std::exception& failure) {
+    for (const PatternProblem& problem : pattern_problems(module))
+        if (problem.reason == failure.what())
+            return problem;
     return std::nullopt;
 }

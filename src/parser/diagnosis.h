@@ -42,3 +42,8 @@ struct PatternProblem {
     std::string reason;
 };
 std::optional<PatternProblem> failing_pattern(const StoreModule& module);
+// The pattern member whose compilation gave `failure`, from reading a receipt
+// with `module`; no value when `failure` is something else, such as a match
+// that is no number, even where another pattern of the module fails.
+std::optional<PatternProblem> failing_pattern(const StoreModule& module,
+                                              const std::exception& failure);

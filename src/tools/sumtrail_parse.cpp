@@ -386,7 +386,7 @@ std::string match_counts(const ReceiptReading& reading) {
 Failure module_fails(const StoreModule& module, const std::string& receipt,
                      const std::exception& e) {
     std::string where;
-    if (const std::optional<PatternProblem> problem = failing_pattern(module))
+    if (const std::optional<PatternProblem> problem = failing_pattern(module, e))
         where = "in " + problem->member + ": ";
     return Failure{exit_parse, "store module \"" + module.get_path() + "\" fails on receipt \"" +
                                    receipt + "\": " + where + e.what()};
