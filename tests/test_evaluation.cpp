@@ -154,6 +154,13 @@ TEST(LineSums, DescribesTheLineWithItsNumbers) {
     ASSERT_EQ(e.lines.mismatches().size(), 1u);
     EXPECT_EQ(LineCheck::describe(e.lines.mismatches()[0]),
               "line 1 \"Яблоки Гала вес\": 0.734 x 129.99 = 95.41, printed 95.14");
+
+    const Evaluation huge =
+        evaluate(module_from(home, sums_module()),
+                 L"ITEMS\nBread\n2 x 1.20 =99999999999999999999.00\nTOTAL 2.40\n");
+    ASSERT_EQ(huge.lines.mismatches().size(), 1u);
+    EXPECT_EQ(LineCheck::describe(huge.lines.mismatches()[0]),
+              "line 1 \"Bread\": 2 x 1.2 = 2.40, printed out of range");
 }
 
 TEST(LineSums, SumOrTotalThatIsNoNumberIsAProblemButTheGoodsStand) {

@@ -6,14 +6,14 @@
     <message numerus="yes">
         <source>%n goods line(s) that add up to %1</source>
         <translation>
-            <numerusform>%n goods line that add up to %1</numerusform>
+            <numerusform>%n goods line that adds up to %1</numerusform>
             <numerusform>%n goods lines that add up to %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n goods line(s) whose sums all add up</source>
         <translation>
-            <numerusform>%n goods line whose sums all add up</numerusform>
+            <numerusform>%n goods line whose sum adds up</numerusform>
             <numerusform>%n goods lines whose sums all add up</numerusform>
         </translation>
     </message>

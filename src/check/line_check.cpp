@@ -38,7 +38,7 @@ LineCheck::LineCheck(const std::vector<Goods>& goods, const std::vector<std::str
         if (printed && computed && *printed == *computed)
             continue;
         wrong.push_back({i, goods[i].get_name(), goods[i].get_price_per_unit(),
-                         goods[i].get_quantity(), computed, printed.value_or(0)});
+                         goods[i].get_quantity(), computed, printed});
     }
 }
 
@@ -64,5 +64,5 @@ std::string LineCheck::describe(const LineMismatch& m) {
     return "line " + std::to_string(m.index + 1) + " \"" + m.name +
            "\": " + plain_number(m.quantity) + " x " + plain_number(m.price_per_unit) + " = " +
            (m.computed_kopecks ? format_kopecks(*m.computed_kopecks) : "out of range") +
-           ", printed " + format_kopecks(m.printed_kopecks);
+           ", printed " + (m.printed_kopecks ? format_kopecks(*m.printed_kopecks) : "out of range");
 }

@@ -15,7 +15,7 @@ struct LineMismatch {
     double price_per_unit = 0;
     double quantity = 0;
     std::optional<long long> computed_kopecks; // no value when out of range
-    long long printed_kopecks = 0;
+    std::optional<long long> printed_kopecks;  // no value: out of range
 };
 
 // Whether each goods line adds up to the sum the register printed for it: its

@@ -92,10 +92,6 @@ std::vector<std::string> StoreModule::parse_quantity(std::wstring str) const {
     return match_texts(goods_matches(GoodsField::quantity, str), str);
 }
 
-std::vector<std::string> StoreModule::parse_sum(std::wstring str) const {
-    return match_texts(goods_matches(GoodsField::sum, str), str);
-}
-
 std::optional<TextMatch> StoreModule::total_match(const std::wstring& str) const {
     if (!check_total_regex)
         return std::nullopt;

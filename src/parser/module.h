@@ -47,8 +47,6 @@ public:
     std::vector<std::string> parse_name(std::wstring str) const;
     std::vector<std::string> parse_price(std::wstring str) const;
     std::vector<std::string> parse_quantity(std::wstring str) const;
-    // No matches when the module has no sum pattern.
-    std::vector<std::string> parse_sum(std::wstring str) const;
     // All matches of one goods pattern in `body`, searched as a text of its own.
     std::vector<TextMatch> goods_matches(GoodsField field, const std::wstring& body) const;
     bool has_sum_pattern() const { return goods_sum_regex.has_value(); }
