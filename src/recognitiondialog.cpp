@@ -52,6 +52,10 @@ bool RecognitionDialog::run(const std::function<void(RecognitionProgress&)>& wor
     // poll() ends the dialog's run once the work is done, and only then.
     exec();
     timer->stop();
+    // The run also ends early when the application quits: the work need not
+    // go on then.
+    if (!done)
+        shared.cancel();
     worker.join();
     progress = nullptr;
     work_done = nullptr;

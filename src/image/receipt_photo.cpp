@@ -172,6 +172,25 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     std::vector<std::optional<std::string>> texts(all.size());
     std::vector<std::exception_ptr> failures(all.size());
     std::vector<std::thread> threads;
+    bool ready_given = false;
+    // Whatever leaves here, no thread is left running or waiting: a thread
+    // that cannot be started (std::system_error) ends the recognition, not
+    // the process.
+    struct Joiner {
+        ~Joiner() {
+            if (threads.empty())
+                return;
+            shared.cancel();
+            if (!ready_given)
+                ready.set_exception(std::make_exception_ptr(RecognitionCancelled()));
+            for (std::thread& t : threads)
+                t.join();
+        }
+        std::vector<std::thread>& threads;
+        std::promise<void>& ready;
+        bool& ready_given;
+        RecognitionProgress& shared;
+    } joiner{threads, ready, ready_given, shared};
     const auto launch = [&](std::size_t i) {
         threads.emplace_back([&, i] {
             // The variants run side by side, one engine each; the engine's
@@ -222,9 +241,13 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         shared.set_percent(prepared_percent);
         if (shared.cancelled())
             throw RecognitionCancelled();
+        ready_given = true;
         ready.set_value();
     } catch (...) {
-        ready.set_exception(std::current_exception());
+        if (!ready_given) {
+            ready_given = true;
+            ready.set_exception(std::current_exception());
+        }
         join();
         throw;
     }
