@@ -30,13 +30,16 @@ std::string Recognition::library_path() {
     if (const char* chosen = std::getenv("SUMTRAIL_OCR_LIBRARY"); chosen != nullptr && *chosen)
         return chosen;
     const std::string folder = program_folder();
-    for (const std::string& candidate :
-         {folder + "/" SUMTRAIL_OCR_LIBRARY_NAME,
-          folder + "/" SUMTRAIL_OCR_INSTALLED_FOLDER "/" SUMTRAIL_OCR_LIBRARY_NAME}) {
+    const std::string installed =
+        folder + "/" SUMTRAIL_OCR_INSTALLED_FOLDER "/" SUMTRAIL_OCR_LIBRARY_NAME;
+    // Programs of the build tree (the tests among them) find the one built;
+    // where none is found, the message names where the installed one belongs.
+    for (const std::string& candidate : {folder + "/" SUMTRAIL_OCR_LIBRARY_NAME, installed,
+                                         std::string(SUMTRAIL_OCR_BUILT_LIBRARY)}) {
         if (exists(candidate))
             return candidate;
     }
-    return SUMTRAIL_OCR_BUILT_LIBRARY;
+    return installed;
 }
 
 const RecognitionApi& Recognition::api() {
