@@ -313,6 +313,9 @@ PreparedPhoto prepare_photo(const cv::Mat& bgr) {
 
     if (out.text_height && *out.text_height > max_text_height)
         out.scale = max_text_height / *out.text_height;
+    const double pixels = static_cast<double>(out.frame.total()) * out.scale * out.scale;
+    if (pixels > max_recognised_pixels)
+        out.scale *= std::sqrt(max_recognised_pixels / pixels);
     // Without a text height the kernel is sized for the smallest text the
     // engine reads.
     const double height = out.text_height ? *out.text_height * out.scale : min_text_height;

@@ -64,5 +64,9 @@ struct PreparedPhoto {
 // Large photos are scaled down until a capital letter is this high: the
 // engine reads no better above it and takes longer.
 constexpr double max_text_height = 32;
+// And whatever the text height, the engines get at most this many pixels: a
+// receipt whose capitals stand at 16 px or more fits several times over, and
+// each of the variants that read side by side takes memory in proportion.
+constexpr double max_recognised_pixels = 8e6;
 
 PreparedPhoto prepare_photo(const cv::Mat& bgr);
