@@ -269,6 +269,18 @@ TEST_F(PhotoDir, MeasuresTheSlopeAndTheTextHeight) {
     }
 }
 
+// Noise all over a large image passes for text that needs no scaling; the
+// engines still get no more pixels than their limit.
+TEST_F(PhotoDir, GivesTheEnginesAtMostTheirPixels) {
+    cv::Mat noise(4000, 3600, CV_8UC3);
+    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(255));
+    const PreparedPhoto photo = prepare_photo(noise);
+    EXPECT_LE(static_cast<double>(photo.frame.total()), max_recognised_pixels * 1.001);
+    // Deskewing may widen it by the corners it turns in.
+    EXPECT_LE(static_cast<double>(photo.frame_flat.total()), max_recognised_pixels * 1.25);
+    EXPECT_LT(photo.scale, 1.0);
+}
+
 TEST_F(PhotoDir, FlatteningLiftsAShadowToWhite) {
     const cv::Mat bgr = load_photo(photo(photo_receipt("e_numbered"), deep_shadow()));
     const auto corners = find_paper(bgr);

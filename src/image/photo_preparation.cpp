@@ -295,6 +295,14 @@ cv::Mat grey_of(const cv::Mat& bgr) {
     return grey;
 }
 
+// `scale`, or less where the image would have more pixels than the engines
+// take.
+double within_pixel_limit(const cv::Mat& image, double scale) {
+    const double pixels = static_cast<double>(image.total()) * scale * scale;
+    return pixels > max_recognised_pixels ? scale * std::sqrt(max_recognised_pixels / pixels)
+                                          : scale;
+}
+
 cv::Mat deskewed_flat(const cv::Mat& grey, double height) {
     return flatten_lighting(rotated(grey, skew_angle(grey)), height);
 }
@@ -313,15 +321,18 @@ PreparedPhoto prepare_photo(const cv::Mat& bgr) {
 
     if (out.text_height && *out.text_height > max_text_height)
         out.scale = max_text_height / *out.text_height;
-    const double pixels = static_cast<double>(out.frame.total()) * out.scale * out.scale;
-    if (pixels > max_recognised_pixels)
-        out.scale *= std::sqrt(max_recognised_pixels / pixels);
+    // The paper, when found, keeps the text's scale; a frame of table around
+    // small paper is what the pixel limit cuts down.
+    const double paper_scale = within_pixel_limit(paper, out.scale);
+    out.scale = within_pixel_limit(out.frame, out.scale);
     // Without a text height the kernel is sized for the smallest text the
     // engine reads.
-    const double height = out.text_height ? *out.text_height * out.scale : min_text_height;
+    const auto height = [&](double scale) {
+        return out.text_height ? *out.text_height * scale : min_text_height;
+    };
     out.frame = shrunk(out.frame, out.scale);
-    out.frame_flat = deskewed_flat(out.frame, height);
+    out.frame_flat = deskewed_flat(out.frame, height(out.scale));
     if (!paper.empty())
-        out.paper_flat = deskewed_flat(shrunk(paper, out.scale), height);
+        out.paper_flat = deskewed_flat(shrunk(paper, paper_scale), height(paper_scale));
     return out;
 }

@@ -57,7 +57,8 @@ struct PreparedPhoto {
     cv::Mat paper_flat;
     // The capital height on the photo as loaded, before any scaling.
     std::optional<double> text_height;
-    // By how much the photo was scaled down (1: not at all).
+    // By how much the frame was scaled down (1: not at all). The paper keeps
+    // the text's scale where the frame had to go below it.
     double scale = 1;
 };
 
