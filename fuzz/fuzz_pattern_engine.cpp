@@ -321,6 +321,19 @@ bool repeats_nothing(const std::wstring& translated) {
     return false;
 }
 
+// A repeat both lazy and possessive ("a+?+"), which the old engine read as an
+// atomic lazy repeat, is an error now.
+bool lazy_and_possessive(const std::wstring& translated) {
+    for (std::size_t at = translated.find(L"?+"); at != std::wstring::npos;
+         at = translated.find(L"?+", at + 1)) {
+        if (at > 0 &&
+            std::wstring_view(L"*+?}").find(translated[at - 1]) != std::wstring_view::npos &&
+            (at < 2 || translated[at - 2] != L'\\'))
+            return true;
+    }
+    return false;
+}
+
 [[noreturn]] void difference(const std::wstring& pattern, const std::wstring& text,
                              const std::string& expected, const std::string& got) {
     std::fprintf(stderr,
@@ -373,6 +386,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // "(?i)" and others skipped the alternatives in front of them: faults that
     // are gone, where a repeat of nothing now changes nothing.
     if (repeats_nothing(to_pcre_syntax(pattern).text))
+        return 0;
+    if (lazy_and_possessive(to_pcre_syntax(pattern).text))
         return 0;
     // Nor did it find a word start "\<" under case folding where the word's
     // first letter has the other case: a fault that is gone.

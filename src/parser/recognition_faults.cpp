@@ -442,7 +442,8 @@ private:
             if (!is_multiplication_sign(line[p->sign]) || line[p->sign] == L'*')
                 return false;
             int without_digit = never;
-            if (is_digit(line[sum.begin]) && is_money(rest))
+            // The mark may have come out as a look-alike letter of a digit too.
+            if (in_number(line[sum.begin]) && !is_separator(line[sum.begin]) && is_money(rest))
                 without_digit =
                     changes_to_add_up(p->first_number, p->second_number, rest).value_or(never);
             const int whole =
