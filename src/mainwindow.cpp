@@ -117,6 +117,25 @@ Message pattern_failure(const StoreModule& module, const std::exception& e) {
     return plain(e.what());
 }
 
+// Why recognition failed, in the user's language where the library says
+// what kind of failure it was.
+Message recognition_failure(const RecognitionOutcome& outcome) {
+    switch (outcome.failure.kind) {
+    case RecognitionFailure::Kind::not_an_image:
+        return Message::translate("MainWindow", "it is not an image that sumtrail can read");
+    case RecognitionFailure::Kind::too_large:
+        return Message::translate(
+                   "MainWindow",
+                   "The image is %1 × %2 pixels; sumtrail reads photos of up to %3 megapixels")
+            .arg(QString::number(outcome.failure.width))
+            .arg(QString::number(outcome.failure.height))
+            .arg(QString::number(outcome.failure.limit_pixels / 1'000'000));
+    case RecognitionFailure::Kind::other:
+        break;
+    }
+    return plain(outcome.message);
+}
+
 // How well a module reads a receipt, in the user's words.
 Message describe_reading(const Evaluation& e) {
     const int n = static_cast<int>(e.reading.goods.size());
@@ -581,6 +600,7 @@ void MainWindow::on_chooseImageButton_clicked() {
                 recognised.status = photo.status;
                 recognised.text = photo.repaired_text;
                 recognised.message = photo.message;
+                recognised.failure = photo.failure;
                 code.ok = true;
                 code.code = photo.qr_code;
             } else {
@@ -606,7 +626,7 @@ void MainWindow::on_chooseImageButton_clicked() {
     if (recognised.status != RecognitionStatus::ok) {
         report(Message::translate("MainWindow", "Cannot recognise the text of %1: %2")
                    .arg(filename)
-                   .arg(plain(recognised.message)));
+                   .arg(recognition_failure(recognised)));
         return;
     }
 

@@ -263,6 +263,22 @@ public:
         });
     }
     std::string store_file(const std::string& name) const { return home.stores() + "/" + name; }
+    std::string home_file(const std::string& name, const std::string& content) const {
+        const std::string path = home.path() + "/" + name;
+        write_file(path, content);
+        return path;
+    }
+    // Chooses `path` as the photo on the image page; returns what went to
+    // standard error.
+    std::string choose_photo(const std::string& path) {
+        widget<QComboBox>("checkType")->setCurrentIndex(1);
+        answer_file_chooser(QString::fromStdString(path));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        widget<QPushButton>("chooseImageButton")->click();
+        testing::internal::GetCapturedStdout();
+        return testing::internal::GetCapturedStderr();
+    }
 
 protected:
     // The next test starts as the program does, with no translation installed.
@@ -511,8 +527,9 @@ std::string filled(std::string text, const TempHome& home) {
             reason = QString::fromStdString(problem->reason).simplified().toStdString();
     } catch (const std::exception&) {
     }
-    for (const auto& [key, value] :
-         {std::pair<std::string, std::string>{"{stores}", home.stores()}, {"{reason}", reason}}) {
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{stores}", home.stores()},
+                                     {"{home}", home.path()},
+                                     {"{reason}", reason}}) {
         for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key))
             text.replace(at, key.size(), value);
     }
@@ -611,7 +628,15 @@ INSTANTIATE_TEST_SUITE_P(
                [](const TempHome& home) {
                    write_store(home, corner_shop, "corner.json", "Corner Shop");
                },
-               parse_receipt, "Choose a file to export to.", "Выберите файл для экспорта."}),
+               parse_receipt, "Choose a file to export to.", "Выберите файл для экспорта."},
+        Report{"a file that is no image chosen as the photo", [](const TempHome&) {},
+               [](Language& t) {
+                   return t.choose_photo(t.home_file("receipt.txt", "ИТОГО 225,30\n"));
+               },
+               "Cannot recognise the text of {home}/receipt.txt: it is not an image that "
+               "sumtrail can read",
+               "Не удаётся распознать текст {home}/receipt.txt: это не изображение, которое "
+               "sumtrail может прочитать"}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.title; *c != '\0'; ++c)

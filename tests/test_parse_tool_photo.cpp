@@ -117,4 +117,33 @@ TEST_F(ParseToolPhoto, ManyPhotosSideBySideGiveWhatSingleRunsGive) {
     EXPECT_FALSE(all.out.empty());
 }
 
+// A photo refused for its size is named among the others, which still come
+// out, with plain recognition and in receipt photo mode alike.
+TEST_F(ParseToolPhoto, ARefusedPhotoIsNamedAndTheOthersStillComeOut) {
+    const std::string good = photo("e_numbered");
+    // A PNG header that declares 30000 × 30000 pixels.
+    const std::string big = dir.path().toStdString() + "/big.png";
+    std::FILE* out = std::fopen(big.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    const std::string header = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x75\x30\0\0\x75\x30"
+                                           "\x08\x02\0\0\0\0\0\0\0",
+                                           33);
+    std::fwrite(header.data(), 1, header.size(), out);
+    std::fclose(out);
+
+    for (const char* mode : {"--image", "--photo"}) {
+        SCOPED_TRACE(mode);
+        const ProgramRun run = parse({mode, modules + "/numbered-lines.json", big, good});
+        EXPECT_EQ(run.exit_code, 5);
+        EXPECT_NE(run.err.find("sumtrail-parse: receipt image \"" + big +
+                               "\": The image is 30000 \u00d7 30000 pixels"),
+                  std::string::npos)
+            << run.err;
+        // The plain engine call finds no goods on this photo (see above).
+        if (mode == std::string("--photo")) {
+            EXPECT_NE(run.out.find(good + ","), std::string::npos) << run.out;
+        }
+    }
+}
+
 } // namespace

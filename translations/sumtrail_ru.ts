@@ -263,6 +263,14 @@
         <source>Cannot recognise the text of %1: %2</source>
         <translation>Не удаётся распознать текст %1: %2</translation>
     </message>
+    <message>
+        <source>it is not an image that sumtrail can read</source>
+        <translation>это не изображение, которое sumtrail может прочитать</translation>
+    </message>
+    <message>
+        <source>The image is %1 × %2 pixels; sumtrail reads photos of up to %3 megapixels</source>
+        <translation>изображение размером %1 × %2 пикселей, а sumtrail читает фото не больше %3 мегапикселей</translation>
+    </message>
     <message numerus="yes">
         <source>Recognised %n line(s) from %1</source>
         <translation>

@@ -55,7 +55,7 @@ std::string CheckImage::recognise(RecognitionProgress* progress) const {
     // IMREAD_COLOR always delivers 8-bit, three-channel BGR pixels, whatever the file holds.
     image = cv::imread(path, cv::IMREAD_COLOR);
     if (image.empty())
-        throw std::runtime_error("Cannot read an image from \"" + path + "\"");
+        throw UnreadableImage(path);
 
     // The pixels go over as the loader stored them; the engine takes its own copy.
     engine->SetImage(image.data, image.cols, image.rows, 3, static_cast<int>(image.step));

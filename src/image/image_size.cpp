@@ -487,11 +487,14 @@ ImageTooLarge::ImageTooLarge(ImageSize size, std::uint64_t limit_pixels)
     : std::runtime_error(describe(size, limit_pixels))
     , size_(size) {}
 
+UnreadableImage::UnreadableImage(const std::string& path)
+    : std::runtime_error("Cannot read an image from \"" + path + "\"") {}
+
 ImageSize check_image_size(const std::string& path, std::uint64_t limit_pixels) {
     std::ifstream in(path, std::ios::binary);
     const std::optional<ImageSize> size = in ? read_image_size(in) : std::nullopt;
     if (!size)
-        throw std::runtime_error("Cannot read an image from \"" + path + "\"");
+        throw UnreadableImage(path);
     if (size->pixels() > limit_pixels)
         throw ImageTooLarge(*size, limit_pixels);
     return *size;

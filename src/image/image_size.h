@@ -36,7 +36,13 @@ private:
     ImageSize size_;
 };
 
+// Thrown for a file that is no image the loader can read.
+class UnreadableImage : public std::runtime_error {
+public:
+    explicit UnreadableImage(const std::string& path);
+};
+
 // Reads the header of the image file at `path` and throws ImageTooLarge when
-// it declares more than `limit_pixels`, and std::runtime_error naming the path
-// when the file cannot be opened or its header read.
+// it declares more than `limit_pixels`, and UnreadableImage when the file
+// cannot be opened or its header read.
 ImageSize check_image_size(const std::string& path, std::uint64_t limit_pixels = max_image_pixels);

@@ -58,7 +58,7 @@ cv::Mat load_photo(const std::string& path) {
     check_image_size(path);
     cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
     if (image.empty())
-        throw std::runtime_error("Cannot read an image from \"" + path + "\"");
+        throw UnreadableImage(path);
     return image;
 }
 

@@ -30,7 +30,7 @@ std::optional<std::string> read_qr_code(const std::string& path) {
     check_image_size(path);
     const cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
     if (grey.empty())
-        throw std::runtime_error("Cannot read an image from \"" + path + "\"");
+        throw UnreadableImage(path);
     return qr_code_in(grey);
 }
 

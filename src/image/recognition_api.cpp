@@ -1,6 +1,7 @@
 #include "image/recognition_api.h"
 
 #include "image/checkimage.h"
+#include "image/image_size.h"
 #include "image/qrcode.h"
 #include "image/receipt_photo.h"
 #include "parser/module.h"
@@ -14,6 +15,19 @@
 
 namespace {
 
+RecognitionFailure failure_of(const std::exception& e) {
+    RecognitionFailure failure;
+    if (const auto* large = dynamic_cast<const ImageTooLarge*>(&e)) {
+        failure.kind = RecognitionFailure::Kind::too_large;
+        failure.width = large->size().width;
+        failure.height = large->size().height;
+        failure.limit_pixels = max_image_pixels;
+    } else if (dynamic_cast<const UnreadableImage*>(&e) != nullptr) {
+        failure.kind = RecognitionFailure::Kind::not_an_image;
+    }
+    return failure;
+}
+
 RecognitionOutcome recognise_text(const std::string& path, RecognitionProgress* progress) {
     RecognitionOutcome outcome;
     try {
@@ -24,6 +38,7 @@ RecognitionOutcome recognise_text(const std::string& path, RecognitionProgress* 
         outcome.status = RecognitionStatus::cancelled;
     } catch (const std::exception& e) {
         outcome.message = e.what();
+        outcome.failure = failure_of(e);
     }
     return outcome;
 }
@@ -82,6 +97,7 @@ PhotoOutcome recognise_photo(const std::string& path, const std::string& module_
         outcome.status = RecognitionStatus::cancelled;
     } catch (const std::exception& e) {
         outcome.message = e.what();
+        outcome.failure = failure_of(e);
     }
     return outcome;
 }

@@ -9,6 +9,7 @@
 #include "image/recognition_progress.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,10 +17,21 @@
 
 enum class RecognitionStatus : int { ok = 0, failed = 1, cancelled = 2 };
 
+// Why a recognition failed, for the window to say in the user's language.
+struct RecognitionFailure {
+    enum class Kind : int { other = 0, not_an_image = 1, too_large = 2 };
+    Kind kind = Kind::other;
+    // The size an image too large declares, and the most pixels read.
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t limit_pixels = 0;
+};
+
 struct RecognitionOutcome {
     RecognitionStatus status = RecognitionStatus::failed;
     std::string text;    // UTF-8: the recognised text when ok
     std::string message; // why it failed
+    RecognitionFailure failure;
 };
 
 // What receipt photo mode made of a photo (image/receipt_photo.h).
@@ -40,6 +52,7 @@ struct PhotoOutcome {
     bool too_coarse = false;           // too small for the engine: take the photo closer
     std::optional<std::string> qr_code;
     std::string message; // why it failed
+    RecognitionFailure failure;
 };
 
 struct QrCodeOutcome {
@@ -50,7 +63,7 @@ struct QrCodeOutcome {
 
 // Bumped whenever the table changes, so that a program never calls into a
 // library of another build.
-constexpr int recognition_api_version = 4;
+constexpr int recognition_api_version = 5;
 
 struct RecognitionApi {
     int version;

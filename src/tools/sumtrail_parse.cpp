@@ -266,6 +266,13 @@ std::optional<long long> code_total(const std::optional<std::string>& code) {
     return std::nullopt;
 }
 
+// A failed recognition names its photo, as every failing receipt is named.
+Failure recognition_failure(const std::string& receipt, const std::string& message) {
+    if (message.find(receipt) != std::string::npos)
+        return Failure{exit_receipt, message};
+    return Failure{exit_receipt, "receipt image \"" + receipt + "\": " + message};
+}
+
 ReceiptInput read_photo(const RecognitionApi& api, const Arguments& arguments,
                         const std::string& receipt) {
     // Photos read side by side share the cores: each then reads one way
@@ -273,7 +280,7 @@ ReceiptInput read_photo(const RecognitionApi& api, const Arguments& arguments,
     const PhotoOutcome photo =
         api.recognise_photo(receipt, arguments.module, nullptr, arguments.receipts.size() > 1);
     if (photo.status != RecognitionStatus::ok)
-        throw Failure{exit_receipt, photo.message};
+        throw recognition_failure(receipt, photo.message);
     ReceiptInput input;
     input.text = receipt_text(photo.repaired_text, receipt);
     input.code_total = code_total(photo.qr_code);
@@ -306,7 +313,7 @@ ReceiptInput read_receipt(const Arguments& arguments, const std::string& receipt
         return read_photo(*api, arguments, receipt);
     const RecognitionOutcome recognised = api->recognise_text(receipt, nullptr);
     if (recognised.status != RecognitionStatus::ok)
-        throw Failure{exit_receipt, recognised.message};
+        throw recognition_failure(receipt, recognised.message);
     ReceiptInput input;
     input.text = receipt_text(recognised.text, receipt);
     const QrCodeOutcome code = api->read_qr_code(receipt);
