@@ -226,6 +226,7 @@ protected:
                    store_json("Two quantities", good_name, good_price, good_quantity + "|Milk",
                               "ITEMS\n", "TOTAL"));
         write_file(files + "not-utf8.txt", "ITEMS\nBread \xff 1.20 x 2 pc\nTOTAL\n");
+        write_file(files + "real.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\xff", 17));
         write_file(files + "photo.png", "this is text, not an image");
         std::filesystem::create_directory(files + "folder");
     }
@@ -303,8 +304,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "absent.txt\": No such file or directory"},
         FailureCase{
             "ReceiptIsADirectory", {"module:corner-shop.json", "@folder"}, "", 5, "Is a directory"},
+        FailureCase{"ReceiptNotUtf8",
+                    {"module:corner-shop.json", "@not-utf8.txt"},
+                    "",
+                    5,
+                    "not-utf8.txt\" is not UTF-8 text; it may be in another encoding such as "
+                    "Windows-1251: save it as UTF-8"},
         FailureCase{
-            "ReceiptNotUtf8", {"module:corner-shop.json", "@not-utf8.txt"}, "", 5, "not UTF-8"},
+            "ImageWithoutImageOption",
+            {"module:corner-shop.json", "@real.png"},
+            "",
+            5,
+            "real.png\" is not UTF-8 text; it looks like an image: give --image or --photo"},
         FailureCase{"MissingImage",
                     {"--image", "module:corner-shop.json", "@absent.png"},
                     "",

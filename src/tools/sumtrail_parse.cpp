@@ -225,12 +225,25 @@ std::string read_all(std::FILE* file, const std::string& path) {
 // The receipt as the window's text editor hands it over: every kind of line
 // end (CR LF, CR, the Unicode line and paragraph separators) becomes a line
 // feed and a no-break space becomes a blank, as QPlainTextEdit does.
+// What a receipt that is no UTF-8 text most likely is.
+std::string not_text_hint(const std::string& bytes) {
+    const auto starts = [&](const char* magic, std::size_t n) {
+        return bytes.size() >= n && bytes.compare(0, n, magic, n) == 0;
+    };
+    if (starts("\x89PNG", 4) || starts("\xFF\xD8\xFF", 3) || starts("BM", 2) ||
+        starts("II*\0", 4) || starts("MM\0*", 4) ||
+        (starts("RIFF", 4) && bytes.size() >= 12 && bytes.compare(8, 4, "WEBP") == 0))
+        return "; it looks like an image: give --image or --photo to recognise it";
+    return "; it may be in another encoding such as Windows-1251: save it as UTF-8";
+}
+
 std::wstring receipt_text(const std::string& bytes, const std::string& path) {
     std::wstring text;
     try {
         text = from_utf8(bytes);
-    } catch (const std::exception& e) {
-        throw Failure{exit_receipt, "receipt \"" + path + "\" is not UTF-8 text: " + e.what()};
+    } catch (const std::exception&) {
+        throw Failure{exit_receipt,
+                      "receipt \"" + path + "\" is not UTF-8 text" + not_text_hint(bytes)};
     }
     std::wstring edited;
     edited.reserve(text.size());
