@@ -464,6 +464,12 @@ void MainWindow::on_parseButton_clicked() {
         std::cerr << no_goods_line << std::endl;
         // Where another store reads the receipt, that is what the user needs
         // to know; the pattern counts are for the module's author.
+        // A photo read plainly rarely gives goods: what to do about it
+        // comes first.
+        if (better.isEmpty() && image_page && photo_read_plainly)
+            parts.push_back(
+                Message::translate("MainWindow", "Receipt photo mode reads receipt photos better: "
+                                                 "tick it and choose the photo again"));
         parts.push_back(better.isEmpty()
                             ? describe_no_goods(module, evaluation.reading)
                             : Message::translate("MainWindow", "No goods found with «%1»")
@@ -633,6 +639,7 @@ void MainWindow::on_chooseImageButton_clicked() {
     // What was said of the previous photo, its QR code included, is stale.
     photo_total.reset();
     photo_recognised = true;
+    photo_read_plainly = !photo_mode;
     photo_path = filename;
     ui->pathLabel->setText(tr("Path to image: ") + photo_path);
     const QString text = QString::fromStdString(recognised.text);

@@ -113,6 +113,8 @@ private:
     // Whether a photo has been recognised into the image page's editor, and
     // which one.
     bool photo_recognised = false;
+    // The photo was read with the plain engine call, not in receipt photo mode.
+    bool photo_read_plainly = false;
     QString photo_path;
     // The repair's marks on the image page's text, kept under the marks of
     // goods lines that do not add up.

@@ -104,4 +104,26 @@ TEST_F(PhotoMode, ChooseShowsTheRepairedTextWithTheRepairsMarked) {
         << "Parse keeps the repair's marks";
 }
 
+// The plain engine call finds no goods on a phone photo: Parse then says
+// first that receipt photo mode reads it better, and no more once it did.
+TEST_F(PhotoMode, NoGoodsFromAPlainReadingPointsToPhotoMode) {
+    std::filesystem::create_directories(home.stores());
+    std::filesystem::copy_file(modules + "/numbered-lines.json",
+                               home.stores() + "/numbered-lines.json");
+    const std::string path = dir.path().toStdString() + "/receipt.jpg";
+    save_receipt_photo(photo_receipt("e_numbered"), phone(), path);
+    open();
+    const QString hint =
+        "Receipt photo mode reads receipt photos better: tick it and choose the photo again";
+    choose(path);
+    parse();
+    EXPECT_TRUE(status().startsWith(hint + ". No goods found: ")) << status().toStdString();
+
+    photo_mode()->setChecked(true);
+    choose(path);
+    image_page()->setPlainText("nothing to read");
+    parse();
+    EXPECT_FALSE(status().contains(hint)) << status().toStdString();
+}
+
 } // namespace

@@ -264,6 +264,10 @@
         <translation>Не удаётся распознать текст %1: %2</translation>
     </message>
     <message>
+        <source>Receipt photo mode reads receipt photos better: tick it and choose the photo again</source>
+        <translation>Режим фото чека читает фото чеков лучше: включите его и выберите фото ещё раз</translation>
+    </message>
+    <message>
         <source>it is not an image that sumtrail can read</source>
         <translation>это не изображение, которое sumtrail может прочитать</translation>
     </message>
