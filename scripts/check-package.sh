@@ -55,6 +55,9 @@ done
 if grep -qE -- '-dev$' <<<"$names"; then
     fail "Depends names a development package: $depends"
 fi
+# The toolkit's dialogs speak Russian with Qt's own translations.
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+grep -qw qttranslations5-l10n <<<"$recommends" || fail "Recommends lacks qttranslations5-l10n: $recommends"
 # Store patterns run on PCRE2; Boost.Regex is only the tests' reference.
 if grep -qE '^libboost-regex' <<<"$names"; then
     fail "Depends names Boost.Regex, which the programs must not link: $depends"
