@@ -177,8 +177,15 @@ void OutputDialog::on_buttonBox_accepted() {
 }
 
 void OutputDialog::on_chooseFileButton_clicked() {
-    const QString filename = QFileDialog::getSaveFileName(nullptr, QString(), start_folder(),
-                                                          tr("CSV files (*.csv);;All files (*)"));
+    QFileDialog chooser(nullptr, QString(), start_folder(), tr("CSV files (*.csv);;All files (*)"));
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets ".csv", and the chooser asks
+    // before replacing a file of that name.
+    chooser.setDefaultSuffix(QStringLiteral("csv"));
+    const QString filename =
+        chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()
+            ? chooser.selectedFiles().front()
+            : QString();
     // A cancelled chooser answers an empty name, which is stored all the same.
     options.set_path(filename.toStdString());
     ui->pathLabel->setText(tr("Path to export: ") + filename);

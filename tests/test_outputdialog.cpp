@@ -635,6 +635,19 @@ TEST_F(ExportDialog, ChooserStartsInTheFolderOfTheLastExport) {
     }
 }
 
+TEST_F(ExportDialog, ANameWithoutExtensionGetsCsv) {
+    Harness h(check);
+    std::string label;
+    h.run([&] {
+        h.choose(dir + "/receipt");
+        label = h.child<QLabel>("pathLabel")->text().toStdString();
+        h.press_ok();
+    });
+    EXPECT_EQ(label, "Path to export: " + dir + "/receipt.csv");
+    EXPECT_TRUE(fs::is_regular_file(dir + "/receipt.csv"));
+    EXPECT_FALSE(fs::exists(dir + "/receipt"));
+}
+
 TEST_F(ExportDialog, TextsFit) {
     Harness h(check);
     h.window.show();
