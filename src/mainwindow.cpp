@@ -642,6 +642,8 @@ void MainWindow::on_chooseImageButton_clicked() {
     photo_read_plainly = !photo_mode;
     photo_path = filename;
     ui->pathLabel->setText(tr("Path to image: ") + photo_path);
+    // A long path runs past the label; the tooltip shows it whole.
+    ui->pathLabel->setToolTip(photo_path);
     const QString text = QString::fromStdString(recognised.text);
     ui->checkContentFromImage->setPlainText(text);
     repair_marks.clear();

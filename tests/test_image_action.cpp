@@ -193,6 +193,7 @@ TEST_F(ImageActionTest, RecognitionKeepsTheEventLoopRunningBehindAModalDialog) {
     EXPECT_TRUE(dialog_in_front);
     EXPECT_GT(ticks, 3) << "the event loop stood still while recognising";
     EXPECT_EQ(label->text().toStdString(), "Path to image: " + path);
+    EXPECT_EQ(label->toolTip().toStdString(), path) << "a long path is cut off in the label";
     EXPECT_FALSE(editor->toPlainText().isEmpty());
 }
 
