@@ -31,6 +31,8 @@
 
 namespace {
 
+using namespace std::literals;
+
 const wchar_t* const pieces[] = {
     // literals
     L"a",
@@ -321,15 +323,25 @@ bool repeats_nothing(const std::wstring& translated) {
     return false;
 }
 
-// A repeat both lazy and possessive ("a+?+"), which the old engine read as an
-// atomic lazy repeat, is an error now.
-bool lazy_and_possessive(const std::wstring& translated) {
-    for (std::size_t at = translated.find(L"?+"); at != std::wstring::npos;
-         at = translated.find(L"?+", at + 1)) {
-        if (at > 0 &&
-            std::wstring_view(L"*+?}").find(translated[at - 1]) != std::wstring_view::npos &&
-            (at < 2 || translated[at - 2] != L'\\'))
-            return true;
+// Group names of other characters than letters, digits and "_", or that
+// begin with a digit, which the old engine took, are errors now.
+bool odd_group_name(const std::wstring& pattern) {
+    for (const std::wstring_view open : {L"(?'"sv, L"(?<"sv, L"(?P<"sv}) {
+        for (std::size_t at = pattern.find(open); at != std::wstring::npos;
+             at = pattern.find(open, at + 1)) {
+            std::size_t k = at + open.size();
+            if (k < pattern.size() && (pattern[k] == L'=' || pattern[k] == L'!'))
+                continue;
+            const wchar_t close = open == L"(?'"sv ? L'\'' : L'>';
+            const std::size_t start = k;
+            for (; k < pattern.size() && pattern[k] != close; ++k) {
+                const wchar_t c = pattern[k];
+                const bool word = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+                                  (c >= L'0' && c <= L'9') || c == L'_';
+                if (!word || (k == start && c >= L'0' && c <= L'9'))
+                    return true;
+            }
+        }
     }
     return false;
 }
@@ -387,7 +399,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // are gone, where a repeat of nothing now changes nothing.
     if (repeats_nothing(to_pcre_syntax(pattern).text))
         return 0;
-    if (lazy_and_possessive(to_pcre_syntax(pattern).text))
+    if (odd_group_name(pattern))
         return 0;
     // Nor did it find a word start "\<" under case folding where the word's
     // first letter has the other case: a fault that is gone.

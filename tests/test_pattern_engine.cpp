@@ -120,6 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"an empty look-ahead at each place", L"(?=a)", L"aa", {{0, 0}, {1, 0}}},
         Rule{"a non-empty match where an empty one was", L"|a", L"a", {{0, 0}, {0, 1}, {1, 0}}}));
 
+INSTANTIATE_TEST_SUITE_P(
+    FreeSpacing, MatchingRule,
+    testing::Values(
+        Rule{"blanks before a repeat's lazy sign", L"(?x)a+ ?", L"aaa", {{0, 1}, {1, 1}, {2, 1}}},
+        Rule{"blanks in a repeat both lazy and possessive", L"(?x)a* ?+b", L"aaab", {{3, 1}}},
+        Rule{"blanks before a possessive sign", L"(?x)a+ +a", L"aaa", {}}));
+
 // --- Syntax only the old engine read, still read -------------------------
 
 class AcceptedBefore : public testing::TestWithParam<std::wstring> {};

@@ -291,9 +291,15 @@ private:
             emit(L"[^" + std::wstring(line_ends) + L"]", from);
     }
 
-    // After a repeat: a lazy "?" and a possessive "+". Both together keep the
-    // fewest repeats the old engine allowed: `fewest` possessively.
+    // After a repeat: a lazy "?" and a possessive "+", in free-spacing mode
+    // also after blanks (but none between the two), as the old engine read them. Both together keep
+    // the fewest repeats the old engine allowed: `fewest` possessively.
     void repeat_suffix(std::size_t fewest, const std::wstring& repeat, std::size_t from) {
+        const auto skip_blanks = [&] {
+            while (flags.extended && has(0) && is_space(at(0)))
+                ++i;
+        };
+        skip_blanks();
         const bool lazy = at(0) == L'?';
         if (lazy)
             ++i;
