@@ -48,6 +48,17 @@ protected:
         testing::internal::GetCapturedStdout();
     }
 
+    // A phone photo of a receipt in the numbered-lines layout, with that
+    // layout's store module installed.
+    std::string numbered_photo() {
+        std::filesystem::create_directories(home.stores());
+        std::filesystem::copy_file(modules + "/numbered-lines.json",
+                                   home.stores() + "/numbered-lines.json");
+        const std::string path = dir.path().toStdString() + "/receipt.jpg";
+        save_receipt_photo(photo_receipt("e_numbered"), phone(), path);
+        return path;
+    }
+
     QTemporaryDir dir;
 };
 
@@ -64,11 +75,7 @@ TEST_F(PhotoMode, OffByDefaultAndRememberedBetweenStarts) {
 }
 
 TEST_F(PhotoMode, ChooseShowsTheRepairedTextWithTheRepairsMarked) {
-    std::filesystem::create_directories(home.stores());
-    std::filesystem::copy_file(modules + "/numbered-lines.json",
-                               home.stores() + "/numbered-lines.json");
-    const std::string path = dir.path().toStdString() + "/receipt.jpg";
-    save_receipt_photo(photo_receipt("e_numbered"), phone(), path);
+    const std::string path = numbered_photo();
     open();
     photo_mode()->setChecked(true);
     choose(path);
@@ -107,11 +114,7 @@ TEST_F(PhotoMode, ChooseShowsTheRepairedTextWithTheRepairsMarked) {
 // The plain engine call finds no goods on a phone photo: Parse then says
 // first that receipt photo mode reads it better, and no more once it did.
 TEST_F(PhotoMode, NoGoodsFromAPlainReadingPointsToPhotoMode) {
-    std::filesystem::create_directories(home.stores());
-    std::filesystem::copy_file(modules + "/numbered-lines.json",
-                               home.stores() + "/numbered-lines.json");
-    const std::string path = dir.path().toStdString() + "/receipt.jpg";
-    save_receipt_photo(photo_receipt("e_numbered"), phone(), path);
+    const std::string path = numbered_photo();
     open();
     const QString hint =
         "Receipt photo mode reads receipt photos better: tick it and choose the photo again";
