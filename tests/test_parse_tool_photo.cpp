@@ -23,22 +23,6 @@ ProgramRun parse(const std::vector<std::string>& arguments) {
     return run_program(tool, arguments, "", {{"LC_ALL", "C.UTF-8"}});
 }
 
-PhotoKind phone() {
-    PhotoKind k;
-    k.name = "phone";
-    k.font = "DejaVu Sans Mono";
-    k.text_px = 26;
-    k.rotation_deg = 4;
-    k.perspective = 0.06;
-    k.shadow = 0.35;
-    k.table = true;
-    k.blur_px = 1.0;
-    k.jpeg_quality = 85;
-    k.noise = 3;
-    k.seed = 2;
-    return k;
-}
-
 // The CSV records the default columns give for the printed goods.
 std::string expected_records(const PhotoReceipt& receipt) {
     std::string records;

@@ -19,22 +19,6 @@ namespace {
 
 const std::string modules = SUMTRAIL_SAMPLE_MODULES;
 
-PhotoKind phone() {
-    PhotoKind k;
-    k.name = "phone";
-    k.font = "DejaVu Sans Mono";
-    k.text_px = 26;
-    k.rotation_deg = 4;
-    k.perspective = 0.06;
-    k.shadow = 0.35;
-    k.table = true;
-    k.blur_px = 1.0;
-    k.jpeg_quality = 85;
-    k.noise = 3;
-    k.seed = 2;
-    return k;
-}
-
 class PhotoMode : public WindowTest {
 protected:
     QCheckBox* photo_mode() const { return widget<QCheckBox>("photoModeCheckBox"); }

@@ -75,22 +75,6 @@ PhotoKind scan() {
     return k;
 }
 
-PhotoKind phone() {
-    PhotoKind k;
-    k.name = "phone";
-    k.font = "DejaVu Sans Mono";
-    k.text_px = 26;
-    k.rotation_deg = 4;
-    k.perspective = 0.06;
-    k.shadow = 0.35;
-    k.table = true;
-    k.blur_px = 1.0;
-    k.jpeg_quality = 85;
-    k.noise = 3;
-    k.seed = 2;
-    return k;
-}
-
 PhotoKind narrow_paper() {
     PhotoKind k = phone();
     k.name = "phone58";

@@ -63,6 +63,10 @@ struct PhotoKind {
 
 // Draws `receipt` as photo kind `kind` and saves it to `path` (PNG, or JPEG
 // when the kind asks for it). Throws std::runtime_error when it cannot.
+// A phone photo of a receipt on a table: turned, at an angle, shaded,
+// blurred, as JPEG.
+PhotoKind phone();
+
 void save_receipt_photo(const PhotoReceipt& receipt, const PhotoKind& kind,
                         const std::string& path);
 QImage receipt_photo(const PhotoReceipt& receipt, const PhotoKind& kind);
