@@ -305,12 +305,15 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         // chooses what thorough does, the first reading of the best fit.
         const std::optional<std::size_t> first = best_reading(evaluations);
         if (!first || evaluations[*first]->fit() != Fit::total_adds_up) {
+            // One engine at a time: the photos read side by side already
+            // keep the cores busy.
             for (std::size_t i = 0; i < all.size(); ++i) {
-                if (i != first_variant)
-                    launch(i);
+                if (i == first_variant)
+                    continue;
+                launch(i);
+                join();
+                check_failures();
             }
-            join();
-            check_failures();
             read_all();
         }
     }

@@ -51,9 +51,10 @@ struct PhotoText {
 
 // How many readings of a photo recognition spends. Thorough runs every variant
 // side by side, the quickest answer for one photo; thrifty runs the first that
-// applies alone and the others only when its reading could be bettered, which
-// costs a fifth as much where the first one reads, the better for many photos
-// at once. Both choose the same reading.
+// applies alone and the others, one engine at a time, only when its reading
+// could be bettered, which costs a fifth as much where the first one reads and
+// never takes more than one core, the better for many photos at once. Both
+// choose the same reading.
 enum class PhotoEffort { thorough, thrifty };
 
 // A receipt photo recognised the way phones see receipts: the paper found
