@@ -62,6 +62,10 @@ protected:
         return path;
     }
 
+    // The paper of the photo at `path` is found in the middle of the frame
+    // and straightened to most of it.
+    void expect_paper_found(const std::string& path) const;
+
     QTemporaryDir dir;
 };
 
@@ -178,15 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
         PhotoCase{"a_two_lines", scan()}, PhotoCase{"a_two_lines", phone()},
         PhotoCase{"a_two_lines", narrow_paper()}, PhotoCase{"a_two_lines", deep_shadow()},
         PhotoCase{"a_two_lines", bright_table(),
-                  "no paper against the bright table; the plain variant splits the sums"},
+                  "79.90 read as 19.90, \"1.\" for 1, \"`Б\" and \".-Б\" for \"_Б\""},
         PhotoCase{"a_price_first", phone()}, PhotoCase{"a_price_first", narrow_paper()},
         PhotoCase{"a_price_first", close_up()}, PhotoCase{"b_three_lines", scan()},
         PhotoCase{"b_three_lines", phone()}, PhotoCase{"b_three_lines", narrow_paper()},
         PhotoCase{"b_three_lines", deep_shadow()}, PhotoCase{"c_discounter", scan()},
         PhotoCase{"c_discounter", phone()}, PhotoCase{"c_discounter", close_up()},
         PhotoCase{"d_units", scan()}, PhotoCase{"d_units", phone()},
-        PhotoCase{"d_units", deep_shadow(),
-                  "no variant reads the goods lines; the plain one loses their sums in the shadow"},
+        PhotoCase{"d_units", deep_shadow()},
         PhotoCase{"d_units", close_up()}, PhotoCase{"e_numbered", scan()},
         PhotoCase{"e_numbered", phone()}, PhotoCase{"e_numbered", deep_shadow()},
         PhotoCase{"e_numbered", close_up()}),
@@ -209,9 +212,17 @@ TEST_F(PhotoDir, RepairsTheChosenText) {
     EXPECT_EQ(result.evaluation->reading.goods.size(), 3u);
 }
 
+// On a dark table, under a deep shadow (no brightness parts paper from
+// table there) and on a table as bright as the paper (its colour does).
 TEST_F(PhotoDir, FindsAndStraightensThePaperOnATable) {
-    const PhotoReceipt& receipt = photo_receipt("a_two_lines");
-    const cv::Mat bgr = load_photo(photo(receipt, phone()));
+    for (const PhotoKind& kind : {phone(), deep_shadow(), bright_table()}) {
+        SCOPED_TRACE(kind.name);
+        expect_paper_found(photo(photo_receipt("a_two_lines"), kind));
+    }
+}
+
+void PhotoDir::expect_paper_found(const std::string& path) const {
+    const cv::Mat bgr = load_photo(path);
     const auto corners = find_paper(bgr);
     ASSERT_TRUE(corners);
     // The paper lies in the middle with table all around.
@@ -227,10 +238,8 @@ TEST_F(PhotoDir, FindsAndStraightensThePaperOnATable) {
     EXPECT_GT(paper.rows, bgr.rows * 0.6);
 }
 
-// No paper edge against a bright table or in a scan of the paper alone: the
-// whole frame is kept.
+// No paper edge in a scan of the paper alone: the whole frame is kept.
 TEST_F(PhotoDir, FindsNoPaperWhereNoneStandsOut) {
-    EXPECT_FALSE(find_paper(load_photo(photo(photo_receipt("a_two_lines"), bright_table()))));
     const std::string scan_path = file("scan.png");
     save_png(render_receipt(long_receipt()), scan_path);
     EXPECT_FALSE(find_paper(load_photo(scan_path)));

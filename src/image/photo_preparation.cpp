@@ -161,7 +161,25 @@ std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
             return corners;
         }
     }
-    return std::nullopt;
+    // Under a deep shadow, or on a table as bright as the paper, no
+    // brightness parts them; the paper is still greyer than any wood or
+    // cloth, so its colour does: the least saturated region.
+    cv::Mat hsv;
+    cv::cvtColor(small, hsv, cv::COLOR_BGR2HSV);
+    cv::Mat saturation;
+    cv::extractChannel(hsv, saturation, 1);
+    cv::GaussianBlur(saturation, saturation, cv::Size(5, 5), 0);
+    cv::Mat neutral;
+    cv::threshold(saturation, neutral, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    cv::morphologyEx(neutral, neutral, cv::MORPH_OPEN, streak);
+    cv::morphologyEx(neutral, neutral, cv::MORPH_CLOSE, text);
+    cv::morphologyEx(neutral, neutral, cv::MORPH_OPEN, text);
+    std::optional<std::array<cv::Point2f, 4>> corners = paper_outline(neutral, grey);
+    if (corners) {
+        for (cv::Point2f& p : *corners)
+            p *= static_cast<float>(1.0 / scale);
+    }
+    return corners;
 }
 
 cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corners) {

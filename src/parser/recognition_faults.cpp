@@ -3,7 +3,6 @@
 #include "parser/number_changes.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <optional>
 #include <utility>
 
@@ -484,9 +483,10 @@ private:
     }
 
     // "PRICE   QTYUNIT   SUM" of column layouts, where recognition read the
-    // quantity's 1 as a "Т" like the unit's beside it ("ТШТ." for "1ШТ.") or
-    // a digit as its look-alike letter. Put right only where the line then
-    // adds up: nothing else tells a misread quantity from a word.
+    // quantity's 1 as a "Т" like the unit's beside it, or as an "л" ("ТШТ."
+    // for "1ШТ."), a digit as its look-alike letter, or put a blank between
+    // the quantity and its unit ("0.488 КГ"). Put right only where the line
+    // then adds up: nothing else tells a misread quantity from a word.
     bool unit_line(const Line& line, LineEdits& edits) {
         const std::size_t z = line.blanks_back(line.begin(), line.end());
         std::vector<Run> words;
@@ -498,27 +498,31 @@ private:
             words.push_back({i, j});
             i = j;
         }
-        if (words.size() != 3)
+        // The unit standing apart: its blanks go.
+        const bool unit_apart = words.size() == 4 && is_unit(line, words[2]);
+        if (words.size() != 3 && !unit_apart)
             return false;
         const std::optional<std::wstring> price = line.number(words[0], false);
-        const std::optional<std::wstring> sum = line.number(words[2], false);
+        const std::optional<std::wstring> sum = line.number(words.back(), false);
         if (!price || !sum || !is_money(*price) || !is_money(*sum))
             return false;
 
         Run quantity = words[1];
-        if (quantity.end - quantity.begin > 1 && line[quantity.end - 1] == L'.')
-            --quantity.end;
-        const std::size_t unit = unit_length(line, quantity);
-        if (unit == 0)
-            return false;
-        quantity.end -= unit;
+        if (!unit_apart) {
+            if (quantity.end - quantity.begin > 1 && line[quantity.end - 1] == L'.')
+                --quantity.end;
+            const std::size_t unit = unit_length(line, quantity);
+            if (unit == 0)
+                return false;
+            quantity.end -= unit;
+        }
         std::wstring digits;
-        bool misread = false;
+        bool misread = unit_apart;
         for (std::size_t i = quantity.begin; i < quantity.end; ++i) {
             const wchar_t c = line[i];
-            const wchar_t d = is_digit(c) || is_separator(c) ? c
-                              : c == L'Т' || c == L'T'       ? L'1'
-                                                             : digit_lookalike(c);
+            const wchar_t d = is_digit(c) || is_separator(c)        ? c
+                              : c == L'Т' || c == L'T' || c == L'л' ? L'1'
+                                                                    : digit_lookalike(c);
             if (d == 0)
                 return false;
             misread = misread || d != c;
@@ -527,24 +531,42 @@ private:
         if (!misread || !is_plain_number(digits) || !::adds_up(digits, *price, *sum))
             return false;
         edits.number(line, quantity, digits);
+        if (unit_apart)
+            edits.replace(words[1].end, words[2].begin - words[1].end, L"");
         ++out.numbers;
         return true;
+    }
+
+    // The units of column layouts, longest first where one ends another.
+    static const std::vector<std::wstring>& units() {
+        static const std::vector<std::wstring> all = {L"ШТ", L"КГ", L"УП", L"шт", L"кг", L"уп",
+                                                      L"Л",  L"М",  L"Г",  L"л",  L"м",  L"г"};
+        return all;
+    }
+
+    static std::wstring text_of(const Line& line, Run word) {
+        std::wstring text;
+        for (std::size_t i = word.begin; i < word.end; ++i)
+            text += line[i];
+        return text;
+    }
+
+    // Whether `word` is a unit alone, with or without its full stop.
+    static bool is_unit(const Line& line, Run word) {
+        if (word.end - word.begin > 1 && line[word.end - 1] == L'.')
+            --word.end;
+        const std::wstring text = text_of(line, word);
+        return std::find(units().begin(), units().end(), text) != units().end();
     }
 
     // The length of the unit that ends `word` and leaves something in front
     // of it, or 0.
     static std::size_t unit_length(const Line& line, Run word) {
-        static const wchar_t* const units[] = {L"ШТ", L"КГ", L"УП", L"шт", L"кг", L"уп",
-                                               L"Л",  L"М",  L"Г",  L"л",  L"м",  L"г"};
-        for (const wchar_t* unit : units) {
-            const std::size_t n = std::wcslen(unit);
-            if (word.end - word.begin <= n)
-                continue;
-            bool match = true;
-            for (std::size_t k = 0; k < n && match; ++k)
-                match = line[word.end - n + k] == unit[k];
-            if (match)
-                return n;
+        const std::wstring text = text_of(line, word);
+        for (const std::wstring& unit : units()) {
+            if (text.size() > unit.size() &&
+                text.compare(text.size() - unit.size(), unit.size(), unit) == 0)
+                return unit.size();
         }
         return 0;
     }
