@@ -138,9 +138,6 @@ PhotoKind close_up() {
 struct PhotoCase {
     std::string receipt;
     PhotoKind kind;
-    // Why some of its numbers do not come out yet, even repaired; such a case
-    // runs only with SUMTRAIL_PHOTO_ALL set, to measure how far it is.
-    const char* misread = nullptr;
 };
 
 void PrintTo(const PhotoCase& c, std::ostream* out) {
@@ -156,8 +153,6 @@ class PhotoNumbers : public PhotoDir, public ::testing::WithParamInterface<Photo
 // Every price and quantity comes out as printed, and every goods line adds up
 // to its printed sum.
 TEST_P(PhotoNumbers, EveryPriceAndQuantityRight) {
-    if (GetParam().misread != nullptr && !std::getenv("SUMTRAIL_PHOTO_ALL"))
-        GTEST_SKIP() << GetParam().misread;
     const PhotoReceipt& receipt = photo_receipt(GetParam().receipt);
     const StoreModule module = module_for(receipt.layout);
     const PhotoText result = ReceiptPhoto(photo(receipt, GetParam().kind)).recognise(&module);
@@ -178,21 +173,20 @@ TEST_P(PhotoNumbers, EveryPriceAndQuantityRight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PhotoNumbers,
-    ::testing::Values(
-        PhotoCase{"a_two_lines", scan()}, PhotoCase{"a_two_lines", phone()},
-        PhotoCase{"a_two_lines", narrow_paper()}, PhotoCase{"a_two_lines", deep_shadow()},
-        PhotoCase{"a_two_lines", bright_table(),
-                  "79.90 read as 19.90, \"1.\" for 1, \"`Б\" and \".-Б\" for \"_Б\""},
-        PhotoCase{"a_price_first", phone()}, PhotoCase{"a_price_first", narrow_paper()},
-        PhotoCase{"a_price_first", close_up()}, PhotoCase{"b_three_lines", scan()},
-        PhotoCase{"b_three_lines", phone()}, PhotoCase{"b_three_lines", narrow_paper()},
-        PhotoCase{"b_three_lines", deep_shadow()}, PhotoCase{"c_discounter", scan()},
-        PhotoCase{"c_discounter", phone()}, PhotoCase{"c_discounter", close_up()},
-        PhotoCase{"d_units", scan()}, PhotoCase{"d_units", phone()},
-        PhotoCase{"d_units", deep_shadow()},
-        PhotoCase{"d_units", close_up()}, PhotoCase{"e_numbered", scan()},
-        PhotoCase{"e_numbered", phone()}, PhotoCase{"e_numbered", deep_shadow()},
-        PhotoCase{"e_numbered", close_up()}),
+    ::testing::Values(PhotoCase{"a_two_lines", scan()}, PhotoCase{"a_two_lines", phone()},
+                      PhotoCase{"a_two_lines", narrow_paper()},
+                      PhotoCase{"a_two_lines", deep_shadow()},
+                      PhotoCase{"a_two_lines", bright_table()}, PhotoCase{"a_price_first", phone()},
+                      PhotoCase{"a_price_first", narrow_paper()},
+                      PhotoCase{"a_price_first", close_up()}, PhotoCase{"b_three_lines", scan()},
+                      PhotoCase{"b_three_lines", phone()},
+                      PhotoCase{"b_three_lines", narrow_paper()},
+                      PhotoCase{"b_three_lines", deep_shadow()}, PhotoCase{"c_discounter", scan()},
+                      PhotoCase{"c_discounter", phone()}, PhotoCase{"c_discounter", close_up()},
+                      PhotoCase{"d_units", scan()}, PhotoCase{"d_units", phone()},
+                      PhotoCase{"d_units", deep_shadow()}, PhotoCase{"d_units", close_up()},
+                      PhotoCase{"e_numbered", scan()}, PhotoCase{"e_numbered", phone()},
+                      PhotoCase{"e_numbered", deep_shadow()}, PhotoCase{"e_numbered", close_up()}),
     case_name);
 
 // The text the user sees is the chosen variant's, repaired: Latin look-alikes

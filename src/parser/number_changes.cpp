@@ -18,10 +18,10 @@ bool is_separator(wchar_t c) {
 }
 
 // The digits printed where recognition read `read`, from recognised receipt
-// lines (tests/data/recognised/): dotted and slashed zeros come out as 8, 9
-// or 6, an 8 as 3, a 6 as 5. The opposite confusions are rare, and allowing
-// them would make every line of quantity 1 whose price and sum differ in such
-// a digit ambiguous.
+// lines (tests/data/recognised/) and photos: dotted and slashed zeros come out
+// as 8, 9 or 6, an 8 as 3, a 6 as 5, and a 7 of some fonts as 1. The opposite confusions are rare,
+// and allowing them would make every line of quantity 1 whose price and sum differ in such a digit
+// ambiguous.
 const wchar_t* printed_digits(wchar_t read) {
     switch (read) {
     case L'6':
@@ -32,6 +32,8 @@ const wchar_t* printed_digits(wchar_t read) {
         return L"8";
     case L'5':
         return L"6";
+    case L'1':
+        return L"7";
     default:
         return L"";
     }

@@ -139,6 +139,11 @@ wchar_t capital(wchar_t c) {
     return c;
 }
 
+// What recognition makes of the "_" between a sum and its tax group letter.
+bool is_misread_underscore(wchar_t c) {
+    return c == L'`' || c == L'\'' || c == L'.' || c == L',' || c == L'-' || c == L'~';
+}
+
 // A mark glued to a sum where the "≡" was, other than one that may belong to
 // the number ("-", "+") or the layout ("_", "%").
 bool is_lost_equals_mark(wchar_t c) {
@@ -325,6 +330,8 @@ struct Product {
     Run second;
     std::wstring first_number;
     std::wstring second_number;
+    // A point or comma read after the first number ("1. * 45.50").
+    std::optional<std::size_t> stray_mark;
 };
 
 // The "≡" in front of a sum, as recognition left it.
@@ -378,7 +385,10 @@ private:
     // "QTY X PRICE ≡SUM", "PRICE * QTY ≡ SUM", "NAME PRICE *QTY = SUM".
     bool sum_line(const Line& line, LineEdits& edits) {
         const std::size_t z = line.blanks_back(line.begin(), line.end());
-        for (const Run sum : line.last_runs(z, 2)) {
+        for (Run sum : line.last_runs(z, 2)) {
+            // A mark read after the sum ("275.09.-Б") is no part of it.
+            if (sum.end - sum.begin > 1 && is_separator(line[sum.end - 1]))
+                --sum.end;
             const std::optional<std::wstring> sum_number = line.number(sum, false);
             if (!sum_number || !is_money(*sum_number))
                 continue;
@@ -648,9 +658,35 @@ private:
         const std::vector<Run> runs = line.last_runs(z, 1);
         if (runs.empty() || runs[0].end != z)
             return false;
-        const Run total = runs[0];
-        const std::optional<std::wstring> number = line.number(total, false);
-        if (!number || !is_money(*number))
+        Run total = runs[0];
+        LineEdits candidate;
+        std::optional<std::wstring> number;
+        // "=625:70": the point read as a colon. candidate.number() below puts
+        // the point in its place.
+        const auto all_digits = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                if (!is_digit(line[i]))
+                    return false;
+            return from < to;
+        };
+        if (total.end - total.begin == 2 && all_digits(total.begin, total.end) &&
+            total.begin >= line.begin() + 2 && line[total.begin - 1] == L':' &&
+            is_digit(line[total.begin - 2])) {
+            const std::size_t colon = total.begin - 1;
+            std::size_t start = colon;
+            while (start > line.begin() && is_digit(line[start - 1]))
+                --start;
+            std::wstring digits;
+            for (std::size_t i = start; i < total.end; ++i)
+                digits += i == colon ? L'.' : line[i];
+            number = digits;
+            total.begin = start;
+        } else {
+            number = line.number(total, false);
+        }
+        if (!number)
+            return false;
+        if (!is_money(*number))
             return false;
         const std::optional<Equals> eq = equals_before(line, line.begin(), total.begin);
         if (!eq)
@@ -662,7 +698,6 @@ private:
             if (eq->end - eq->begin == 1 && first != L'Е' && first != L'E' && first != L'#')
                 return false;
         }
-        LineEdits candidate;
         bool first_word = true;
         for (std::size_t i = line.begin(); i < eq->begin;) {
             if (is_blank(line[i])) {
@@ -734,6 +769,8 @@ private:
     void add_product(const Line& line, const Product& p, LineEdits& edits, bool fix_sign) {
         if (fix_sign && is_misread_multiplication_sign(line[p.sign]))
             edits.replace(p.sign, 1, L"*");
+        if (fix_sign && p.stray_mark)
+            edits.replace(*p.stray_mark, 1, L"");
         if (edits.number(line, p.first, p.first_number))
             ++out.numbers;
         if (edits.number(line, p.second, p.second_number))
@@ -754,6 +791,11 @@ private:
             return std::nullopt;
         const std::size_t n = line.blanks_back(line.begin(), p.sign);
         p.first = {line.run_start(line.begin(), n), n};
+        if (p.first.end - p.first.begin > 1 && is_separator(line[p.first.end - 1]) &&
+            !is_separator(line[p.first.end - 2])) {
+            p.stray_mark = p.first.end - 1;
+            --p.first.end;
+        }
         if (p.first.begin == p.first.end)
             return std::nullopt;
         if (p.first.begin > line.begin() && is_letter(line[p.first.begin - 1]))
@@ -798,6 +840,18 @@ private:
         const std::size_t z = line.blanks_back(from, line.end());
         if (z == from)
             return true;
+        // "`Б", ".-Б": the "_" read as a mark or two, glued to the sum and to
+        // a tax group letter.
+        std::size_t marks = from;
+        while (marks < z && marks - from < 2 && is_misread_underscore(line[marks]))
+            ++marks;
+        if (marks > from && z - marks == 1 && is_cyrillic_capital(tax_mark(line[marks], false))) {
+            edits.replace(from, marks - from, L"_");
+            const wchar_t mark = tax_mark(line[marks], false);
+            if (mark != line[marks])
+                edits.replace(marks, 1, std::wstring(1, mark));
+            return true;
+        }
         if (line[from] == L'_') {
             if (z == from + 1) {
                 edits.replace(from, 1, L"");
