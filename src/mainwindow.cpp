@@ -467,9 +467,9 @@ void MainWindow::on_parseButton_clicked() {
         // A photo read plainly rarely gives goods: what to do about it
         // comes first.
         if (better.isEmpty() && image_page && photo_read_plainly)
-            parts.push_back(
-                Message::translate("MainWindow", "Receipt photo mode reads receipt photos better: "
-                                                 "tick it and choose the photo again"));
+            parts.push_back(Message::translate("MainWindow",
+                                               "Receipt photo mode reads receipt photos better: "
+                                               "tick it and choose the photo again"));
         parts.push_back(better.isEmpty()
                             ? describe_no_goods(module, evaluation.reading)
                             : Message::translate("MainWindow", "No goods found with «%1»")
