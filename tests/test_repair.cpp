@@ -122,6 +122,8 @@ const TextCase quantity_line_cases[] = {
      L"1.МОЛОКО 3,2% 1Л        79.90 *2      {=}   159.80"},
     {"≡ read as a digit", L"1 X 96.90                   296.90_Б",
      L"1 X 96.90                   {=}96.90_Б", 1},
+    {"a position number on a line whose ≡ was read as a digit",
+     L"З.МОЛОКО 1 X 96.90        296.90", L"{3}.МОЛОКО 1 X 96.90        {=}96.90", 2},
     {"≡ read as O", L"1 X 96.90                   O96.90_Б",
      L"1 X 96.90                   {=}96.90_Б", 1},
     {"≡ read as O before a sum a digit repairs", L"1 X 96.90          O296.90_Б",

@@ -462,6 +462,7 @@ private:
                 edits.number(line, {sum.begin + 1, sum.end}, rest);
                 edits.replace(sum.begin, 1, L"=");
                 ++out.numbers;
+                position_number(line, p->first.begin, edits);
                 return true;
             }
             if (whole < without_digit) {
@@ -469,6 +470,7 @@ private:
                 if (edits.number(line, sum, sum_number))
                     ++out.numbers;
                 edits.replace(sum.begin, 0, L"=");
+                position_number(line, p->first.begin, edits);
                 return true;
             }
             return false;
@@ -489,6 +491,7 @@ private:
         if (edits.number(line, sum, sum_number))
             ++out.numbers;
         edits.replace(sum.begin - 1, 1, L"=");
+        position_number(line, p->first.begin, edits);
         return true;
     }
 
