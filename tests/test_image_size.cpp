@@ -266,6 +266,25 @@ TEST(ImageSize, LimitIsInclusive) {
     fs::remove(path);
 }
 
+// A small PNG whose text chunk declares 1.7 GB, which the PNG reader would
+// allocate before it finds the file ends, is no image; one whose image data
+// is cut short is left to the reader, and its size is still told.
+TEST(ImageSize, AChunkLongerThanTheFileIsRefusedBeforeDecoding) {
+    const std::string path = (fs::temp_directory_path() / "sumtrail-chunk.png").string();
+    const std::string head = std::string("\x89PNG\r\n\x1a\n", 8) + big_endian(13, 4) + "IHDR" +
+                             big_endian(32, 4) + big_endian(32, 4) +
+                             std::string("\x04\0\0\0\0", 5) + big_endian(0, 4);
+    std::ofstream(path, std::ios::binary)
+        << head + big_endian(0x68000000, 4) + "iTXt" + std::string(64, 'x');
+    EXPECT_THROW(check_image_size(path), UnreadableImage);
+    EXPECT_THROW(CheckImage(path).parse_text(), UnreadableImage);
+
+    std::ofstream(path, std::ios::binary)
+        << head + big_endian(0x10000, 4) + "IDAT" + std::string(64, '\0');
+    EXPECT_EQ(check_image_size(path).width, 32u);
+    fs::remove(path);
+}
+
 // Every image of the PNG test suite: the size its header declares is the
 // size the loader decodes, and the photo recogniser returns or refuses the
 // file cleanly.

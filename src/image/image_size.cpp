@@ -60,6 +60,15 @@ public:
         return v;
     }
 
+    std::optional<std::uint64_t> size() {
+        in.clear();
+        in.seekg(0, std::ios::end);
+        const std::streamoff end = in.tellg();
+        if (!in || end < 0)
+            return std::nullopt;
+        return static_cast<std::uint64_t>(end);
+    }
+
     std::optional<std::uint64_t> number(std::uint64_t offset, int n, bool big_endian) {
         return big_endian ? big(offset, n) : little(offset, n);
     }
@@ -88,6 +97,28 @@ std::optional<ImageSize> png_size(Source& s) {
     if (!width || !height)
         return std::nullopt;
     return sized(*width, *height);
+}
+
+// Whether every chunk of a PNG but its image data fits in the file. The PNG
+// reader allocates what a text or profile chunk declares before it reads it
+// (1.7 GB for a crafted file of 1 KB); image data it reads piece by piece, so
+// a file cut short in it is left to the reader.
+bool png_chunks_fit(Source& s) {
+    const std::optional<std::uint64_t> total = s.size();
+    if (!total)
+        return false;
+    for (std::uint64_t at = 8; at + 8 <= *total;) {
+        const auto length = s.big(at, 4);
+        const auto chunk = s.bytes(at + 4, 4);
+        if (!length || !chunk || *length > 0x7FFFFFFF)
+            return false;
+        if (starts_with(*chunk, "IEND", 4))
+            break;
+        if (*length + 12 > *total - at && !starts_with(*chunk, "IDAT", 4))
+            return false;
+        at += 12 + *length;
+    }
+    return true;
 }
 
 std::optional<ImageSize> jpeg_size(Source& s) {
@@ -497,5 +528,12 @@ ImageSize check_image_size(const std::string& path, std::uint64_t limit_pixels) 
         throw UnreadableImage(path);
     if (size->pixels() > limit_pixels)
         throw ImageTooLarge(*size, limit_pixels);
+    std::vector<unsigned char> head(8);
+    in.clear();
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(head.data()), 8);
+    Source s(in);
+    if (in && starts_with(head, "\x89PNG\r\n\x1a\n", 8) && !png_chunks_fit(s))
+        throw UnreadableImage(path);
     return *size;
 }
