@@ -15,6 +15,7 @@
 // export dialog and sumtrail-parse.
 #include "check/check.h"
 #include "check/total_check.h"
+#include "fuzz_text.h"
 #include "goods/goods.h"
 #include "parser/evaluation.h"
 #include "parser/module.h"
@@ -27,7 +28,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -135,23 +135,6 @@ bool all_scalars(const std::wstring& text) {
             return false;
     }
     return true;
-}
-
-std::wstring receipt_text(const std::uint8_t* data, std::size_t size, bool raw) {
-    if (raw) {
-        std::wstring wide(size / sizeof(wchar_t), L'\0');
-        std::memcpy(wide.data(), data, wide.size() * sizeof(wchar_t));
-        return wide;
-    }
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    try {
-        return from_utf8(bytes);
-    } catch (const std::range_error&) {
-        std::wstring latin1; // each byte its own character
-        for (const unsigned char c : bytes)
-            latin1 += static_cast<wchar_t>(c);
-        return latin1;
-    }
 }
 
 void check_goods(const Loaded& store, const std::wstring& text, const std::vector<Goods>& goods) {

@@ -15,6 +15,7 @@
 // next three bytes are its kopecks, little-endian) and how the rest becomes
 // wide text (bit 3): as UTF-8 when it is valid and one character per byte when
 // not, or as raw 32-bit characters, which may be no Unicode values at all.
+#include "fuzz_text.h"
 #include "parser/module.h"
 #include "parser/repair.h"
 #include "require.h"
@@ -23,7 +24,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -61,23 +61,6 @@ struct Loaded {
 Loaded& loaded(int which) {
     static Loaded modules[2];
     return modules[which];
-}
-
-std::wstring receipt_text(const std::uint8_t* data, std::size_t size, bool raw) {
-    if (raw) {
-        std::wstring wide(size / sizeof(wchar_t), L'\0');
-        std::memcpy(wide.data(), data, wide.size() * sizeof(wchar_t));
-        return wide;
-    }
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    try {
-        return from_utf8(bytes);
-    } catch (const std::range_error&) {
-        std::wstring latin1; // each byte its own character
-        for (const unsigned char c : bytes)
-            latin1 += static_cast<wchar_t>(c);
-        return latin1;
-    }
 }
 
 bool is_digit(wchar_t c) {
