@@ -47,11 +47,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Patterns corner_shop{"ITEMS\n", "TOTAL", "[A-Z][a-z]+(?= )", "[0-9]+\\.[0-9]{2}(?= x)",
-                           "[0-9]+(?= pc)"};
-const QString corner_receipt =
-    "Corner Shop\nITEMS\nBread 1.20 x 2 pc\nMilk 0.95 x 1 pc\nTOTAL 3.35\n";
-
 // What a form shows: each text by the widget (or item) that shows it.
 using Texts = std::map<std::string, QString>;
 

@@ -30,10 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Patterns corner_shop{"ITEMS\n", "TOTAL", "[A-Z][a-z]+(?= )", "[0-9]+\\.[0-9]{2}(?= x)",
-                           "[0-9]+(?= pc)"};
-const QString corner_receipt =
-    "Corner Shop\nITEMS\nBread 1.20 x 2 pc\nMilk 0.95 x 1 pc\nTOTAL 3.35\n";
 const std::string corner_csv = "Bread,1.200000,2.000000,TODO,2.400000\n"
                                "Milk,0.950000,1.000000,TODO,0.950000\n";
 const std::string no_goods_line =

@@ -12,8 +12,6 @@
 
 namespace {
 
-const Patterns corner_shop{"ITEMS\n", "TOTAL", "[A-Z][a-z]+(?= )", "[0-9]+\\.[0-9]{2}(?= x)",
-                           "[0-9]+(?= pc)"};
 const std::wstring corner_receipt = L"Corner Shop\nITEMS\nBread 1.20 x 2 pc\nMilk 0.95 x 1 pc\n"
                                     L"TOTAL 3.35\n";
 

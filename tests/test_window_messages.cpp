@@ -35,11 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Patterns corner_shop{"ITEMS\n", "TOTAL", "[A-Z][a-z]+(?= )", "[0-9]+\\.[0-9]{2}(?= x)",
-                           "[0-9]+(?= pc)"};
-const QString corner_receipt =
-    "Corner Shop\nITEMS\nBread 1.20 x 2 pc\nMilk 0.95 x 1 pc\nTOTAL 3.35\n";
-
 // "NAME\nQTY x PRICE =SUM" between ITEMS and TOTAL, with line sums and the total.
 std::string sums_module(const std::string& display_name) {
     nlohmann::json m = nlohmann::json::parse(

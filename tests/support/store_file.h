@@ -14,6 +14,10 @@ struct Patterns {
     std::string quantity;
 };
 
+// The corner shop's module: "Bread 1.20 x 2 pc" between ITEMS and TOTAL.
+inline const Patterns corner_shop{"ITEMS\n", "TOTAL", "[A-Z][a-z]+(?= )", "[0-9]+\\.[0-9]{2}(?= x)",
+                                  "[0-9]+(?= pc)"};
+
 // Writes the patterns as a store module file under `home` and returns its path.
 inline std::string write_store(const TempHome& home, const Patterns& p,
                                const std::string& file = "store.json",

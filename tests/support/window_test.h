@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+// A receipt of the corner shop (support/store_file.h) as pasted into the window.
+inline const QString corner_receipt =
+    "Corner Shop\nITEMS\nBread 1.20 x 2 pc\nMilk 0.95 x 1 pc\nTOTAL 3.35\n";
 
 // A main window on a throwaway home, with what it printed while it was built.
 class WindowTest : public testing::Test {
