@@ -148,18 +148,24 @@ std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
         cv::MORPH_RECT, cv::Size(std::max(3, side / 150) | 1, std::max(3, side / 150) | 1));
     const int k = std::max(3, side / 40) | 1;
     const cv::Mat text = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k));
+    // The paper's corners in the photo, where `region` outlines it.
+    const auto paper_in = [&](cv::Mat region) {
+        cv::morphologyEx(region, region, cv::MORPH_OPEN, streak);
+        // Close over the text so that the paper is one region.
+        cv::morphologyEx(region, region, cv::MORPH_CLOSE, text);
+        cv::morphologyEx(region, region, cv::MORPH_OPEN, text);
+        std::optional<std::array<cv::Point2f, 4>> corners = paper_outline(region, grey);
+        if (corners) {
+            for (cv::Point2f& p : *corners)
+                p *= static_cast<float>(1.0 / scale);
+        }
+        return corners;
+    };
     for (const double share : {0.0, 0.35, 0.7}) {
         cv::Mat bright;
         cv::threshold(grey, bright, lowest + share * (brightest - lowest), 255, cv::THRESH_BINARY);
-        cv::morphologyEx(bright, bright, cv::MORPH_OPEN, streak);
-        // Close over the text so that the paper is one region.
-        cv::morphologyEx(bright, bright, cv::MORPH_CLOSE, text);
-        cv::morphologyEx(bright, bright, cv::MORPH_OPEN, text);
-        if (std::optional<std::array<cv::Point2f, 4>> corners = paper_outline(bright, grey)) {
-            for (cv::Point2f& p : *corners)
-                p *= static_cast<float>(1.0 / scale);
+        if (std::optional<std::array<cv::Point2f, 4>> corners = paper_in(bright))
             return corners;
-        }
     }
     // Under a deep shadow, or on a table as bright as the paper, no
     // brightness parts them; the paper is still greyer than any wood or
@@ -171,15 +177,7 @@ std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
     cv::GaussianBlur(saturation, saturation, cv::Size(5, 5), 0);
     cv::Mat neutral;
     cv::threshold(saturation, neutral, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-    cv::morphologyEx(neutral, neutral, cv::MORPH_OPEN, streak);
-    cv::morphologyEx(neutral, neutral, cv::MORPH_CLOSE, text);
-    cv::morphologyEx(neutral, neutral, cv::MORPH_OPEN, text);
-    std::optional<std::array<cv::Point2f, 4>> corners = paper_outline(neutral, grey);
-    if (corners) {
-        for (cv::Point2f& p : *corners)
-            p *= static_cast<float>(1.0 / scale);
-    }
-    return corners;
+    return paper_in(neutral);
 }
 
 cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corners) {

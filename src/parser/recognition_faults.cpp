@@ -687,9 +687,7 @@ private:
         } else {
             number = line.number(total, false);
         }
-        if (!number)
-            return false;
-        if (!is_money(*number))
+        if (!number || !is_money(*number))
             return false;
         const std::optional<Equals> eq = equals_before(line, line.begin(), total.begin);
         if (!eq)
