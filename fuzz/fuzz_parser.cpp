@@ -17,7 +17,7 @@
 #include "check/total_check.h"
 #include "fuzz_text.h"
 #include "goods/goods.h"
-#include "parser/evaluation.h"
+#include "reading/evaluation.h"
 #include "parser/module.h"
 #include "parser/parser.h"
 #include "require.h"

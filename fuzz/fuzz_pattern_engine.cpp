@@ -15,8 +15,8 @@
 // name, recursion, conditions on groups that do not exist, and the characters
 // beyond U+FFFF that the old engine took for line ends; patterns it hung on or
 // read wrongly in the ways the guide names are skipped below.
-#include "parser/pattern.h"
-#include "parser/pattern_syntax.h"
+#include "pattern/pattern.h"
+#include "pattern/pattern_syntax.h"
 #include "reference/boost_pattern.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 // not, or as raw 32-bit characters, which may be no Unicode values at all.
 #include "fuzz_text.h"
 #include "parser/module.h"
-#include "parser/repair.h"
+#include "repair/repair.h"
 #include "require.h"
 #include "temp_file.h"
 #include "utils/utils.h"

@@ -2,11 +2,11 @@
 
 #include "check/check.h"
 #include "check/total_check.h"
-#include "fit_texts.h"
+#include "gui/fit_texts.h"
 #include "output/csv_writer.h"
 #include "output/replace_file.h"
-#include "report.h"
-#include "settings.h"
+#include "gui/report.h"
+#include "gui/settings.h"
 #include "ui_outputdialog.h"
 
 #include <QDir>

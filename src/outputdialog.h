@@ -1,7 +1,7 @@
 #pragma once
 
 #include "check/line_check.h"
-#include "message.h"
+#include "gui/message.h"
 #include "output/output_options.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 // Reading a receipt with the places of its matches, the line sums, how well a
 // module fits a receipt, and why a module does not load.
-#include "parser/diagnosis.h"
-#include "parser/evaluation.h"
-#include "parser/reading.h"
+#include "reading/diagnosis.h"
+#include "reading/evaluation.h"
+#include "reading/reading.h"
 
 #include "support/store_file.h"
 #include "utils/utils.h"

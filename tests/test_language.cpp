@@ -2,12 +2,12 @@
 // forms and the messages in either language, the choice kept between starts,
 // standard error in English whatever the window says, and the one hint at
 // the Russian interface under a Russian locale.
-#include "language.h"
+#include "gui/language.h"
 #include "mainwindow.h"
 #include "outputdialog.h"
-#include "parser/diagnosis.h"
-#include "recognitiondialog.h"
-#include "settings.h"
+#include "reading/diagnosis.h"
+#include "gui/recognitiondialog.h"
+#include "gui/settings.h"
 
 #include "support/store_file.h"
 #include "support/window_test.h"

@@ -3,7 +3,7 @@
 // the process-wide cache of compiled patterns.
 #include "parser/module.h"
 #include "parser/parser.h"
-#include "parser/pattern.h"
+#include "pattern/pattern.h"
 #include "utils/utils.h"
 
 #include "reference/boost_pattern.h"

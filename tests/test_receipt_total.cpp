@@ -3,7 +3,7 @@
 #include "check/check.h"
 #include "check/line_check.h"
 #include "check/total_check.h"
-#include "language.h"
+#include "gui/language.h"
 #include "mainwindow.h"
 #include "outputdialog.h"
 

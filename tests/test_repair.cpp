@@ -1,5 +1,5 @@
-#include "parser/reading.h"
-#include "parser/repair.h"
+#include "reading/reading.h"
+#include "repair/repair.h"
 #include "utils/number.h"
 #include "utils/utils.h"
 

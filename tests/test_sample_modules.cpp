@@ -4,7 +4,7 @@
 #include "check/check.h"
 #include "check/total_check.h"
 #include "goods/goods.h"
-#include "parser/evaluation.h"
+#include "reading/evaluation.h"
 #include "parser/module.h"
 #include "parser/parser.h"
 #include "utils/number.h"

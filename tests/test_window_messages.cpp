@@ -3,7 +3,7 @@
 // up, a store that reads the receipt better, and the sumtrail menu.
 #include "mainwindow.h"
 #include "outputdialog.h"
-#include "parser/diagnosis.h"
+#include "reading/diagnosis.h"
 
 #include "support/modal.h"
 #include "support/store_file.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "parser/evaluation.h"
-#include "parser/repair.h"
+#include "reading/evaluation.h"
+#include "repair/repair.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 #include "image/qrcode.h"
 #include "image/receipt_photo.h"
 #include "parser/module.h"
-#include "parser/module_set.h"
+#include "reading/module_set.h"
 #include "utils/utils.h"
 
 #include <algorithm>

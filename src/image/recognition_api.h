@@ -38,7 +38,7 @@ struct RecognitionOutcome {
 struct PhotoOutcome {
     RecognitionStatus status = RecognitionStatus::failed;
     std::string text; // UTF-8, without blank lines: the variant that reads best
-    // That text repaired (parser/repair.h), UTF-8, and the repair's changes
+    // That text repaired (repair/repair.h), UTF-8, and the repair's changes
     // in it as (position, length) in code points.
     std::string repaired_text;
     std::vector<std::pair<std::size_t, std::size_t>> changed;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parser/pattern.h"
+#include "pattern/pattern.h"
 
 #include <cstddef>
 #include <optional>

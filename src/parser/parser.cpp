@@ -1,6 +1,6 @@
 #include "parser/parser.h"
 
-#include "parser/reading.h"
+#include "reading/reading.h"
 #include "utils/module_directory.h"
 #include "utils/number.h"
 

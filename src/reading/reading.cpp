@@ -1,4 +1,4 @@
-#include "parser/reading.h"
+#include "reading/reading.h"
 
 #include "utils/number.h"
 #include "utils/utils.h"

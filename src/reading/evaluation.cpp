@@ -1,4 +1,4 @@
-#include "parser/evaluation.h"
+#include "reading/evaluation.h"
 
 #include "utils/number.h"
 

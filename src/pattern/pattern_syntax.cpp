@@ -1,4 +1,4 @@
-#include "parser/pattern_syntax.h"
+#include "pattern/pattern_syntax.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "language.h"
+#include "gui/language.h"
 
-#include "settings.h"
+#include "gui/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

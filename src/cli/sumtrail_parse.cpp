@@ -10,10 +10,10 @@
 #include "image/recognition.h"
 #include "output/csv_writer.h"
 #include "output/output_options.h"
-#include "parser/diagnosis.h"
-#include "parser/evaluation.h"
+#include "reading/diagnosis.h"
+#include "reading/evaluation.h"
 #include "parser/module.h"
-#include "parser/module_set.h"
+#include "reading/module_set.h"
 #include "utils/utils.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "parser/pattern.h"
+#include "pattern/pattern.h"
 
-#include "parser/pattern_syntax.h"
+#include "pattern/pattern_syntax.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 32
 #include <pcre2.h>

@@ -1,6 +1,6 @@
-#include "parser/module_set.h"
+#include "reading/module_set.h"
 
-#include "parser/diagnosis.h"
+#include "reading/diagnosis.h"
 
 #include <exception>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "gui/report.h"
 
 #include <iostream>
 

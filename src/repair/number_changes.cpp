@@ -1,4 +1,4 @@
-#include "parser/number_changes.h"
+#include "repair/number_changes.h"
 
 #include "check/total_check.h"
 #include "utils/number.h"

@@ -1,4 +1,4 @@
-#include "fit_texts.h"
+#include "gui/fit_texts.h"
 
 #include <QVariant>
 #include <QWidget>

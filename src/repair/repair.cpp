@@ -1,10 +1,10 @@
-#include "parser/repair.h"
+#include "repair/repair.h"
 
 #include "check/total_check.h"
-#include "parser/evaluation.h"
-#include "parser/number_changes.h"
-#include "parser/reading.h"
-#include "parser/recognition_faults.h"
+#include "reading/evaluation.h"
+#include "repair/number_changes.h"
+#include "reading/reading.h"
+#include "repair/recognition_faults.h"
 #include "utils/number.h"
 
 #include <algorithm>

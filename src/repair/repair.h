@@ -1,7 +1,7 @@
 #pragma once
 
 #include "parser/module.h"
-#include "parser/pattern.h"
+#include "pattern/pattern.h"
 
 #include <cstddef>
 #include <optional>

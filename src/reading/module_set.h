@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parser/evaluation.h"
+#include "reading/evaluation.h"
 #include "parser/module.h"
 
 #include <cstddef>

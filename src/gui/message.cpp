@@ -1,6 +1,6 @@
-#include "message.h"
+#include "gui/message.h"
 
-#include "language.h"
+#include "gui/language.h"
 
 #include <QStringList>
 

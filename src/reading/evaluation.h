@@ -4,7 +4,7 @@
 #include "check/line_check.h"
 #include "check/total_check.h"
 #include "parser/module.h"
-#include "parser/reading.h"
+#include "reading/reading.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message.h"
+#include "gui/message.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "parser/recognition_faults.h"
+#include "repair/recognition_faults.h"
 
-#include "parser/number_changes.h"
+#include "repair/number_changes.h"
 
 #include <algorithm>
 #include <optional>

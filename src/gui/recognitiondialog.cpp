@@ -1,4 +1,4 @@
-#include "recognitiondialog.h"
+#include "gui/recognitiondialog.h"
 
 #include "image/recognition_api.h"
 

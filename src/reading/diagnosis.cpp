@@ -1,6 +1,6 @@
-#include "parser/diagnosis.h"
+#include "reading/diagnosis.h"
 
-#include "parser/pattern.h"
+#include "pattern/pattern.h"
 #include "utils/utils.h"
 
 #include <cerrno>
