@@ -20,6 +20,7 @@
 #include "repair/repair.h"
 #include "require.h"
 #include "temp_file.h"
+#include "utils/characters.h"
 #include "utils/utils.h"
 
 #include <cstddef>
@@ -61,14 +62,6 @@ struct Loaded {
 Loaded& loaded(int which) {
     static Loaded modules[2];
     return modules[which];
-}
-
-bool is_digit(wchar_t c) {
-    return c >= L'0' && c <= L'9';
-}
-
-bool is_latin(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
 }
 
 void check_ranges(const std::wstring& text, const RepairResult& r) {

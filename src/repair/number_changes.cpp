@@ -1,6 +1,8 @@
 #include "repair/number_changes.h"
 
 #include "check/total_check.h"
+#include "repair/confusions.h"
+#include "utils/characters.h"
 #include "utils/number.h"
 
 #include <algorithm>
@@ -8,36 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-bool is_digit(wchar_t c) {
-    return c >= L'0' && c <= L'9';
-}
-
-bool is_separator(wchar_t c) {
-    return c == L'.' || c == L',';
-}
-
-// The digits printed where recognition read `read`, from recognised receipt
-// lines (tests/data/recognised/) and photos: dotted and slashed zeros come out
-// as 8, 9 or 6, an 8 as 3, a 6 as 5, and a 7 of some fonts as 1. The opposite confusions are rare,
-// and allowing them would make every line of quantity 1 whose price and sum differ in such a digit
-// ambiguous.
-const wchar_t* printed_digits(wchar_t read) {
-    switch (read) {
-    case L'6':
-    case L'8':
-    case L'9':
-        return L"0";
-    case L'3':
-        return L"8";
-    case L'5':
-        return L"6";
-    case L'1':
-        return L"7";
-    default:
-        return L"";
-    }
-}
 
 std::optional<double> value_of(const std::wstring& number) {
     if (!is_plain_number(number))

@@ -1,54 +1,14 @@
 #include "repair/recognition_faults.h"
 
+#include "repair/confusions.h"
 #include "repair/number_changes.h"
+#include "utils/characters.h"
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace {
-
-bool is_digit(wchar_t c) {
-    return c >= L'0' && c <= L'9';
-}
-
-bool is_separator(wchar_t c) {
-    return c == L'.' || c == L',';
-}
-
-bool is_latin(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
-}
-
-bool is_cyrillic(wchar_t c) {
-    return c >= 0x400 && c <= 0x4FF;
-}
-
-// The digit that recognition read as this letter or mark, or 0. The zeros come
-// from the dotted and slashed zeros of receipt printers.
-wchar_t digit_lookalike(wchar_t c) {
-    switch (c) {
-    case L'О':
-    case L'о':
-    case L'O':
-    case L'o':
-    case L'@':
-    case L'©':
-    case L'®':
-        return L'0';
-    case L'З':
-    case L'з':
-        return L'3';
-    case L'б':
-        return L'6';
-    case L'l':
-    case L'I':
-    case L'|':
-        return L'1';
-    default:
-        return 0;
-    }
-}
 
 // Frame lines and letters stand at the ends of a number more often than a
 // misread 1, 3 or 6 does; only a zero's look-alike may end one.
@@ -60,99 +20,11 @@ bool in_number(wchar_t c) {
     return is_digit(c) || is_separator(c) || digit_lookalike(c) != 0;
 }
 
-// The Cyrillic letter that recognition read as this Latin one, or 0.
-wchar_t cyrillic_twin(wchar_t c) {
-    switch (c) {
-    case L'A':
-        return L'А';
-    case L'B':
-        return L'В';
-    case L'C':
-        return L'С';
-    case L'E':
-        return L'Е';
-    case L'H':
-        return L'Н';
-    case L'K':
-        return L'К';
-    case L'M':
-        return L'М';
-    case L'O':
-        return L'О';
-    case L'P':
-        return L'Р';
-    case L'T':
-        return L'Т';
-    case L'X':
-        return L'Х';
-    case L'Y':
-        return L'У';
-    case L'a':
-        return L'а';
-    case L'c':
-        return L'с';
-    case L'e':
-        return L'е';
-    case L'k':
-        return L'к';
-    case L'm':
-        return L'м';
-    case L'o':
-        return L'о';
-    case L'p':
-        return L'р';
-    case L'r':
-        return L'г';
-    case L'x':
-        return L'х';
-    case L'y':
-        return L'у';
-    default:
-        return 0;
-    }
-}
-
-// The signs registers print between quantity and price.
-bool is_multiplication_sign(wchar_t c) {
-    return c == L'x' || c == L'х' || c == L'X' || c == L'Х' || c == L'*';
-}
-
-// What recognition makes of a "*".
-bool is_misread_multiplication_sign(wchar_t c) {
-    return c == L'+' || c == L'°';
-}
-
-// Marks recognition puts beside or in place of a "≡".
-bool is_misread_equals_part(wchar_t c) {
-    return c == L'-' || c == L'~' || c == L'>' || c == L'»' || c == L'#' || c == L'—' ||
-           c == L'–' || c == L'<' || c == L'«';
-}
-
-// The Cyrillic capital of a letter, Latin look-alikes read as Cyrillic.
-wchar_t capital(wchar_t c) {
-    if (const wchar_t twin = cyrillic_twin(c))
-        c = twin;
-    if (c >= L'а' && c <= L'я')
-        return static_cast<wchar_t>(c - (L'а' - L'А'));
-    if (c == L'ё')
-        return L'Ё';
-    return c;
-}
-
-// What recognition makes of the "_" between a sum and its tax group letter.
-bool is_misread_underscore(wchar_t c) {
-    return c == L'`' || c == L'\'' || c == L'.' || c == L',' || c == L'-' || c == L'~';
-}
-
 // A mark glued to a sum where the "≡" was, other than one that may belong to
 // the number ("-", "+") or the layout ("_", "%").
 bool is_lost_equals_mark(wchar_t c) {
     return !is_blank(c) && !is_letter(c) && !in_number(c) && c != L'\n' && c != L'-' && c != L'+' &&
            c != L'—' && c != L'–' && c != L'_' && c != L'%' && c != L'(' && c != L')' && c != L'/';
-}
-
-bool is_cyrillic_capital(wchar_t c) {
-    return (c >= L'А' && c <= L'Я') || c == L'Ё';
 }
 
 // A tax group mark as the register printed it, from what recognition read:
@@ -550,13 +422,6 @@ private:
         return true;
     }
 
-    // The units of column layouts, longest first where one ends another.
-    static const std::vector<std::wstring>& units() {
-        static const std::vector<std::wstring> all = {L"ШТ", L"КГ", L"УП", L"шт", L"кг", L"уп",
-                                                      L"Л",  L"М",  L"Г",  L"л",  L"м",  L"г"};
-        return all;
-    }
-
     static std::wstring text_of(const Line& line, Run word) {
         std::wstring text;
         for (std::size_t i = word.begin; i < word.end; ++i)
@@ -569,14 +434,15 @@ private:
         if (word.end - word.begin > 1 && line[word.end - 1] == L'.')
             --word.end;
         const std::wstring text = text_of(line, word);
-        return std::find(units().begin(), units().end(), text) != units().end();
+        return std::find(quantity_units().begin(), quantity_units().end(), text) !=
+               quantity_units().end();
     }
 
     // The length of the unit that ends `word` and leaves something in front
     // of it, or 0.
     static std::size_t unit_length(const Line& line, Run word) {
         const std::wstring text = text_of(line, word);
-        for (const std::wstring& unit : units()) {
+        for (const std::wstring& unit : quantity_units()) {
             if (text.size() > unit.size() &&
                 text.compare(text.size() - unit.size(), unit.size(), unit) == 0)
                 return unit.size();
@@ -728,11 +594,8 @@ private:
 
     // The words that begin the lines of totals and payments.
     static bool is_total_word(const Line& line, Run word) {
-        static const std::wstring words[] = {
-            L"ИТОГ",      L"ИТОГО",        L"ПОДЫТОГ", L"ВСЕГО",    L"СУММА", L"БЕЗНАЛИЧНЫМИ",
-            L"НАЛИЧНЫМИ", L"ЭЛЕКТРОННЫМИ", L"СДАЧА",   L"ПОЛУЧЕНО", L"СКИДКА"};
-        return std::find(std::begin(words), std::end(words), capitals(line, word)) !=
-               std::end(words);
+        const std::vector<std::wstring>& words = total_and_payment_words();
+        return std::find(words.begin(), words.end(), capitals(line, word)) != words.end();
     }
 
     static std::wstring capitals(const Line& line, Run word) {
@@ -747,9 +610,9 @@ private:
     // module's end and total patterns then miss. A word printed in title case
     // ("Итого") stays.
     static void total_word_case(const Line& line, Run word, LineEdits& edits) {
-        static const std::wstring words[] = {L"ИТОГ", L"ИТОГО", L"ПОДЫТОГ", L"ВСЕГО"};
+        const std::vector<std::wstring>& words = total_words();
         const std::wstring upper = capitals(line, word);
-        if (std::find(std::begin(words), std::end(words), upper) == std::end(words))
+        if (std::find(words.begin(), words.end(), upper) == words.end())
             return;
         bool title = capital(line[word.begin]) == line[word.begin];
         for (std::size_t i = word.begin + 1; i < word.end; ++i)
@@ -890,15 +753,6 @@ private:
 };
 
 } // namespace
-
-bool is_blank(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f' || c == 0xA0 ||
-           c == 0x2007 || c == 0x202F;
-}
-
-bool is_letter(wchar_t c) {
-    return is_latin(c) || is_cyrillic(c) || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
-}
 
 TextEdits quantity_line_edits(const std::wstring& text) {
     return QuantityLines(text).run();

@@ -49,6 +49,3 @@ TextEdits number_edits(const std::wstring& text);
 // word has one; words without Cyrillic letters stay as they are ("DOLMIO").
 TextEdits lookalike_letter_edits(const std::wstring& text);
 
-// Characters in the sense of these rules.
-bool is_blank(wchar_t c);
-bool is_letter(wchar_t c);

@@ -2,9 +2,10 @@
 
 #include "check/total_check.h"
 #include "reading/evaluation.h"
-#include "repair/number_changes.h"
 #include "reading/reading.h"
+#include "repair/number_changes.h"
 #include "repair/recognition_faults.h"
+#include "utils/characters.h"
 #include "utils/number.h"
 
 #include <algorithm>
@@ -61,10 +62,6 @@ private:
     std::wstring text_;
     std::vector<char> marks;
 };
-
-bool is_digit(wchar_t c) {
-    return c >= L'0' && c <= L'9';
-}
 
 std::optional<double> value_of(const std::wstring& number) {
     try {
