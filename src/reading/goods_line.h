@@ -1,0 +1,59 @@
+#pragma once
+
+#include "goods/goods.h"
+#include "reading/reading.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How the numbers of a goods line are confirmed.
+enum class Confirmation : int {
+    // Nothing confirms them: a store module that finds no line sums.
+    none = 0,
+    // Only the receipt's total: the line prints no unit price (quantity 1
+    // implied, or the price derived from the sum), and the goods add up to
+    // the receipt's total.
+    receipt_total = 1,
+    // The line's own arithmetic: its price times its quantity, rounded to the
+    // kopeck, is the sum printed on it.
+    own_arithmetic = 2,
+};
+
+// One goods line of a receipt, with the places of what it was read from.
+struct GoodsLine {
+    Goods goods;
+    // The places of the name, price, quantity and line sum in the receipt
+    // text, counted in wide characters. A number the receipt does not print
+    // (the quantity 1 implied, a price derived from the sum) has length 0 at
+    // the place where it would stand.
+    FieldMatch name;
+    FieldMatch price;
+    FieldMatch quantity;
+    FieldMatch sum;
+    // The sum printed on the line, in kopecks.
+    std::optional<long long> sum_kopecks;
+    Confirmation confirmation = Confirmation::none;
+    // The text lines (0-based) the goods line spans, first to last.
+    std::size_t first_line = 0;
+    std::size_t last_line = 0;
+};
+
+// A line that looks like a goods line but whose numbers nothing confirms, so
+// that it is never presented as one.
+struct UnreadLine {
+    enum class Reason : int {
+        // A unit price, a quantity and a sum are printed, but the price times
+        // the quantity does not give the sum.
+        does_not_add_up = 0,
+        // A price and a quantity are printed, but no sum to check them by.
+        no_sum = 1,
+        // A sum is printed without a price or quantity, and the receipt's
+        // goods do not add up to its total with it.
+        unconfirmed = 2,
+    };
+    std::size_t line = 0; // 0-based text line
+    std::string text;     // UTF-8, the whole text line
+    Reason reason = Reason::does_not_add_up;
+};
