@@ -2,21 +2,21 @@
 
 #include "ui_mainwindow.h"
 
-#include "gui/app_icon.h"
 #include "check/check.h"
 #include "check/receipt_code.h"
 #include "check/total_check.h"
+#include "gui/app_icon.h"
 #include "gui/fit_texts.h"
-#include "image/recognition.h"
 #include "gui/language.h"
 #include "gui/message.h"
+#include "gui/recognitiondialog.h"
+#include "gui/report.h"
+#include "gui/settings.h"
+#include "image/recognition.h"
 #include "outputdialog.h"
 #include "reading/diagnosis.h"
 #include "reading/evaluation.h"
 #include "reading/module_set.h"
-#include "gui/recognitiondialog.h"
-#include "gui/report.h"
-#include "gui/settings.h"
 #include "utils/module_directory.h"
 
 #include <QActionGroup>
@@ -66,9 +66,9 @@ Message plain(const std::string& text) {
     return Message(QString::fromStdString(text));
 }
 
-// Why the store module file at `path` failed to load with `e`.
-Message module_problem(const std::string& path, const std::exception& e) {
-    const ModuleProblem problem = diagnose_module_load(path, e);
+// Why a store module file failed to load with `e`.
+Message module_problem_message(const std::exception& e) {
+    const ModuleProblem problem = module_problem(e);
     const QString member = QString::fromStdString(problem.member);
     switch (problem.kind) {
     case ModuleProblem::Kind::unreadable:
@@ -109,8 +109,8 @@ int utf16_position(const QString& text, std::size_t code_points) {
 }
 
 // Why a pattern of the module failed on the receipt, naming the member.
-Message pattern_failure(const StoreModule& module, const std::exception& e) {
-    if (const std::optional<PatternProblem> problem = failing_pattern(module, e))
+Message pattern_failure(const std::exception& e) {
+    if (const std::optional<PatternProblem> problem = pattern_problem(e))
         return Message::translate("MainWindow", "%1 is not a valid regular expression: %2")
             .arg(plain(problem->member))
             .arg(plain(problem->reason));
@@ -325,7 +325,7 @@ void MainWindow::note_load_failure(const std::string& path, const std::exception
         if (failure.first == path)
             return;
     }
-    const Message problem = module_problem(path, e);
+    const Message problem = module_problem_message(e);
     report_line(load_failure(path, problem));
     load_failures.emplace_back(
         path, Message(QStringLiteral("%1 (%2)")).arg(file_name(path)).arg(problem));
@@ -398,7 +398,7 @@ bool MainWindow::load_store_module(const std::string& path) {
         if (filling_store_list)
             note_load_failure(path, e);
         else
-            report(load_failure(path, module_problem(path, e)));
+            report(load_failure(path, module_problem_message(e)));
         return false;
     }
 }
@@ -451,7 +451,7 @@ void MainWindow::on_parseButton_clicked() {
     } catch (const std::exception& e) {
         report(Message::translate("MainWindow", "Cannot parse the receipt with store module %1: %2")
                    .arg(plain(path))
-                   .arg(pattern_failure(module, e)));
+                   .arg(pattern_failure(e)));
         return;
     }
 

@@ -252,7 +252,7 @@ TEST_P(ModuleLoadProblem, NamesWhatIsWrongInTheFilesWords) {
         StoreModule module(path);
         FAIL() << "loaded";
     } catch (const std::exception& e) {
-        EXPECT_EQ(module_load_problem(path, e), c.problem) << e.what();
+        EXPECT_EQ(module_load_problem(e), c.problem) << e.what();
     }
 }
 
@@ -292,7 +292,7 @@ TEST(ModuleLoadProblem, MissingFileGivesTheSystemsReason) {
         StoreModule module(path);
         FAIL() << "loaded";
     } catch (const std::exception& e) {
-        EXPECT_EQ(module_load_problem(path, e), "cannot be read: No such file or directory");
+        EXPECT_EQ(module_load_problem(e), "cannot be read: No such file or directory");
     }
 }
 
@@ -312,20 +312,41 @@ TEST(PatternProblem, NamesTheFirstMemberThatDoesNotCompile) {
 }
 
 // A receipt whose price is no number, read with a module whose total pattern
-// does not compile: the failure is the number's, and no pattern is blamed.
+// does not compile: the failure is the number's, and no pattern is blamed;
+// a good receipt fails on the total pattern, which is named.
 TEST(PatternProblem, NamesAMemberOnlyForItsOwnFailure) {
     TempHome home;
     nlohmann::json m = sums_module();
     m["check_total_regex"] = "(";
     const StoreModule module = module_from(home, m);
-    const std::optional<PatternProblem> compile = failing_pattern(module);
-    ASSERT_TRUE(compile.has_value());
+    const auto failure_of = [&](const std::wstring& text) -> std::exception_ptr {
+        try {
+            evaluate(module, text);
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    };
+    const auto problem_of = [](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            return pattern_problem(e);
+        }
+    };
 
-    const std::runtime_error compile_failure(compile->reason);
-    const std::optional<PatternProblem> named = failing_pattern(module, compile_failure);
+    const std::exception_ptr total = failure_of(two_lines);
+    ASSERT_TRUE(total);
+    const std::optional<PatternProblem> named = problem_of(total);
     ASSERT_TRUE(named.has_value());
     EXPECT_EQ(named->member, "check_total_regex");
-    EXPECT_FALSE(failing_pattern(module, std::invalid_argument("not a number: \"abc\"")));
+    EXPECT_EQ(named->reason, failing_pattern(module)->reason);
+
+    const std::exception_ptr number = failure_of(L"ITEMS\nBread\n2 x . =2.40\nTOTAL 2.40\n");
+    ASSERT_TRUE(number);
+    EXPECT_FALSE(problem_of(number).has_value());
+    EXPECT_FALSE(pattern_problem(
+        PatternError(PatternError::Kind::too_costly, "matching the pattern takes too long")));
 }
 
 } // namespace

@@ -149,7 +149,7 @@ TEST_F(WindowMessages, ModuleProblemsAreTheCommandLinesInEnglish) {
             FAIL() << name << " loaded";
         } catch (const std::exception& e) {
             expected +=
-                "Cannot load store module " + path + ": " + module_load_problem(path, e) + "\n";
+                "Cannot load store module " + path + ": " + module_load_problem(e) + "\n";
         }
     }
     open();

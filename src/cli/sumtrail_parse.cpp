@@ -350,7 +350,7 @@ StoreModule load_module(const std::string& path) {
         return StoreModule(path);
     } catch (const std::exception& e) {
         throw Failure{exit_module,
-                      "bad store module \"" + path + "\": " + module_load_problem(path, e)};
+                      "bad store module \"" + path + "\": " + module_load_problem(e)};
     }
 }
 
@@ -406,7 +406,7 @@ std::string match_counts(const ReceiptReading& reading) {
 Failure module_fails(const StoreModule& module, const std::string& receipt,
                      const std::exception& e) {
     std::string where;
-    if (const std::optional<PatternProblem> problem = failing_pattern(module, e))
+    if (const std::optional<PatternProblem> problem = pattern_problem(e))
         where = "in " + problem->member + ": ";
     return Failure{exit_parse, "store module \"" + module.get_path() + "\" fails on receipt \"" +
                                    receipt + "\": " + where + e.what()};

@@ -16,6 +16,17 @@ std::vector<std::string> match_texts(const std::vector<TextMatch>& matches,
     return texts;
 }
 
+// Runs `use` of the pattern of member `key`, naming the member in its failure.
+template <class Use> auto of_member(const char* key, Use use) {
+    try {
+        return use();
+    } catch (PatternError& e) {
+        if (e.member().empty())
+            e.set_member(key);
+        throw;
+    }
+}
+
 } // namespace
 
 StoreModule::StoreModule(std::string path)
@@ -32,17 +43,20 @@ StoreModule::StoreModule(std::string path)
 }
 
 BodyRange StoreModule::body_range(const std::wstring& check) const {
-    const Pattern start(check_start_regex);
-    const Pattern end(check_end_regex);
+    const Pattern start =
+        of_member("check_start_regex", [&] { return Pattern(check_start_regex); });
+    const Pattern end = of_member("check_end_regex", [&] { return Pattern(check_end_regex); });
 
     BodyRange range;
-    if (const std::optional<TextMatch> match = start.search(check)) {
+    if (const std::optional<TextMatch> match =
+            of_member("check_start_regex", [&] { return start.search(check); })) {
         range.start_found = true;
         range.start = match->end();
     }
     range.length = check.size() - range.start;
     const std::wstring rest = check.substr(range.start);
-    if (const std::optional<TextMatch> match = end.search(rest)) {
+    if (const std::optional<TextMatch> match =
+            of_member("check_end_regex", [&] { return end.search(rest); })) {
         range.end_found = true;
         // The end match and the character in front of it (the line end of the
         // last goods line) go; a match at the very start removes nothing.
@@ -57,6 +71,24 @@ std::wstring StoreModule::trim_check(std::wstring& check) const {
     check = check.substr(range.start, range.length);
     return check;
 }
+
+namespace {
+
+const char* member_key(GoodsField field) {
+    switch (field) {
+    case GoodsField::name:
+        return "goods_name_regex";
+    case GoodsField::price:
+        return "goods_price_regex";
+    case GoodsField::quantity:
+        return "goods_quantity_regex";
+    case GoodsField::sum:
+        return "goods_sum_regex";
+    }
+    return "";
+}
+
+} // namespace
 
 const std::wstring* StoreModule::goods_pattern(GoodsField field) const {
     switch (field) {
@@ -77,7 +109,7 @@ std::vector<TextMatch> StoreModule::goods_matches(GoodsField field,
     const std::wstring* pattern = goods_pattern(field);
     if (pattern == nullptr)
         return {};
-    return Pattern(*pattern).all(body);
+    return of_member(member_key(field), [&] { return Pattern(*pattern).all(body); });
 }
 
 std::vector<std::string> StoreModule::parse_name(std::wstring str) const {
@@ -95,7 +127,7 @@ std::vector<std::string> StoreModule::parse_quantity(std::wstring str) const {
 std::optional<TextMatch> StoreModule::total_match(const std::wstring& str) const {
     if (!check_total_regex)
         return std::nullopt;
-    return Pattern(*check_total_regex).search(str);
+    return of_member("check_total_regex", [&] { return Pattern(*check_total_regex).search(str); });
 }
 
 std::optional<std::string> StoreModule::parse_total(std::wstring str) const {

@@ -154,7 +154,8 @@ private:
     void next_window() {
         const Clock::time_point now = Clock::now();
         if (now > deadline)
-            throw std::runtime_error("matching the pattern takes too long on this text");
+            throw PatternError(PatternError::Kind::too_costly,
+                               "matching the pattern takes too long on this text");
         const Clock::duration took = now - checked_at;
         checked_at = now;
         if (took < quick_window)
@@ -174,14 +175,16 @@ private:
         switch (rc) {
         case PCRE2_ERROR_CALLOUT:
         case PCRE2_ERROR_MATCHLIMIT:
-            throw std::runtime_error("matching the pattern takes too long on this text");
+            throw PatternError(PatternError::Kind::too_costly,
+                               "matching the pattern takes too long on this text");
         case PCRE2_ERROR_JIT_STACKLIMIT:
         case PCRE2_ERROR_HEAPLIMIT:
         case PCRE2_ERROR_DEPTHLIMIT:
         case PCRE2_ERROR_NOMEMORY:
-            throw std::runtime_error("matching the pattern needs too much memory on this text");
+            throw PatternError(PatternError::Kind::too_costly,
+                               "matching the pattern needs too much memory on this text");
         default:
-            throw std::runtime_error(pcre2_message(rc));
+            throw PatternError(PatternError::Kind::failed, pcre2_message(rc));
         }
     }
 
@@ -220,10 +223,11 @@ Pattern::Compiled::Compiled(const std::wstring& text) {
         if (code)
             return;
         const std::size_t at = offset < syntax.origin.size() ? syntax.origin[offset] : text.size();
-        throw std::runtime_error(
-            pcre2_message(error) +
-            (at < text.size() ? " at character " + std::to_string(at + 1) + " of the pattern"
-                              : " at the end of the pattern"));
+        throw PatternError(PatternError::Kind::invalid,
+                           pcre2_message(error) +
+                               (at < text.size()
+                                    ? " at character " + std::to_string(at + 1) + " of the pattern"
+                                    : " at the end of the pattern"));
     };
     const std::uint32_t options = compile_options | (one_search ? PCRE2_AUTO_CALLOUT : 0);
     compile(options);

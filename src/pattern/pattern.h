@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where a match lies in the searched text, in wide characters.
@@ -17,12 +19,34 @@ struct TextMatch {
     }
 };
 
+// A pattern that cannot be used on a text. `member` names the store module
+// member the pattern is, where a module says so.
+class PatternError : public std::runtime_error {
+public:
+    enum class Kind {
+        invalid,    // it does not compile: not a valid regular expression
+        too_costly, // a match takes too long or too much memory on this text
+        failed,     // the engine failed otherwise while matching
+    };
+    PatternError(Kind kind, const std::string& reason)
+        : std::runtime_error(reason)
+        , kind_(kind) {}
+
+    Kind kind() const { return kind_; }
+    const std::string& member() const { return member_; }
+    void set_member(std::string member) { member_ = std::move(member); }
+
+private:
+    Kind kind_;
+    std::string member_;
+};
+
 // A store module's regular expression, compiled with the matching rules of
 // store modules: Perl syntax, bracket ranges in code-point order, "^" and "$"
 // only at the ends of the searched text, "." never at a line end, case
 // sensitive, ASCII classes. A match that gets too expensive (too much
 // backtracking, too much memory, or a search running for seconds) throws
-// std::runtime_error instead of running for ever.
+// PatternError instead of running for ever.
 //
 // Compiled patterns are kept process-wide, keyed by their text, so that a
 // module compiles its patterns once however many receipts it parses; the least
@@ -30,7 +54,7 @@ struct TextMatch {
 // be compiled and matched from any number of threads at once.
 class Pattern {
 public:
-    // Throws std::runtime_error naming the fault and where it is for an invalid
+    // Throws PatternError naming the fault and where it is for an invalid
     // pattern, on every use: failures are not kept.
     explicit Pattern(const std::wstring& text);
     ~Pattern();

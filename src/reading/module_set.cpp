@@ -11,7 +11,7 @@ ModuleSet load_store_modules(const std::vector<std::string>& paths) {
         try {
             set.modules.emplace_back(path);
         } catch (const std::exception& e) {
-            set.skipped.push_back({path, module_load_problem(path, e)});
+            set.skipped.push_back({path, module_load_problem(e)});
         }
     }
     return set;

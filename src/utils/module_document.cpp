@@ -1,9 +1,14 @@
 #include "utils/module_document.h"
 
+#include "utils/module_problem.h"
 #include "utils/utils.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -11,13 +16,53 @@ using nlohmann::json;
 
 namespace {
 
+using Kind = ModuleProblem::Kind;
+
+template <class Error>
+[[noreturn]] void fail(const Error& error, Kind kind, std::string member = {},
+                       std::string detail = {}) {
+    throw ModuleFailure<Error>(error, ModuleProblem{kind, std::move(member), std::move(detail)});
+}
+
+// The JSON reader's message without its "[json.exception.parse_error.101]" tag.
+std::string without_tag(const std::string& message) {
+    if (message.rfind("[json.exception.", 0) == 0) {
+        const std::size_t end = message.find("] ");
+        if (end != std::string::npos)
+            return message.substr(end + 2);
+    }
+    return message;
+}
+
+json parse(const std::string& text) {
+    try {
+        return json::parse(text, nullptr, true, false);
+    } catch (const json::parse_error& e) {
+        fail(e, Kind::not_json, {}, without_tag(e.what()));
+    }
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return {};
-    // The file buffer throws std::ios_base::failure itself when a read fails
-    // (a directory opens, but reading it fails with EISDIR).
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open()) {
+        const std::string reason = std::strerror(errno);
+        // A file that cannot be opened reads as empty input, and fails as the
+        // JSON reader fails on that; the system's reason says why.
+        try {
+            [[maybe_unused]] const json none = json::parse(std::string(), nullptr, true, false);
+        } catch (const json::parse_error& e) {
+            fail(e, Kind::unreadable, {}, reason);
+        }
+    }
+    try {
+        // The file buffer throws std::ios_base::failure itself when a read
+        // fails (a directory opens, but reading it fails with EISDIR).
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure& e) {
+        if (e.code() == std::errc::is_a_directory)
+            fail(e, Kind::directory);
+        fail(e, Kind::unreadable, {}, e.code().message());
+    }
 }
 
 } // namespace
@@ -27,19 +72,37 @@ ModuleDocument::ModuleDocument(const std::string& path) {
     // The JSON reader takes a NUL byte for the end of the input and would accept
     // "123\0garbage"; a raw NUL is never valid in a JSON text.
     const std::size_t nul = text.find('\0');
-    if (nul != std::string::npos)
-        throw json::parse_error::create(101, nul + 1, "syntax error: unexpected NUL byte", nullptr);
-    document = std::make_unique<json>(json::parse(text, nullptr, true, false));
+    if (nul != std::string::npos) {
+        const auto error =
+            json::parse_error::create(101, nul + 1, "syntax error: unexpected NUL byte", nullptr);
+        fail(error, Kind::not_json, {}, without_tag(error.what()));
+    }
+    document = std::make_unique<json>(parse(text));
+    object = document->is_object();
 }
 
 ModuleDocument::~ModuleDocument() = default;
 
 std::wstring ModuleDocument::string_member(const std::string& key) {
-    return from_utf8((*document)[key].get<std::string>());
+    // Member access adds a missing member as null, so presence is told first.
+    const bool present = object && document->contains(key);
+    std::string value;
+    try {
+        value = (*document)[key].get<std::string>();
+    } catch (const json::type_error& e) {
+        if (!object)
+            fail(e, Kind::not_an_object);
+        fail(e, present ? Kind::member_not_string : Kind::member_missing, key);
+    }
+    try {
+        return from_utf8(value);
+    } catch (const std::range_error& e) {
+        fail(e, Kind::member_not_unicode, key);
+    }
 }
 
 std::optional<std::wstring> ModuleDocument::optional_string_member(const std::string& key) {
-    if (document->is_object() && !document->contains(key))
+    if (object && !document->contains(key))
         return std::nullopt;
-    return from_utf8((*document)[key].get<std::string>());
+    return string_member(key);
 }

@@ -9,10 +9,13 @@
 // A module file read as one JSON document, whose string members are then read
 // one by one into wide text.
 //
-// Failures come from the JSON reader unchanged: a file that cannot be opened
-// reads as empty input (parse_error), an entry that opens but cannot be read,
-// such as a directory, fails with the file stream's std::ios_base::failure,
-// and a missing member or one that is not a string is a type_error.
+// Failures are those of the JSON reader, which callers may catch as such: a
+// file that cannot be opened reads as empty input (parse_error), an entry that
+// opens but cannot be read, such as a directory, fails with the file stream's
+// std::ios_base::failure, a missing member or one that is not a string is a
+// type_error, and text that is not UTF-8 the conversion's std::range_error.
+// Each also carries the ModuleProblem found where it arose
+// (utils/module_problem.h).
 class ModuleDocument {
 public:
     explicit ModuleDocument(const std::string& path);
@@ -27,4 +30,7 @@ public:
 
 private:
     std::unique_ptr<nlohmann::json> document;
+    // Whether the top-level value is an object: member access on another
+    // value turns null into an object, so it is told before.
+    bool object = false;
 };
