@@ -16,7 +16,7 @@
 #include "outputdialog.h"
 #include "reading/diagnosis.h"
 #include "reading/evaluation.h"
-#include "reading/module_set.h"
+#include "reading/receipt_reader.h"
 #include "utils/module_directory.h"
 
 #include <QActionGroup>
@@ -66,9 +66,8 @@ Message plain(const std::string& text) {
     return Message(QString::fromStdString(text));
 }
 
-// Why a store module file failed to load with `e`.
-Message module_problem_message(const std::exception& e) {
-    const ModuleProblem problem = module_problem(e);
+// Why a store module file failed to load, in the user's words.
+Message problem_message(const ModuleProblem& problem) {
     const QString member = QString::fromStdString(problem.member);
     switch (problem.kind) {
     case ModuleProblem::Kind::unreadable:
@@ -259,100 +258,70 @@ void MainWindow::tell(const Message& message) {
 void MainWindow::setupStoresList() {
     parser = Parser();
     clear_status();
-    Message installed;
-    if (fill_store_list(installed)) {
-        const Message summary = store_list_summary(installed);
-        if (!summary.isEmpty())
-            tell(summary);
-    }
+    if (!fill_store_list())
+        return;
+    // The first store is the one in use, as soon as it is listed; its failure
+    // is said once in the summary with the others.
+    if (!catalogue.empty())
+        load_store(0, true);
+    const Message summary = store_list_summary();
+    if (!summary.isEmpty())
+        tell(summary);
 }
 
-bool MainWindow::fill_store_list(Message& installed) {
-    std::vector<std::string> paths;
+Message MainWindow::store_item(const StoreCatalogue::Entry& entry) {
+    if (entry.loads())
+        return Message(QString::fromStdWString(entry.name));
+    return Message::translate("MainWindow", "%1 (cannot be loaded)").arg(file_name(entry.path));
+}
+
+bool MainWindow::fill_store_list() {
     try {
-        paths = parser.search_modules();
+        catalogue = StoreCatalogue::of_user(sample_folder.toStdString());
+    } catch (const SampleInstallFailed& e) {
+        catalogue = StoreCatalogue();
+        report(
+            Message::translate("MainWindow", "Cannot install the sample store modules from %1: %2")
+                .arg(sample_folder)
+                .arg(plain(e.what())));
+        return false;
     } catch (const std::exception& e) {
+        catalogue = StoreCatalogue();
         report(Message::translate("MainWindow", "Cannot list the store modules: %1")
                    .arg(plain(e.what())));
         return false;
     }
-
-    if (paths.empty() && !sample_folder.isEmpty()) {
-        try {
-            const std::string directory = module_directory(store_modules_literal);
-            const std::size_t copied =
-                install_sample_modules(sample_folder.toStdString(), directory);
-            if (copied > 0) {
-                paths = parser.search_modules();
-                installed =
-                    Message::translate("MainWindow", "Installed %n sample store module(s) into %1",
-                                       nullptr, int(copied))
-                        .arg(plain(directory));
-            }
-        } catch (const std::exception& e) {
-            report(Message::translate("MainWindow",
-                                      "Cannot install the sample store modules from %1: %2")
-                       .arg(sample_folder)
-                       .arg(plain(e.what())));
-            return false;
-        }
-    }
-
     // Every entry gets an item, loadable or not, so that item i keeps naming
-    // entry i of a listing. The first item is loaded by the store-change slot
-    // as soon as it is appended; its failure is kept once with the others.
-    filling_store_list = true;
-    load_failures.clear();
-    listed_paths = paths;
-    store_items.clear();
-    for (const std::string& path : paths) {
-        Message item;
-        try {
-            item = Message(store_name(StoreModule(path)));
-        } catch (const std::exception& e) {
-            item = Message::translate("MainWindow", "%1 (cannot be loaded)").arg(file_name(path));
-            note_load_failure(path, e);
-        }
-        store_items.push_back(item);
-        ui->storeType->addItem(item.translated());
+    // entry i of the catalogue.
+    const QSignalBlocker quiet(ui->storeType);
+    for (const StoreCatalogue::Entry& entry : catalogue.entries()) {
+        ui->storeType->addItem(store_item(entry).translated());
+        if (!entry.loads())
+            report_line(load_failure(entry.path, problem_message(*entry.problem)));
     }
-    filling_store_list = false;
     return true;
 }
 
-void MainWindow::note_load_failure(const std::string& path, const std::exception& e) {
-    for (const auto& failure : load_failures) {
-        if (failure.first == path)
-            return;
+Message MainWindow::store_list_summary() const {
+    std::vector<Message> parts;
+    if (catalogue.installed_samples() > 0)
+        parts.push_back(Message::translate("MainWindow",
+                                           "Installed %n sample store module(s) into %1", nullptr,
+                                           int(catalogue.installed_samples()))
+                            .arg(plain(catalogue.folder())));
+    std::vector<Message> files;
+    for (const StoreCatalogue::Entry& entry : catalogue.entries()) {
+        if (!entry.loads())
+            files.push_back(Message(QStringLiteral("%1 (%2)"))
+                                .arg(file_name(entry.path))
+                                .arg(problem_message(*entry.problem)));
     }
-    const Message problem = module_problem_message(e);
-    report_line(load_failure(path, problem));
-    load_failures.emplace_back(
-        path, Message(QStringLiteral("%1 (%2)")).arg(file_name(path)).arg(problem));
-}
-
-Message MainWindow::store_list_summary(const Message& installed) const {
-    std::vector<Message> parts = {installed};
-    if (!load_failures.empty()) {
-        std::vector<std::pair<std::string, Message>> sorted = load_failures;
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<Message> files;
-        for (const auto& failure : sorted)
-            files.push_back(failure.second);
+    if (!files.empty())
         parts.push_back(Message::translate("MainWindow", "%n store module(s) cannot be loaded: %1",
                                            nullptr, int(files.size()))
                             .arg(Message::join(files, QStringLiteral("; "))));
-    }
-    if (ui->storeType->count() == 0) {
-        std::string directory;
-        try {
-            directory = module_directory(store_modules_literal);
-        } catch (const std::exception&) {
-            return Message::join(parts, QStringLiteral(". "));
-        }
-        parts.push_back(no_store_module(directory));
-    }
+    if (catalogue.empty() && !catalogue.folder().empty())
+        parts.push_back(no_store_module(catalogue.folder()));
     return Message::join(parts, QStringLiteral(". "));
 }
 
@@ -367,50 +336,46 @@ void MainWindow::on_checkType_currentIndexChanged(int index) {
     ui->inputHolder->setCurrentIndex(index);
 }
 
-std::string MainWindow::store_module_path(int index) {
-    std::vector<std::string> paths;
-    try {
-        paths = parser.search_modules();
-    } catch (const std::exception& e) {
-        report(Message::translate("MainWindow", "Cannot list the store modules: %1")
-                   .arg(plain(e.what())));
-        return {};
+bool MainWindow::load_store(int index, bool quietly) {
+    if (catalogue.empty()) {
+        if (!quietly)
+            report(no_store_module(catalogue.folder().empty()
+                                       ? module_directory(store_modules_literal)
+                                       : catalogue.folder()));
+        return false;
     }
-    if (index < 0 || static_cast<std::size_t>(index) >= paths.size()) {
-        if (paths.empty() && ui->storeType->count() == 0) {
-            report(no_store_module(module_directory(store_modules_literal)));
-        } else {
+    std::string path;
+    try {
+        path = catalogue.path_of(static_cast<std::size_t>(std::max(index, 0)));
+    } catch (const StoreListChanged&) {
+        if (!quietly)
             report(Message::translate("MainWindow",
                                       "The store module directory has changed. Choose Reload "
                                       "store modules in the sumtrail menu to refresh the store "
                                       "list"));
-        }
-        return {};
+        return false;
+    } catch (const std::exception& e) {
+        if (!quietly)
+            report(Message::translate("MainWindow", "Cannot list the store modules: %1")
+                       .arg(plain(e.what())));
+        return false;
     }
-    return paths[static_cast<std::size_t>(index)];
-}
-
-bool MainWindow::load_store_module(const std::string& path) {
     try {
         parser.set_module(path);
         return true;
     } catch (const std::exception& e) {
-        if (filling_store_list)
-            note_load_failure(path, e);
-        else
-            report(load_failure(path, module_problem_message(e)));
+        if (!quietly)
+            report(load_failure(path, problem_message(module_problem(e))));
         return false;
     }
 }
 
 void MainWindow::on_storeType_currentIndexChanged(int index) {
-    if (!filling_store_list)
-        clear_status();
-    const std::string path = store_module_path(index);
-    if (!path.empty() && load_store_module(path) && !filling_store_list)
+    clear_status();
+    if (load_store(index, false))
         tell(Message::translate("MainWindow", "Store «%1» (%2) is ready")
                  .arg(store_name(parser.get_module()))
-                 .arg(file_name(path)));
+                 .arg(file_name(parser.get_module().get_path())));
 }
 
 void MainWindow::on_parseButton_clicked() {
@@ -423,8 +388,8 @@ void MainWindow::on_parseButton_clicked() {
     const QString text = editor->toPlainText();
     const std::wstring check_plaintext = text.toStdWString();
 
-    const std::string path = store_module_path(ui->storeType->currentIndex());
-    if (path.empty() || !load_store_module(path))
+    const int index = ui->storeType->currentIndex();
+    if (!load_store(index, false))
         return;
     const StoreModule& module = parser.get_module();
 
@@ -445,22 +410,26 @@ void MainWindow::on_parseButton_clicked() {
         return;
     }
 
-    Evaluation evaluation;
+    ReceiptResult result;
     try {
-        evaluation = evaluate(module, check_plaintext, image_page ? photo_total : std::nullopt);
+        result = read_receipt_text(
+            {check_plaintext, image_page ? photo_total : std::nullopt},
+            StoreChoice::one(module, catalogue.load_others(static_cast<std::size_t>(index))));
     } catch (const std::exception& e) {
         report(Message::translate("MainWindow", "Cannot parse the receipt with store module %1: %2")
-                   .arg(plain(path))
+                   .arg(plain(module.get_path()))
                    .arg(pattern_failure(e)));
         return;
     }
 
     std::vector<Message> parts;
-    const std::vector<Goods>& goods = evaluation.reading.goods;
     Message better;
-    if (goods.empty() || !evaluation.adds_up())
-        better = better_store(path, evaluation, check_plaintext);
-    if (goods.empty()) {
+    if (result.suggestion)
+        better =
+            Message::translate("MainWindow", "This receipt reads with «%1»: %2 — pick it in Store")
+                .arg(QString::fromStdWString(result.suggestion->name))
+                .arg(describe_reading(result.suggestion->evaluation));
+    if (!result.has_goods()) {
         std::cerr << no_goods_line << std::endl;
         // Where another store reads the receipt, that is what the user needs
         // to know; the pattern counts are for the module's author.
@@ -471,20 +440,18 @@ void MainWindow::on_parseButton_clicked() {
                                                "Receipt photo mode reads receipt photos better: "
                                                "tick it and choose the photo again"));
         parts.push_back(better.isEmpty()
-                            ? describe_no_goods(module, evaluation.reading)
+                            ? describe_no_goods(module, result.evaluation.reading)
                             : Message::translate("MainWindow", "No goods found with «%1»")
                                   .arg(store_name(module)));
     } else {
         parts.push_back(Message::translate("MainWindow", "%n goods line(s) parsed with «%1»",
-                                           nullptr, int(goods.size()))
+                                           nullptr, int(result.lines.size()))
                             .arg(store_name(module)));
-        parts.push_back(mark_lines_that_do_not_add_up(evaluation));
-        for (const std::string* problem : {&evaluation.sum_problem, &evaluation.total_problem}) {
-            if (!problem->empty())
-                parts.push_back(Message::translate("MainWindow",
-                                                   "The store module could not read a number (%1)")
-                                    .arg(plain(*problem)));
-        }
+        parts.push_back(mark_lines_that_do_not_add_up(result));
+        for (const ReadingNote& note : result.evaluation.notes)
+            parts.push_back(
+                Message::translate("MainWindow", "The store module could not read a number (%1)")
+                    .arg(plain("in " + note.member + ": " + note.reason)));
     }
     parts.push_back(better);
     if (text.contains(QChar(0xFFFD)))
@@ -492,46 +459,35 @@ void MainWindow::on_parseButton_clicked() {
             "MainWindow", "The text holds characters that could not be read (shown as �); it may "
                           "have been copied from a file in another encoding"));
     tell(Message::join(parts, QStringLiteral(". ")));
-    if (goods.empty())
+    if (!result.has_goods())
         return;
 
-    Check check = evaluation.check();
+    Check check = result.check();
     // The dialog refers to this receipt, so it goes with it. Shown before
     // exec(), it would stay modeless and leave Parse pressable while it is
     // open on this receipt.
     OutputDialog d(this, check);
-    d.set_receipt_total(evaluation.receipt_total_kopecks);
-    d.set_line_check(evaluation.lines);
+    d.set_receipt_total(result.evaluation.receipt_total_kopecks);
+    d.set_line_check(result.evaluation.lines);
     d.setModal(true);
     d.show();
     if (d.exec() == QDialog::Accepted)
         tell(d.saved_message());
 }
 
-Message MainWindow::mark_lines_that_do_not_add_up(const Evaluation& evaluation) {
-    const std::vector<LineMismatch>& mismatches = evaluation.lines.mismatches();
+Message MainWindow::mark_lines_that_do_not_add_up(const ReceiptResult& result) {
+    const std::vector<LineMismatch>& mismatches = result.evaluation.lines.mismatches();
     if (mismatches.empty())
         return {};
     QPlainTextEdit* editor =
         ui->checkType->currentIndex() == 1 ? ui->checkContentFromImage : ui->checkContent;
-    const QString text = editor->toPlainText();
-    const ReceiptReading& r = evaluation.reading;
 
     QList<QTextEdit::ExtraSelection> marks;
     QStringList lines;
     for (const LineMismatch& m : mismatches) {
-        // A goods line runs from the first to the last of its matches.
-        std::size_t first = r.names[m.index].position;
-        std::size_t last = r.names[m.index].position + r.names[m.index].length;
-        for (const auto* field : {&r.prices, &r.quantities, &r.sums}) {
-            if (m.index < field->size()) {
-                first = std::min(first, (*field)[m.index].position);
-                last = std::max(last, (*field)[m.index].position + (*field)[m.index].length);
-            }
-        }
-        const QTextBlock top = editor->document()->findBlock(utf16_position(text, first));
-        const QTextBlock bottom =
-            editor->document()->findBlock(utf16_position(text, last > first ? last - 1 : last));
+        const GoodsLine& line = result.lines[m.index];
+        const QTextBlock top = editor->document()->findBlockByNumber(int(line.first_line));
+        const QTextBlock bottom = editor->document()->findBlockByNumber(int(line.last_line));
         for (QTextBlock b = top; b.isValid() && b.blockNumber() <= bottom.blockNumber();
              b = b.next()) {
             QTextEdit::ExtraSelection mark;
@@ -540,10 +496,9 @@ Message MainWindow::mark_lines_that_do_not_add_up(const Evaluation& evaluation) 
             mark.cursor = QTextCursor(b);
             marks << mark;
         }
-        lines << (top.blockNumber() == bottom.blockNumber() ? QString::number(top.blockNumber() + 1)
-                                                            : QStringLiteral("%1–%2")
-                                                                  .arg(top.blockNumber() + 1)
-                                                                  .arg(bottom.blockNumber() + 1));
+        lines << (line.first_line == line.last_line
+                      ? QString::number(line.first_line + 1)
+                      : QStringLiteral("%1–%2").arg(line.first_line + 1).arg(line.last_line + 1));
     }
     // The lines come under the repair's marks, which stay visible on them.
     editor->setExtraSelections(marks + (editor == ui->checkContentFromImage
@@ -553,26 +508,6 @@ Message MainWindow::mark_lines_that_do_not_add_up(const Evaluation& evaluation) 
                               "%n goods line(s) do not add up to the printed sum (text lines %1)",
                               nullptr, int(mismatches.size()))
         .arg(lines.join(QStringLiteral(", ")));
-}
-
-Message MainWindow::better_store(const std::string& chosen_path, const Evaluation& chosen,
-                                 const std::wstring& text) {
-    std::vector<std::string> others;
-    try {
-        others = parser.search_modules();
-    } catch (const std::exception&) {
-        return {};
-    }
-    others.erase(std::remove(others.begin(), others.end(), chosen_path), others.end());
-    const ModuleSet set = load_store_modules(others);
-    const bool image_page = ui->checkType->currentIndex() == 1;
-    const std::optional<ModuleChoice> choice =
-        choose_module(set.modules, text, image_page ? photo_total : std::nullopt);
-    if (!choice || !reads_better(choice->evaluation, chosen))
-        return {};
-    return Message::translate("MainWindow", "This receipt reads with «%1»: %2 — pick it in Store")
-        .arg(store_name(set.modules[choice->index]))
-        .arg(describe_reading(choice->evaluation));
 }
 
 void MainWindow::on_chooseImageButton_clicked() {
@@ -590,8 +525,8 @@ void MainWindow::on_chooseImageButton_clicked() {
     // best; without a store it takes the plain reading.
     std::string module;
     if (photo_mode && ui->storeType->currentIndex() >= 0 &&
-        static_cast<std::size_t>(ui->storeType->currentIndex()) < listed_paths.size())
-        module = listed_paths[static_cast<std::size_t>(ui->storeType->currentIndex())];
+        static_cast<std::size_t>(ui->storeType->currentIndex()) < catalogue.entries().size())
+        module = catalogue.entries()[static_cast<std::size_t>(ui->storeType->currentIndex())].path;
 
     RecognitionOutcome recognised;
     PhotoOutcome photo;
@@ -730,7 +665,7 @@ void MainWindow::on_openStoreFolderAction_triggered() {
     QString folder;
     try {
         // Listing creates the directory when it is missing.
-        parser.search_modules();
+        search_module_directory(store_modules_literal);
         folder = QString::fromStdString(module_directory(store_modules_literal));
     } catch (const std::exception& e) {
         report(Message::translate("MainWindow", "Cannot open the store module folder: %1")
@@ -748,35 +683,26 @@ void MainWindow::on_reloadStoresAction_triggered() {
     // The current store is kept when its file is still there.
     std::string current;
     const int index = ui->storeType->currentIndex();
-    if (index >= 0 && static_cast<std::size_t>(index) < listed_paths.size())
-        current = listed_paths[static_cast<std::size_t>(index)];
+    if (index >= 0 && static_cast<std::size_t>(index) < catalogue.entries().size())
+        current = catalogue.entries()[static_cast<std::size_t>(index)].path;
 
-    Message installed;
     {
         const QSignalBlocker quiet(ui->storeType);
         ui->storeType->clear();
-        listed_paths.clear();
-        store_items.clear();
-        if (!fill_store_list(installed))
-            return;
     }
-
-    int keep = 0;
-    if (ui->storeType->count() > 0) {
-        const auto found = std::find(listed_paths.begin(), listed_paths.end(), current);
-        if (found != listed_paths.end())
-            keep = static_cast<int>(found - listed_paths.begin());
+    if (!fill_store_list())
+        return;
+    if (!catalogue.empty()) {
+        const int keep = static_cast<int>(catalogue.find(current).value_or(0));
         {
             const QSignalBlocker quiet(ui->storeType);
             ui->storeType->setCurrentIndex(keep);
         }
-        filling_store_list = true;
-        on_storeType_currentIndexChanged(keep);
-        filling_store_list = false;
+        load_store(keep, true);
     }
     tell(Message::join({Message::translate("MainWindow", "%n store module(s) listed", nullptr,
                                            ui->storeType->count()),
-                        store_list_summary(installed)},
+                        store_list_summary()},
                        QStringLiteral(". ")));
 }
 
@@ -821,8 +747,9 @@ void MainWindow::choose_language(const QString& chosen) {
 void MainWindow::retranslate() {
     ui->retranslateUi(this);
     fit_to_texts({ui->chooseImageButton, ui->parseButton});
-    for (std::size_t i = 0; i < store_items.size(); ++i)
-        ui->storeType->setItemText(static_cast<int>(i), store_items[i].translated());
+    for (std::size_t i = 0; i < catalogue.entries().size(); ++i)
+        ui->storeType->setItemText(static_cast<int>(i),
+                                   store_item(catalogue.entries()[i]).translated());
     if (!photo_path.isEmpty())
         ui->pathLabel->setText(tr("Path to image: ") + photo_path);
     // What the bar still shows is said again in the new language.

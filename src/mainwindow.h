@@ -2,6 +2,7 @@
 
 #include "gui/message.h"
 #include "parser/parser.h"
+#include "reading/store_catalogue.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -18,7 +19,7 @@ namespace Ui {
 class MainWindow;
 }
 
-struct Evaluation;
+struct ReceiptResult;
 struct QrCodeOutcome;
 
 class MainWindow : public QMainWindow {
@@ -51,21 +52,18 @@ private slots:
     void on_russianAction_triggered();
 
 private:
-    // The store module file at a selector position, read from a fresh listing;
-    // empty (after telling the user why) when there is none.
-    std::string store_module_path(int index);
-    // Loads a store module into the parser; reports and keeps the loaded one
-    // when it fails.
-    bool load_store_module(const std::string& path);
-    // Appends the stores of a fresh listing to the selector, after copying the
-    // sample modules into an empty directory (`installed` then says so).
-    // False, after telling the user, when the directory cannot be listed.
-    bool fill_store_list(Message& installed);
-    // Keeps a module's load failure, once per file, for the summary.
-    void note_load_failure(const std::string& path, const std::exception& e);
+    // Lists the user's stores into the selector, after copying the sample
+    // modules into an empty directory. False, after telling the user, when
+    // the directory cannot be listed.
+    bool fill_store_list();
+    // The text of a store's selector item.
+    static Message store_item(const StoreCatalogue::Entry& entry);
+    // Loads the store of selector item `index` into the parser from its file;
+    // false, after telling the user unless `quietly`, when it cannot.
+    bool load_store(int index, bool quietly);
     // The installed samples, the modules that cannot be loaded and, for an
     // empty list, where modules go.
-    Message store_list_summary(const Message& installed) const;
+    Message store_list_summary() const;
     static Message no_store_module(const std::string& directory);
 
     // A failure: one line on standard error, in English, and the same in the
@@ -83,13 +81,9 @@ private:
 
     // Shows what the photo's QR code says and keeps its total.
     void show_receipt_code(const QString& path, const QrCodeOutcome& code);
-    // What the other store modules make of a receipt the chosen one reads
-    // badly: "This receipt reads with «…»: …", or nothing.
-    Message better_store(const std::string& chosen_path, const Evaluation& chosen,
-                         const std::wstring& text);
     // Paints the editor lines of the goods lines that do not add up and says
     // which text lines they are.
-    Message mark_lines_that_do_not_add_up(const Evaluation& evaluation);
+    Message mark_lines_that_do_not_add_up(const ReceiptResult& result);
     // Paints the characters of the image page's text that the repair changed
     // ((position, length) in code points).
     void mark_repairs(const QString& text,
@@ -100,14 +94,8 @@ private:
     QString sample_folder;
     // The interface language in use, "en" or "ru".
     QString language;
-    // The files of the selector's items, as listed when it was filled, and
-    // the items' texts.
-    std::vector<std::string> listed_paths;
-    std::vector<Message> store_items;
-    // While the store list is filled the store-change slot keeps its failures
-    // for one summary.
-    bool filling_store_list = false;
-    std::vector<std::pair<std::string, Message>> load_failures;
+    // The user's stores, item i of the selector naming entry i.
+    StoreCatalogue catalogue;
     // The total in the QR code of the photo last recognised, in kopecks.
     std::optional<long long> photo_total;
     // Whether a photo has been recognised into the image page's editor, and

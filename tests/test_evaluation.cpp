@@ -171,8 +171,13 @@ TEST(LineSums, SumOrTotalThatIsNoNumberIsAProblemButTheGoodsStand) {
     const Evaluation e =
         evaluate(module_from(home, m), L"ITEMS\nBread\n2 x 1.20 =abc\nTOTAL 2.40\n");
     EXPECT_EQ(e.reading.goods.size(), 1u);
-    EXPECT_EQ(e.sum_problem, "in goods_sum_regex: not a number: \"abc\"");
-    EXPECT_EQ(e.total_problem, "in check_total_regex: not a number: \"TOTAL\"");
+    ASSERT_EQ(e.notes.size(), 2u);
+    EXPECT_EQ(e.notes[0].kind, ReadingNote::Kind::sum_not_a_number);
+    EXPECT_EQ(e.notes[0].member, "goods_sum_regex");
+    EXPECT_EQ(e.notes[0].reason, "not a number: \"abc\"");
+    EXPECT_EQ(e.notes[1].kind, ReadingNote::Kind::total_not_a_number);
+    EXPECT_EQ(e.notes[1].member, "check_total_regex");
+    EXPECT_EQ(e.notes[1].reason, "not a number: \"TOTAL\"");
     EXPECT_FALSE(e.lines.available());
     EXPECT_EQ(e.receipt_total_kopecks, std::nullopt);
 }

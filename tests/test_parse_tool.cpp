@@ -4,6 +4,7 @@
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <clocale>
 #include <filesystem>
@@ -107,6 +108,23 @@ TEST(ParseTool, SaysWhetherTheGoodsAddUpToThePrintedTotal) {
     EXPECT_EQ(unknown.exit_code, 0);
     EXPECT_EQ(unknown.err, "sumtrail-parse: 2 goods lines, total 3.35; the receipt's own total is "
                            "not known.\n");
+}
+
+// A total that the module's pattern finds but that is no number: the goods
+// stand, as in the window, and the exit code says the module is at fault.
+TEST(ParseTool, ATotalThatIsNoNumberLeavesTheGoodsStanding) {
+    TempHome home;
+    nlohmann::json module = nlohmann::json::parse(read_file(sample_module("corner-shop.json")));
+    module["check_total_regex"] = "TOTAL";
+    const std::string path = home.add_store("total-word.json", module.dump());
+    const ProgramRun run = parse({path, "-"}, corner_shop_receipt);
+    EXPECT_EQ(run.exit_code, 4);
+    EXPECT_EQ(run.out, corner_shop_goods);
+    EXPECT_NE(run.err.find("total-word.json\" fails on receipt \"-\": in check_total_regex: not a "
+                           "number: \"TOTAL\"\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("the receipt's own total is not known"), std::string::npos) << run.err;
 }
 
 TEST(ParseTool, OptionsMayFollowTheFiles) {

@@ -148,8 +148,7 @@ TEST_F(WindowMessages, ModuleProblemsAreTheCommandLinesInEnglish) {
             StoreModule module(path);
             FAIL() << name << " loaded";
         } catch (const std::exception& e) {
-            expected +=
-                "Cannot load store module " + path + ": " + module_load_problem(e) + "\n";
+            expected += "Cannot load store module " + path + ": " + module_load_problem(e) + "\n";
         }
     }
     open();
@@ -274,6 +273,21 @@ TEST_F(WindowMessages, GoodsLinesThatDoNotAddUpAreMarkedAndNamed) {
     EXPECT_EQ(status().toStdString(), "3 goods lines parsed with «Sums»");
     EXPECT_EQ(summary.toStdString(),
               "3 goods lines, total 98.76; the receipt says 98.76: they add up.");
+}
+
+// A total that the module's pattern finds but that is no number: the goods
+// open all the same, and the note names the pattern, as sumtrail-parse does.
+TEST_F(WindowMessages, ATotalThatIsNoNumberIsNotedAndTheGoodsOpen) {
+    nlohmann::json word = nlohmann::json::parse(sums_module("Sums"));
+    word["check_total_regex"] = "TOTAL";
+    home.add_store("sums.json", word.dump());
+    open();
+    text_page()->setPlainText(sums_receipt);
+    parse();
+    EXPECT_EQ(opened_dialogs, 1);
+    EXPECT_EQ(status().toStdString(),
+              "3 goods lines parsed with «Sums». The store module could not read a number (in "
+              "check_total_regex: not a number: \"TOTAL\")");
 }
 
 TEST_F(WindowMessages, AStoreThatReadsTheReceiptBetterIsSuggestedNeverPicked) {

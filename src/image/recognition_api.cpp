@@ -6,9 +6,9 @@
 #include "image/receipt_photo.h"
 #include "parser/module.h"
 #include "reading/module_set.h"
+#include "utils/module_directory.h"
 #include "utils/utils.h"
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -62,11 +62,12 @@ std::vector<std::string> module_files(const std::string& path) {
         return {};
     if (!std::filesystem::is_directory(path, error))
         return {path};
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(path, error))
-        files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
+    try {
+        return list_folder(path);
+    } catch (const std::filesystem::filesystem_error&) {
+        // A folder that cannot be listed gives no module to read with.
+        return {};
+    }
 }
 
 PhotoOutcome recognise_photo(const std::string& path, const std::string& module_path,

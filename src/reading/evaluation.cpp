@@ -15,17 +15,18 @@ std::vector<std::string> texts(const std::vector<FieldMatch>& matches) {
     return out;
 }
 
-// A match of `key` that is not a number is the module's fault: the goods
-// stand, and the problem says which pattern matched what.
-template <class Action> std::string problem_of(const char* key, Action action) {
+// A match of `member` that is not a number is the module's fault: the goods
+// stand, and the note says which pattern matched what.
+template <class Action>
+void note_failure(std::vector<ReadingNote>& notes, ReadingNote::Kind kind, const char* member,
+                  Action action) {
     try {
         action();
     } catch (const std::invalid_argument& e) {
-        return std::string("in ") + key + ": " + e.what();
+        notes.push_back({kind, member, e.what()});
     } catch (const std::out_of_range& e) {
-        return std::string("in ") + key + ": " + e.what();
+        notes.push_back({kind, member, e.what()});
     }
-    return {};
 }
 
 // Better fits first; among readings that nothing confirms, more goods first.
@@ -59,15 +60,13 @@ Evaluation evaluate(const StoreModule& module, const std::wstring& text,
     Evaluation e;
     e.reading = read_receipt(module, text);
     if (e.reading.has_sum_pattern)
-        e.sum_problem = problem_of("goods_sum_regex", [&] {
-            e.lines = LineCheck(e.reading.goods, texts(e.reading.sums));
-        });
+        note_failure(e.notes, ReadingNote::Kind::sum_not_a_number, "goods_sum_regex",
+                     [&] { e.lines = LineCheck(e.reading.goods, texts(e.reading.sums)); });
     e.receipt_total_kopecks = code_total_kopecks;
     if (!e.receipt_total_kopecks) {
         if (const std::optional<std::string> printed = module.parse_total(text))
-            e.total_problem = problem_of("check_total_regex", [&] {
-                e.receipt_total_kopecks = to_kopecks(parse_amount(*printed));
-            });
+            note_failure(e.notes, ReadingNote::Kind::total_not_a_number, "check_total_regex",
+                         [&] { e.receipt_total_kopecks = to_kopecks(parse_amount(*printed)); });
     }
     return e;
 }

@@ -20,17 +20,23 @@ enum class Fit : int {
     total_adds_up = 3, // the goods add up to the receipt's own total
 };
 
+// A number that the store module found but could not read: the goods stand,
+// and only the check that needs it is missing.
+struct ReadingNote {
+    enum class Kind { sum_not_a_number, total_not_a_number };
+    Kind kind = Kind::sum_not_a_number;
+    std::string member; // the pattern member that matched it
+    std::string reason; // "not a number: "ИТОГ""
+};
+
 // A receipt read with one store module and checked against its own sums.
 struct Evaluation {
     ReceiptReading reading;
     LineCheck lines;
     // The QR code's total when there is one, else the printed total.
     std::optional<long long> receipt_total_kopecks;
-    // Why the printed total or the line sums could not be read: a match that
-    // is not a number ("in check_total_regex: not a number: "ИТОГ""). The
-    // goods stand; only that check is missing.
-    std::string total_problem;
-    std::string sum_problem;
+    // The line sums or the printed total that could not be read, sums first.
+    std::vector<ReadingNote> notes;
 
     Check check() const;
     TotalCheck total() const { return TotalCheck(check(), receipt_total_kopecks); }
@@ -44,7 +50,7 @@ struct Evaluation {
 // receipt states: `code_total_kopecks` (from its QR code) when given, else the
 // one the module's total pattern finds. Throws what read_receipt throws, and
 // what compiling the total pattern throws; a printed total or sum that is not
-// a number is recorded as a problem instead.
+// a number is noted instead.
 Evaluation evaluate(const StoreModule& module, const std::wstring& text,
                     std::optional<long long> code_total_kopecks = std::nullopt);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reading/evaluation.h"
 #include "parser/module.h"
+#include "reading/evaluation.h"
 
 #include <cstddef>
 #include <optional>

@@ -24,15 +24,19 @@ std::vector<std::string> search_module_directory(const std::string& literal) {
         std::cout << "Please, download modules to that directory from my git." << std::endl;
     }
 
+    return list_folder(directory);
+}
+
+std::vector<std::string> list_folder(const std::string& folder) {
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
 
     std::vector<std::string> paths;
     paths.reserve(names.size());
     for (const std::string& name : names)
-        paths.push_back(directory + "/" + name);
+        paths.push_back(folder + "/" + name);
     return paths;
 }
 

@@ -19,6 +19,11 @@ std::string module_directory(const std::string& literal);
 // File-system failures propagate as std::filesystem::filesystem_error.
 std::vector<std::string> search_module_directory(const std::string& literal);
 
+// The full paths of the entries of the folder `folder` ("FOLDER/NAME"),
+// sorted byte-wise by name. Throws std::filesystem::filesystem_error when it
+// cannot be listed.
+std::vector<std::string> list_folder(const std::string& folder);
+
 // Copies the store module files (*.json) of `samples` into `directory` when
 // `directory` holds nothing, never overwriting a file, and returns how many it
 // copied. A missing `samples` folder copies nothing. File-system failures

@@ -1,0 +1,33 @@
+#pragma once
+
+// What sumtrail-parse reads a receipt from: a text file, standard input or a
+// photo, whose text is recognised.
+
+#include "cli/options.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct FileClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileClose>;
+
+// Opens `path` for reading; a Failure with `code` naming `what` and the
+// system's reason when it cannot.
+File open_file(const std::string& path, int code, const std::string& what);
+
+// A receipt's text, and for a photo the total in its QR code and what
+// receipt photo mode has to say of it.
+struct ReceiptInput {
+    std::wstring text;
+    std::optional<long long> code_total;
+    std::vector<std::string> notes;
+};
+
+// The receipt `receipt` of the command line: a text file, "-" for standard
+// input, or a photo with --image or --photo. Throws Failure.
+ReceiptInput read_receipt_input(const Arguments& arguments, const std::string& receipt);

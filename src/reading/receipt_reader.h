@@ -1,0 +1,95 @@
+#pragma once
+
+// Reading a receipt text: the one use case behind the window's Parse and
+// sumtrail-parse. It reads the text with the store chosen — one store module,
+// the best of several — checks the goods against the receipt's own sums and
+// says everything a front end shows: the goods with their places in the text,
+// how each is confirmed, the lines nothing confirms, what could not be read,
+// and a store that would read the receipt better.
+
+#include "check/check.h"
+#include "check/line_check.h"
+#include "check/total_check.h"
+#include "parser/module.h"
+#include "reading/evaluation.h"
+#include "reading/goods_line.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a receipt is read with.
+struct StoreChoice {
+    enum class Kind {
+        // One store module, the user's choice; `others` are the other modules
+        // the user has, for suggesting one that reads the receipt better.
+        module,
+        // The module of `modules` that reads the receipt best.
+        best_module,
+    };
+    Kind kind = Kind::module;
+    std::vector<StoreModule> modules;
+    std::vector<StoreModule> others;
+
+    static StoreChoice one(StoreModule module, std::vector<StoreModule> others = {});
+    static StoreChoice best_of(std::vector<StoreModule> modules);
+};
+
+// The receipt's text as the user sees it, and the total of its QR code when
+// a photo of it showed one.
+struct ReceiptText {
+    std::wstring text;
+    std::optional<long long> code_total_kopecks;
+};
+
+// Another store module that reads the receipt better than the chosen one.
+struct Suggestion {
+    std::size_t module = 0; // in StoreChoice::others
+    std::wstring name;
+    Evaluation evaluation;
+};
+
+// What one of several modules found in a receipt.
+struct ModuleAttempt {
+    std::size_t module = 0; // in StoreChoice::modules
+    // No value when the module failed on the text; `failure` says why.
+    std::optional<Evaluation> evaluation;
+    std::string failure;
+};
+
+// How the goods of a receipt stand against its own sums, for those who must
+// know before they rely on them.
+enum class Verdict {
+    adds_up,         // the goods add up to the receipt's total, each line to its sum
+    does_not_add_up, // a line or the total contradicts the goods
+    unchecked,       // nothing to check the goods against: no total is known
+};
+
+struct ReceiptResult {
+    // The module of StoreChoice::modules that read the receipt.
+    std::size_t module = 0;
+    Evaluation evaluation;
+    // The goods, in receipt order, with their places and confirmations.
+    std::vector<GoodsLine> lines;
+    std::optional<Suggestion> suggestion;
+    // With Kind::best_module, what each module found.
+    std::vector<ModuleAttempt> attempts;
+
+    bool has_goods() const { return !lines.empty(); }
+    Check check() const;
+    TotalCheck total() const;
+    Verdict verdict() const;
+};
+
+// Reads `receipt` with `store`. With one module, throws what reading with it
+// throws (an invalid pattern, a price or quantity that is no number); with
+// several, those that fail are passed over, and StoreChoice::best_module with
+// none that finds goods gives the first module's reading.
+ReceiptResult read_receipt_text(const ReceiptText& receipt, const StoreChoice& store);
+
+// The goods lines of a store module's reading, with their places: each line's
+// numbers are confirmed by its own arithmetic where the module finds every
+// line's sum and the line adds up, by the receipt's total where the module
+// finds no sums and the goods add up to the total.
+std::vector<GoodsLine> goods_lines(const Evaluation& evaluation, const std::wstring& text);
