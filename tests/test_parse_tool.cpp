@@ -503,7 +503,9 @@ namespace {
 TEST_F(ParseToolFiles, RecognitionIsLoadedOnlyForPhotosAndItsAbsenceIsOneLine) {
     const std::string receipt = file("r.txt", corner_shop_receipt);
     const std::string broken = file("libsumtrail_ocr.so", "not a library");
-    for (const std::string& library : {home.path() + "/missing.so", broken}) {
+    for (const std::string& library : {home.path() + "/missing.so", broken,
+                                       std::string(SUMTRAIL_OTHER_BUILD_OCR),
+                                       std::string(SUMTRAIL_OLDER_BUILD_OCR)}) {
         SCOPED_TRACE(library);
         const ProgramRun text =
             run_program(tool, {sample_module("corner-shop.json"), receipt}, "",

@@ -1,6 +1,7 @@
 #include "gui/recognitiondialog.h"
 
 #include "image/recognition_api.h"
+#include "utils/tasks.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <exception>
-#include <thread>
 
 RecognitionDialog::RecognitionDialog(QWidget* parent, const QString& what)
     : QDialog(parent)
@@ -39,24 +39,31 @@ bool RecognitionDialog::run(const std::function<void(RecognitionProgress&)>& wor
     std::atomic<bool> done{false};
     progress = &shared;
     work_done = &done;
-    // The work catches its own failures; whatever escapes must not end the
-    // process from a thread.
-    std::thread worker([&] {
+    // The work catches its own failures; whatever escapes, of any type, must
+    // not end the process from a thread.
+    const auto guarded = [&] {
         try {
             work(shared);
-        } catch (const std::exception&) {
+        } catch (...) {
         }
         done = true;
-    });
-    timer->start(40);
-    // poll() ends the dialog's run once the work is done, and only then.
-    exec();
-    timer->stop();
-    // The run also ends early when the application quits: the work need not
-    // go on then.
-    if (!done)
-        shared.cancel();
-    worker.join();
+    };
+    TaskGroup worker;
+    worker.start(guarded);
+    if (worker.failed()) {
+        // No thread to be had: the work runs here, the window waiting for it.
+        guarded();
+    } else {
+        timer->start(40);
+        // poll() ends the dialog's run once the work is done, and only then.
+        exec();
+        timer->stop();
+        // The run also ends early when the application quits: the work need
+        // not go on then.
+        if (!done)
+            shared.cancel();
+        worker.join();
+    }
     progress = nullptr;
     work_done = nullptr;
     return !shared.cancelled();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <limits.h>
 #include <mutex>
 #include <stdexcept>
@@ -59,10 +60,11 @@ const RecognitionApi& Recognition::api() {
                                  " cannot be loaded (" + (reason ? reason : "unknown reason") +
                                  "); reinstall sumtrail");
     }
-    using Entry = const RecognitionApi* (*)();
+    using Entry = const RecognitionApi* (*)(const char*);
     const auto entry = reinterpret_cast<Entry>(dlsym(handle, SUMTRAIL_RECOGNITION_ENTRY));
-    const RecognitionApi* api = entry != nullptr ? entry() : nullptr;
-    if (api == nullptr || api->version != recognition_api_version) {
+    const RecognitionApi* api = entry != nullptr ? entry(SUMTRAIL_RECOGNITION_API_ID) : nullptr;
+    if (api == nullptr || api->identifier == nullptr ||
+        std::strcmp(api->identifier, SUMTRAIL_RECOGNITION_API_ID) != 0) {
         dlclose(handle);
         throw std::runtime_error("Text recognition is not available: " + path +
                                  " is not the recognition library of this sumtrail; reinstall "

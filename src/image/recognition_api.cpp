@@ -9,11 +9,15 @@
 #include "utils/module_directory.h"
 #include "utils/utils.h"
 
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 
 namespace {
+
+// Nothing may cross the library's boundary as an exception, whatever its type.
+const char* const unknown_failure = "the recognition library failed unexpectedly";
 
 RecognitionFailure failure_of(const std::exception& e) {
     RecognitionFailure failure;
@@ -39,6 +43,8 @@ RecognitionOutcome recognise_text(const std::string& path, RecognitionProgress* 
     } catch (const std::exception& e) {
         outcome.message = e.what();
         outcome.failure = failure_of(e);
+    } catch (...) {
+        outcome.message = unknown_failure;
     }
     return outcome;
 }
@@ -50,6 +56,8 @@ QrCodeOutcome read_code(const std::string& path) {
         outcome.ok = true;
     } catch (const std::exception& e) {
         outcome.message = e.what();
+    } catch (...) {
+        outcome.message = unknown_failure;
     }
     return outcome;
 }
@@ -99,14 +107,19 @@ PhotoOutcome recognise_photo(const std::string& path, const std::string& module_
     } catch (const std::exception& e) {
         outcome.message = e.what();
         outcome.failure = failure_of(e);
+    } catch (...) {
+        outcome.message = unknown_failure;
     }
     return outcome;
 }
 
-const RecognitionApi api = {recognition_api_version, recognise_text, read_code, recognise_photo};
+const RecognitionApi api = {SUMTRAIL_RECOGNITION_API_ID, recognise_text, read_code,
+                            recognise_photo};
 
 } // namespace
 
-extern "C" const RecognitionApi* sumtrail_recognition_api() {
+extern "C" const RecognitionApi* sumtrail_recognition_entry(const char* identifier) {
+    if (identifier == nullptr || std::strcmp(identifier, SUMTRAIL_RECOGNITION_API_ID) != 0)
+        return nullptr;
     return &api;
 }

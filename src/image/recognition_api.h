@@ -61,12 +61,9 @@ struct QrCodeOutcome {
     std::string message;             // why the image could not be read
 };
 
-// Bumped whenever the table changes, so that a program never calls into a
-// library of another build.
-constexpr int recognition_api_version = 5;
-
 struct RecognitionApi {
-    int version;
+    // SUMTRAIL_RECOGNITION_API_ID of the library's build.
+    const char* identifier;
     // The plain engine call of CheckImage, with progress and cancel.
     RecognitionOutcome (*recognise_text)(const std::string& path, RecognitionProgress* progress);
     QrCodeOutcome (*read_qr_code)(const std::string& path);
@@ -80,5 +77,9 @@ struct RecognitionApi {
                                     RecognitionProgress* progress, bool thrifty);
 };
 
-#define SUMTRAIL_RECOGNITION_ENTRY "sumtrail_recognition_api"
-extern "C" const RecognitionApi* sumtrail_recognition_api();
+// The one entry point. A program passes the identifier of the sources it was
+// built from (SUMTRAIL_RECOGNITION_API_ID, a hash of this header and of what
+// crosses with it, made by the build); a library built from other sources
+// answers null, before any of its types have crossed.
+#define SUMTRAIL_RECOGNITION_ENTRY "sumtrail_recognition_entry"
+extern "C" const RecognitionApi* sumtrail_recognition_entry(const char* identifier);
