@@ -113,6 +113,14 @@ bool is_misread_equals_part(wchar_t c) {
            c == L'–' || c == L'<' || c == L'«';
 }
 
+bool is_misread_equals(wchar_t c) {
+    return c == L'#' || c == L'~' || c == L'>' || c == L'»';
+}
+
+bool is_equals_lookalike_letter(wchar_t c) {
+    return c == L'Е' || c == L'E';
+}
+
 bool is_misread_underscore(wchar_t c) {
     return c == L'`' || c == L'\'' || c == L'.' || c == L',' || c == L'-' || c == L'~';
 }

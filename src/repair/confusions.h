@@ -34,6 +34,12 @@ bool is_misread_multiplication_sign(wchar_t c);
 // Marks recognition puts beside or in place of a "≡".
 bool is_misread_equals_part(wchar_t c);
 
+// A mark that recognition read for a whole "≡": "#", "~", ">", "»".
+bool is_misread_equals(wchar_t c);
+
+// A letter that recognition read for a "≡": "Е", "E".
+bool is_equals_lookalike_letter(wchar_t c);
+
 // What recognition makes of the "_" between a sum and its tax group letter.
 bool is_misread_underscore(wchar_t c);
 

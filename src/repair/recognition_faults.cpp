@@ -233,24 +233,41 @@ public:
     }
 
 private:
+    // A shape of line that the repair knows, as a rule: `repair` takes a line
+    // of that shape and gives its edits.
+    struct Shape {
+        bool (QuantityLines::*repair)(const Line&, LineEdits&);
+        // Taken only for the line under a product that stands alone.
+        bool under_product;
+        // A product alone: its sum may follow on a line of its own.
+        bool sum_follows;
+    };
+
+    // The shapes in the order they are tried; the first that takes a line
+    // repairs it. Each one's examples are at its rule.
+    static const std::vector<Shape>& shapes() {
+        static const std::vector<Shape> all = {
+            {&QuantityLines::sum_line, false, false},
+            {&QuantityLines::unit_line, false, false},
+            {&QuantityLines::product_line, false, true},
+            {&QuantityLines::lone_sum_line, true, false},
+            {&QuantityLines::total_line, false, false},
+        };
+        return all;
+    }
+
     // Returns whether the line is a product alone, whose sum may follow on a
     // line of its own.
     bool read_line(const Line& line, bool after_product) {
-        LineEdits edits;
-        if (sum_line(line, edits)) {
-            edits.move_to(out);
-            return false;
+        for (const Shape& shape : shapes()) {
+            if (shape.under_product && !after_product)
+                continue;
+            LineEdits edits;
+            if ((this->*shape.repair)(line, edits)) {
+                edits.move_to(out);
+                return shape.sum_follows;
+            }
         }
-        if (unit_line(line, edits)) {
-            edits.move_to(out);
-            return false;
-        }
-        if (product_line(line, edits)) {
-            edits.move_to(out);
-            return true;
-        }
-        if ((after_product && lone_sum_line(line, edits)) || total_line(line, edits))
-            edits.move_to(out);
         return false;
     }
 
@@ -562,7 +579,7 @@ private:
             const wchar_t first = line[eq->begin];
             if (eq->begin == line.begin() || !is_blank(line[eq->begin - 1]))
                 return false;
-            if (eq->end - eq->begin == 1 && first != L'Е' && first != L'E' && first != L'#')
+            if (eq->end - eq->begin == 1 && !is_equals_lookalike_letter(first) && first != L'#')
                 return false;
         }
         bool first_word = true;
@@ -678,7 +695,7 @@ private:
     // The "=" or "≡" in front of the sum starting at `sum`, or what recognition
     // made of it.
     std::optional<Equals> equals_before(const Line& line, std::size_t lo, std::size_t sum) const {
-        if (sum > lo && (line[sum - 1] == L'Е' || line[sum - 1] == L'E') &&
+        if (sum > lo && is_equals_lookalike_letter(line[sum - 1]) &&
             (sum - 1 == lo || is_blank(line[sum - 2])))
             return Equals{sum - 1, sum, true};
         const std::size_t j = line.blanks_back(lo, sum);
@@ -690,7 +707,7 @@ private:
                 return Equals{j - 2, j, true};
             return Equals{j - 1, j, false};
         }
-        if (c == L'#' || c == L'~' || c == L'>' || c == L'»')
+        if (is_misread_equals(c))
             return Equals{j - 1, j, true};
         // A minus glued to the sum is a minus.
         if ((c == L'-' || c == L'—' || c == L'–') && j < sum)

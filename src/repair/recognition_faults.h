@@ -48,4 +48,3 @@ TextEdits number_edits(const std::wstring& text);
 // Cyrillic look-alikes ("Mолоко" → "Молоко"), when every Latin letter of the
 // word has one; words without Cyrillic letters stay as they are ("DOLMIO").
 TextEdits lookalike_letter_edits(const std::wstring& text);
-
