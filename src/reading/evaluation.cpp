@@ -62,13 +62,20 @@ Evaluation evaluate(const StoreModule& module, const std::wstring& text,
     if (e.reading.has_sum_pattern)
         note_failure(e.notes, ReadingNote::Kind::sum_not_a_number, "goods_sum_regex",
                      [&] { e.lines = LineCheck(e.reading.goods, texts(e.reading.sums)); });
-    e.receipt_total_kopecks = code_total_kopecks;
-    if (!e.receipt_total_kopecks) {
-        if (const std::optional<std::string> printed = module.parse_total(text))
-            note_failure(e.notes, ReadingNote::Kind::total_not_a_number, "check_total_regex",
-                         [&] { e.receipt_total_kopecks = to_kopecks(parse_amount(*printed)); });
-    }
+    e.receipt_total_kopecks = receipt_total(module, text, code_total_kopecks, e.notes);
     return e;
+}
+
+std::optional<long long> receipt_total(const StoreModule& module, const std::wstring& text,
+                                       std::optional<long long> code_total_kopecks,
+                                       std::vector<ReadingNote>& notes) {
+    if (code_total_kopecks)
+        return code_total_kopecks;
+    std::optional<long long> total;
+    if (const std::optional<std::string> printed = module.parse_total(text))
+        note_failure(notes, ReadingNote::Kind::total_not_a_number, "check_total_regex",
+                     [&] { total = to_kopecks(parse_amount(*printed)); });
+    return total;
 }
 
 bool reads_better(const Evaluation& a, const Evaluation& b) {

@@ -54,6 +54,14 @@ struct Evaluation {
 Evaluation evaluate(const StoreModule& module, const std::wstring& text,
                     std::optional<long long> code_total_kopecks = std::nullopt);
 
+// The total the receipt states: `code_total_kopecks` (from its QR code) when
+// given, else the one the module's total pattern finds in `text`. A printed
+// total that is not a number is noted in `notes` and gives none. Throws what
+// compiling the total pattern throws.
+std::optional<long long> receipt_total(const StoreModule& module, const std::wstring& text,
+                                       std::optional<long long> code_total_kopecks,
+                                       std::vector<ReadingNote>& notes);
+
 // Whether `a` reads its receipt strictly better than `b`: a better fit, or
 // with goods that nothing confirms, more of them.
 bool reads_better(const Evaluation& a, const Evaluation& b);

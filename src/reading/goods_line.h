@@ -52,8 +52,17 @@ struct UnreadLine {
         // A sum is printed without a price or quantity, and the receipt's
         // goods do not add up to its total with it.
         unconfirmed = 2,
+        // A name is found without all of its numbers, or numbers without
+        // their name: `missing` says what is missing.
+        incomplete = 3,
     };
+    // The parts of a goods line, for saying which are missing.
+    enum Part : unsigned { price = 1, quantity = 2, sum = 4, name = 8 };
+
     std::size_t line = 0; // 0-based text line
     std::string text;     // UTF-8, the whole text line
     Reason reason = Reason::does_not_add_up;
+    // With Reason::incomplete, the parts not found or not readable, as a set
+    // of Part bits.
+    unsigned missing = 0;
 };

@@ -1,5 +1,7 @@
 #include "reading/receipt_reader.h"
 
+#include "reading/line_by_line.h"
+#include "reading/line_index.h"
 #include "reading/module_set.h"
 #include "utils/number.h"
 
@@ -8,26 +10,6 @@
 #include <utility>
 
 namespace {
-
-// The 0-based line of a place in the text, from the places where lines start.
-class LineIndex {
-public:
-    explicit LineIndex(const std::wstring& text) {
-        starts.push_back(0);
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (text[i] == L'\n')
-                starts.push_back(i + 1);
-    }
-
-    std::size_t line_of(std::size_t position) const {
-        return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), position) -
-                                        starts.begin()) -
-               1;
-    }
-
-private:
-    std::vector<std::size_t> starts;
-};
 
 std::optional<long long> kopecks_of(const std::string& sum) {
     try {
@@ -78,13 +60,20 @@ Check ReceiptResult::check() const {
     return c;
 }
 
+std::size_t ReceiptResult::confirmed() const {
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [](const GoodsLine& line) {
+            return line.confirmation == Confirmation::own_arithmetic;
+        }));
+}
+
 TotalCheck ReceiptResult::total() const {
-    return TotalCheck(check(), evaluation.receipt_total_kopecks);
+    return TotalCheck(check(), receipt_total_kopecks);
 }
 
 Verdict ReceiptResult::verdict() const {
     const TotalCheck sums = total();
-    if (!sums.adds_up() || !evaluation.lines.consistent())
+    if (!sums.adds_up() || !evaluation.lines.consistent() || !unread.empty())
         return Verdict::does_not_add_up;
     if (!sums.receipt_total_kopecks())
         return Verdict::unchecked;
@@ -124,7 +113,31 @@ std::vector<GoodsLine> goods_lines(const Evaluation& e, const std::wstring& text
     return out;
 }
 
-ReceiptResult read_receipt_text(const ReceiptText& receipt, const StoreChoice& store) {
+namespace {
+
+// The receipt read goods line by goods line with `module`.
+ReceiptResult line_by_line(const StoreModule& module, const ReceiptText& receipt) {
+    ReceiptResult result;
+    result.reader = ReceiptResult::Reader::module_line_by_line;
+    LineByLineReading reading = read_line_by_line(module, receipt.text);
+    result.evaluation.reading = std::move(reading.matches);
+    result.lines = std::move(reading.lines);
+    result.unread = std::move(reading.unread);
+    result.receipt_total_kopecks = result.evaluation.receipt_total_kopecks =
+        receipt_total(module, receipt.text, receipt.code_total_kopecks, result.evaluation.notes);
+    return result;
+}
+
+// Read line by line, the more lines confirmed the better; then the goods
+// that add up to the receipt's total.
+bool confirms_more(const ReceiptResult& a, const ReceiptResult& b) {
+    if (a.confirmed() != b.confirmed())
+        return a.confirmed() > b.confirmed();
+    return a.total().receipt_total_kopecks() && a.total().adds_up() &&
+           !(b.total().receipt_total_kopecks() && b.total().adds_up());
+}
+
+ReceiptResult read_by_count(const ReceiptText& receipt, const StoreChoice& store) {
     ReceiptResult result;
     if (store.kind == StoreChoice::Kind::module) {
         result.evaluation =
@@ -151,5 +164,35 @@ ReceiptResult read_receipt_text(const ReceiptText& receipt, const StoreChoice& s
             result.evaluation = std::move(*evaluations[result.module]);
     }
     result.lines = goods_lines(result.evaluation, receipt.text);
+    result.receipt_total_kopecks = result.evaluation.receipt_total_kopecks;
     return result;
+}
+
+ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& store) {
+    if (store.kind == StoreChoice::Kind::module)
+        return line_by_line(store.modules.front(), receipt);
+    std::optional<ReceiptResult> best;
+    std::vector<ModuleAttempt> attempts;
+    for (std::size_t i = 0; i < store.modules.size(); ++i) {
+        ModuleAttempt attempt{i, std::nullopt, {}};
+        try {
+            ReceiptResult result = line_by_line(store.modules[i], receipt);
+            result.module = i;
+            attempt.evaluation = result.evaluation;
+            if (!best || confirms_more(result, *best))
+                best = std::move(result);
+        } catch (const std::exception& e) {
+            attempt.failure = e.what();
+        }
+        attempts.push_back(std::move(attempt));
+    }
+    ReceiptResult result = best ? std::move(*best) : ReceiptResult{};
+    result.attempts = std::move(attempts);
+    return result;
+}
+
+} // namespace
+
+ReceiptResult read_receipt_text(const ReceiptText& receipt, const StoreChoice& store) {
+    return receipt.recognised ? read_line_by_line(receipt, store) : read_by_count(receipt, store);
 }

@@ -41,6 +41,10 @@ struct StoreChoice {
 struct ReceiptText {
     std::wstring text;
     std::optional<long long> code_total_kopecks;
+    // Recognised from a photo in receipt photo mode: a store module reads it
+    // goods line by goods line (reading/line_by_line.h), so that a misread
+    // line costs that line only.
+    bool recognised = false;
 };
 
 // Another store module that reads the receipt better than the chosen one.
@@ -67,16 +71,30 @@ enum class Verdict {
 };
 
 struct ReceiptResult {
+    enum class Reader {
+        module,              // the store module's patterns, paired by count
+        module_line_by_line, // the store module's patterns, line by line
+    };
+    Reader reader = Reader::module;
     // The module of StoreChoice::modules that read the receipt.
     std::size_t module = 0;
+    // What the module's patterns found and, read by count, the goods they
+    // pair and their line check.
     Evaluation evaluation;
     // The goods, in receipt order, with their places and confirmations.
     std::vector<GoodsLine> lines;
+    // The lines that look like goods lines but whose numbers nothing
+    // confirms; they are not among the goods.
+    std::vector<UnreadLine> unread;
+    // The QR code's total when there is one, else the printed total.
+    std::optional<long long> receipt_total_kopecks;
     std::optional<Suggestion> suggestion;
     // With Kind::best_module, what each module found.
     std::vector<ModuleAttempt> attempts;
 
     bool has_goods() const { return !lines.empty(); }
+    // The goods lines whose numbers their own arithmetic confirms.
+    std::size_t confirmed() const;
     Check check() const;
     TotalCheck total() const;
     Verdict verdict() const;

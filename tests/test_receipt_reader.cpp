@@ -1,0 +1,121 @@
+// The one reading of a receipt text that the window and sumtrail-parse
+// present: what it says of the goods, by count and line by line.
+
+#include "reading/receipt_reader.h"
+
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace {
+
+// "NAME\nQTY x PRICE =SUM" between ITEMS and TOTAL.
+nlohmann::json sums_module() {
+    nlohmann::json m = nlohmann::json::parse(store_json("Sums", "[^\n]+(?=\n[0-9.]+ x [0-9.]+ =)",
+                                                        "(?<= x )[0-9.]+(?= =)", "[0-9.]+(?= x )",
+                                                        "ITEMS\n", "TOTAL"));
+    m["goods_sum_regex"] = "(?<= =)[0-9.]+";
+    m["check_total_regex"] = "(?<=TOTAL )[0-9.]+";
+    return m;
+}
+
+StoreModule module_of(const TempHome& home, const nlohmann::json& m,
+                      const std::string& file = "sums.json") {
+    return StoreModule(home.add_store(file, m.dump()));
+}
+
+const std::wstring receipt = L"Shop\nITEMS\nBread\n2 x 1.20 =2.40\nApples\n0.238 x 189.99 "
+                             L"=45.22\nTOTAL 47.62\n";
+
+TEST(ReceiptReader, GoodsLinesCarryTheirPlacesAndHowTheyAreConfirmed) {
+    TempHome home;
+    const ReceiptResult r = read_receipt_text({receipt, std::nullopt, false},
+                                              StoreChoice::one(module_of(home, sums_module())));
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[1].goods.get_name(), "Apples");
+    EXPECT_EQ(r.lines[1].first_line, 4u);
+    EXPECT_EQ(r.lines[1].last_line, 5u);
+    EXPECT_EQ(receipt.substr(r.lines[1].sum.position, r.lines[1].sum.length), L"45.22");
+    EXPECT_EQ(r.lines[1].sum_kopecks, 4522);
+    EXPECT_EQ(r.confirmed(), 2u);
+    EXPECT_EQ(r.verdict(), Verdict::adds_up);
+
+    // Without its sum pattern the module's goods rest on the total alone.
+    nlohmann::json without = sums_module();
+    without.erase("goods_sum_regex");
+    const ReceiptResult total = read_receipt_text(
+        {receipt, std::nullopt, false}, StoreChoice::one(module_of(home, without, "no-sums.json")));
+    ASSERT_EQ(total.lines.size(), 2u);
+    EXPECT_EQ(total.lines[0].confirmation, Confirmation::receipt_total);
+    EXPECT_EQ(total.verdict(), Verdict::adds_up);
+
+    // Nor with a total that is not the goods': nothing confirms them.
+    std::wstring other = receipt;
+    other.replace(other.find(L"47.62"), 5, L"50.00");
+    const ReceiptResult off = read_receipt_text(
+        {other, std::nullopt, false}, StoreChoice::one(module_of(home, without, "no-sums.json")));
+    EXPECT_EQ(off.lines[0].confirmation, Confirmation::none);
+    EXPECT_EQ(off.verdict(), Verdict::does_not_add_up);
+}
+
+TEST(ReceiptReader, WithoutAKnownTotalTheGoodsAreUnchecked) {
+    TempHome home;
+    std::wstring no_total = receipt;
+    no_total.replace(no_total.find(L"TOTAL 47.62"), 11, L"TOTAL");
+    const ReceiptResult r = read_receipt_text({no_total, std::nullopt, false},
+                                              StoreChoice::one(module_of(home, sums_module())));
+    EXPECT_EQ(r.confirmed(), 2u);
+    EXPECT_EQ(r.verdict(), Verdict::unchecked);
+    // The QR code's total checks them.
+    EXPECT_EQ(
+        read_receipt_text({no_total, 4762, false}, StoreChoice::one(module_of(home, sums_module())))
+            .verdict(),
+        Verdict::adds_up);
+}
+
+// Recognised text with a line whose quantity was lost: read by count the
+// receipt gives nothing, line by line the other line and the lost one named.
+TEST(ReceiptReader, RecognisedTextIsReadLineByLine) {
+    TempHome home;
+    nlohmann::json m = nlohmann::json::parse(store_json(
+        "Apart", "[A-Z][a-z]+(?=\n)", "(?<=x )[0-9.]+", "[0-9.]+(?= x)", "ITEMS\n", "TOTAL"));
+    m["goods_sum_regex"] = "(?<==)[0-9.]+";
+    m["check_total_regex"] = "(?<=TOTAL )[0-9.]+";
+    const StoreModule module = module_of(home, m, "apart.json");
+    std::wstring misread = receipt;
+    misread.replace(misread.find(L"2 x 1.20"), 8, L"Z x 1.20");
+    EXPECT_FALSE(
+        read_receipt_text({misread, std::nullopt, false}, StoreChoice::one(module)).has_goods());
+
+    const ReceiptResult r =
+        read_receipt_text({misread, std::nullopt, true}, StoreChoice::one(module));
+    EXPECT_EQ(r.reader, ReceiptResult::Reader::module_line_by_line);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0].goods.get_name(), "Apples");
+    ASSERT_EQ(r.unread.size(), 1u);
+    EXPECT_EQ(r.unread[0].line, 3u);
+    EXPECT_EQ(r.unread[0].missing, unsigned(UnreadLine::quantity));
+    EXPECT_EQ(r.receipt_total_kopecks, 4762);
+    EXPECT_EQ(r.verdict(), Verdict::does_not_add_up);
+}
+
+// Of modules that each read the recognised text, the one whose lines add up.
+TEST(ReceiptReader, OfSeveralModulesTheOneThatConfirmsMostReadsIt) {
+    TempHome home;
+    nlohmann::json loose = sums_module();
+    loose["name"] = "Loose";
+    loose["goods_sum_regex"] = "(?<= =)[0-9]";
+    std::vector<StoreModule> modules{module_of(home, loose, "a.json"),
+                                     module_of(home, sums_module(), "b.json")};
+    const ReceiptResult r =
+        read_receipt_text({receipt, std::nullopt, true}, StoreChoice::best_of(modules));
+    EXPECT_EQ(r.module, 1u);
+    EXPECT_EQ(r.confirmed(), 2u);
+    ASSERT_EQ(r.attempts.size(), 2u);
+    EXPECT_TRUE(r.attempts[0].evaluation.has_value());
+}
+
+} // namespace
