@@ -1,0 +1,242 @@
+#include "reading/photo_text.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <tuple>
+
+namespace {
+
+LineBox united(const LineBox& a, const LineBox& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    const int x = std::min(a.x, b.x);
+    const int y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.width, b.x + b.width) - x,
+            std::max(a.y + a.height, b.y + b.height) - y};
+}
+
+// The place on the photo of lines [first, last] of a reading.
+LineBox region_of(const PhotoReading& lines, std::size_t first, std::size_t last) {
+    LineBox box;
+    for (std::size_t i = first; i <= last && i < lines.size(); ++i)
+        box = united(box, lines[i].box);
+    return box;
+}
+
+// Two places are one where they share at least half the height of the lower
+// of them: readings of one photo place a line a few pixels apart.
+bool same_place(const LineBox& a, const LineBox& b) {
+    if (a.empty() || b.empty())
+        return false;
+    const int overlap = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return overlap * 2 >= std::min(a.height, b.height);
+}
+
+bool confirmed(const GoodsLine& line) {
+    return line.confirmation == Confirmation::own_arithmetic;
+}
+
+// A goods line as its numbers say it, to tell whether a text still has it.
+using Key = std::tuple<std::string, long long, long long, long long>;
+
+Key key_of(const GoodsLine& line) {
+    return {line.goods.get_name(),
+            static_cast<long long>(line.goods.get_price_per_unit() * 1000 + 0.5),
+            static_cast<long long>(line.goods.get_quantity() * 1000 + 0.5),
+            line.sum_kopecks.value_or(-1)};
+}
+
+std::map<Key, int> confirmed_keys(const ReceiptResult& result) {
+    std::map<Key, int> keys;
+    for (const GoodsLine& line : result.lines)
+        if (confirmed(line))
+            ++keys[key_of(line)];
+    return keys;
+}
+
+// Whether `after` confirms every goods line `before` does, and more.
+bool keeps_and_adds(const ReceiptResult& before, const ReceiptResult& after) {
+    const std::map<Key, int> had = confirmed_keys(before);
+    const std::map<Key, int> has = confirmed_keys(after);
+    for (const auto& [key, count] : had) {
+        const auto found = has.find(key);
+        if (found == has.end() || found->second < count)
+            return false;
+    }
+    return after.confirmed() > before.confirmed();
+}
+
+bool adds_up_to_total(const ReceiptResult& result) {
+    const TotalCheck total = result.total();
+    return result.has_goods() && total.receipt_total_kopecks() && total.adds_up();
+}
+
+// Whether reading `a` is the better base: more goods lines confirmed, then
+// goods that add up to the total.
+bool better_base(const ReceiptResult& a, const ReceiptResult& b) {
+    if (a.confirmed() != b.confirmed())
+        return a.confirmed() > b.confirmed();
+    return adds_up_to_total(a) && !adds_up_to_total(b);
+}
+
+// `lines` with the lines at `region` replaced by `taken`; with no line there,
+// `taken` goes in where its place comes from top to bottom.
+PhotoReading replaced(const PhotoReading& lines, const LineBox& region, const PhotoReading& taken) {
+    std::optional<std::size_t> first;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!same_place(lines[i].box, region))
+            continue;
+        first = first.value_or(i);
+        last = i;
+    }
+    PhotoReading out;
+    if (first) {
+        out.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(*first));
+        out.insert(out.end(), taken.begin(), taken.end());
+        out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(last + 1), lines.end());
+        return out;
+    }
+    std::size_t at = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].box.empty() && lines[i].box.y > region.y) {
+            at = i;
+            break;
+        }
+    }
+    out.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(at));
+    out.insert(out.end(), taken.begin(), taken.end());
+    out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end());
+    return out;
+}
+
+PhotoReading lines_of(const PhotoReading& reading, const GoodsLine& line) {
+    const std::size_t last = std::min(line.last_line + 1, reading.size());
+    return PhotoReading(reading.begin() + static_cast<std::ptrdiff_t>(line.first_line),
+                        reading.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+class Chooser {
+public:
+    Chooser(const std::vector<PhotoReading>& readings,
+            const std::function<ReceiptResult(const std::wstring&)>& read)
+        : readings(readings)
+        , read(read) {}
+
+    PhotoText choose(std::size_t fallback) {
+        for (const PhotoReading& reading : readings)
+            results.push_back(read(text_of(reading)));
+        std::vector<std::size_t> order(readings.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return better_base(results[a], results[b]);
+        });
+        const bool any_goods = std::any_of(results.begin(), results.end(),
+                                           [](const ReceiptResult& r) { return r.has_goods(); });
+        const std::size_t base =
+            any_goods || fallback >= readings.size() ? order.front() : fallback;
+        out.base = base;
+        out.lines = readings[base];
+        out.text = text_of(out.lines);
+        out.result = results[base];
+        if (!any_goods)
+            return std::move(out);
+
+        for (const std::size_t other : order) {
+            if (other == base)
+                continue;
+            for (const GoodsLine& line : results[other].lines) {
+                if (confirmed(line))
+                    take_where_none(other, line);
+            }
+        }
+        if (!adds_up_to_total(out.result) && out.result.receipt_total_kopecks)
+            let_the_total_decide();
+        return std::move(out);
+    }
+
+private:
+    // Whether the chosen text confirms a goods line at `region`.
+    bool confirms_at(const LineBox& region) const {
+        for (const GoodsLine& line : out.result.lines)
+            if (confirmed(line) &&
+                same_place(region_of(out.lines, line.first_line, line.last_line), region))
+                return true;
+        return false;
+    }
+
+    // Goods line `line` of reading `other`, where the chosen text confirms
+    // none at its place.
+    void take_where_none(std::size_t other, const GoodsLine& line) {
+        const LineBox region = region_of(readings[other], line.first_line, line.last_line);
+        if (region.empty() || confirms_at(region))
+            return;
+        const PhotoReading candidate = replaced(out.lines, region, lines_of(readings[other], line));
+        const ReceiptResult result = read(text_of(candidate));
+        if (keeps_and_adds(out.result, result)) {
+            out.lines = candidate;
+            out.text = text_of(out.lines);
+            out.result = result;
+            ++out.lines_from_others;
+        }
+    }
+
+    // The chosen goods do not add up to the receipt's total: a line that
+    // another reading confirms with other numbers at the same place is taken
+    // when the goods then add up.
+    void let_the_total_decide() {
+        const ReceiptResult chosen = out.result;
+        for (const GoodsLine& mine : chosen.lines) {
+            if (!confirmed(mine))
+                continue;
+            const LineBox region = region_of(out.lines, mine.first_line, mine.last_line);
+            for (std::size_t other = 0; other < readings.size(); ++other) {
+                for (const GoodsLine& theirs : results[other].lines) {
+                    if (!confirmed(theirs) || key_of(theirs) == key_of(mine) ||
+                        !same_place(region_of(readings[other], theirs.first_line, theirs.last_line),
+                                    region))
+                        continue;
+                    const PhotoReading candidate =
+                        replaced(out.lines, region, lines_of(readings[other], theirs));
+                    const ReceiptResult result = read(text_of(candidate));
+                    if (adds_up_to_total(result) && result.confirmed() >= chosen.confirmed()) {
+                        out.lines = candidate;
+                        out.text = text_of(out.lines);
+                        out.result = result;
+                        ++out.lines_from_others;
+                        return;
+                    }
+                }
+            }
+        }
+    }
+
+    const std::vector<PhotoReading>& readings;
+    const std::function<ReceiptResult(const std::wstring&)>& read;
+    std::vector<ReceiptResult> results;
+    PhotoText out;
+};
+
+} // namespace
+
+std::wstring text_of(const PhotoReading& lines) {
+    std::wstring text;
+    for (const PhotoLine& line : lines) {
+        text += line.text;
+        text += L'\n';
+    }
+    return text;
+}
+
+PhotoText choose_photo_text(const std::vector<PhotoReading>& readings,
+                            const std::function<ReceiptResult(const std::wstring&)>& read,
+                            std::size_t fallback) {
+    if (readings.empty())
+        return {};
+    return Chooser(readings, read).choose(fallback);
+}
