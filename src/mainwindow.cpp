@@ -412,8 +412,12 @@ void MainWindow::on_parseButton_clicked() {
 
     ReceiptResult result;
     try {
+        // Text that receipt photo mode recognised is read line by line, so
+        // that a misread line costs that line only.
+        const bool recognised = image_page && photo_recognised && !photo_read_plainly &&
+                                ui->photoModeCheckBox->isChecked();
         result = read_receipt_text(
-            {check_plaintext, image_page ? photo_total : std::nullopt},
+            {check_plaintext, image_page ? photo_total : std::nullopt, recognised},
             StoreChoice::one(module, catalogue.load_others(static_cast<std::size_t>(index))));
     } catch (const std::exception& e) {
         report(Message::translate("MainWindow", "Cannot parse the receipt with store module %1: %2")
@@ -447,7 +451,7 @@ void MainWindow::on_parseButton_clicked() {
         parts.push_back(Message::translate("MainWindow", "%n goods line(s) parsed with «%1»",
                                            nullptr, int(result.lines.size()))
                             .arg(store_name(module)));
-        parts.push_back(mark_lines_that_do_not_add_up(result));
+        parts.push_back(mark_lines(result));
         for (const ReadingNote& note : result.evaluation.notes)
             parts.push_back(
                 Message::translate("MainWindow", "The store module could not read a number (%1)")
@@ -475,19 +479,14 @@ void MainWindow::on_parseButton_clicked() {
         tell(d.saved_message());
 }
 
-Message MainWindow::mark_lines_that_do_not_add_up(const ReceiptResult& result) {
-    const std::vector<LineMismatch>& mismatches = result.evaluation.lines.mismatches();
-    if (mismatches.empty())
-        return {};
+Message MainWindow::mark_lines(const ReceiptResult& result) {
     QPlainTextEdit* editor =
         ui->checkType->currentIndex() == 1 ? ui->checkContentFromImage : ui->checkContent;
-
     QList<QTextEdit::ExtraSelection> marks;
-    QStringList lines;
-    for (const LineMismatch& m : mismatches) {
-        const GoodsLine& line = result.lines[m.index];
-        const QTextBlock top = editor->document()->findBlockByNumber(int(line.first_line));
-        const QTextBlock bottom = editor->document()->findBlockByNumber(int(line.last_line));
+    // Paints text lines [first, last] and names them as the user counts them.
+    const auto paint = [&](std::size_t first, std::size_t last) {
+        const QTextBlock top = editor->document()->findBlockByNumber(int(first));
+        const QTextBlock bottom = editor->document()->findBlockByNumber(int(last));
         for (QTextBlock b = top; b.isValid() && b.blockNumber() <= bottom.blockNumber();
              b = b.next()) {
             QTextEdit::ExtraSelection mark;
@@ -496,18 +495,37 @@ Message MainWindow::mark_lines_that_do_not_add_up(const ReceiptResult& result) {
             mark.cursor = QTextCursor(b);
             marks << mark;
         }
-        lines << (line.first_line == line.last_line
-                      ? QString::number(line.first_line + 1)
-                      : QStringLiteral("%1–%2").arg(line.first_line + 1).arg(line.last_line + 1));
+        return first == last ? QString::number(first + 1)
+                             : QStringLiteral("%1–%2").arg(first + 1).arg(last + 1);
+    };
+
+    std::vector<Message> said;
+    const std::vector<LineMismatch>& mismatches = result.evaluation.lines.mismatches();
+    if (!mismatches.empty()) {
+        QStringList lines;
+        for (const LineMismatch& m : mismatches)
+            lines << paint(result.lines[m.index].first_line, result.lines[m.index].last_line);
+        said.push_back(
+            Message::translate("MainWindow",
+                               "%n goods line(s) do not add up to the printed sum (text lines %1)",
+                               nullptr, int(mismatches.size()))
+                .arg(lines.join(QStringLiteral(", "))));
+    }
+    if (!result.unread.empty()) {
+        QStringList lines;
+        for (const UnreadLine& unread : result.unread)
+            lines << paint(unread.line, unread.line);
+        said.push_back(Message::translate("MainWindow",
+                                          "%n line(s) not read: nothing confirms their numbers "
+                                          "(text lines %1)",
+                                          nullptr, int(result.unread.size()))
+                           .arg(lines.join(QStringLiteral(", "))));
     }
     // The lines come under the repair's marks, which stay visible on them.
     editor->setExtraSelections(marks + (editor == ui->checkContentFromImage
                                             ? repair_marks
                                             : QList<QTextEdit::ExtraSelection>()));
-    return Message::translate("MainWindow",
-                              "%n goods line(s) do not add up to the printed sum (text lines %1)",
-                              nullptr, int(mismatches.size()))
-        .arg(lines.join(QStringLiteral(", ")));
+    return Message::join(said, QStringLiteral(". "));
 }
 
 void MainWindow::on_chooseImageButton_clicked() {

@@ -81,9 +81,9 @@ private:
 
     // Shows what the photo's QR code says and keeps its total.
     void show_receipt_code(const QString& path, const QrCodeOutcome& code);
-    // Paints the editor lines of the goods lines that do not add up and says
-    // which text lines they are.
-    Message mark_lines_that_do_not_add_up(const ReceiptResult& result);
+    // Paints the editor lines of the goods lines that do not add up and of
+    // the lines not read, and says which text lines they are.
+    Message mark_lines(const ReceiptResult& result);
     // Paints the characters of the image page's text that the repair changed
     // ((position, length) in code points).
     void mark_repairs(const QString& text,

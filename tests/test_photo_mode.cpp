@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 
@@ -93,6 +94,54 @@ TEST_F(PhotoMode, ChooseShowsTheRepairedTextWithTheRepairsMarked) {
     EXPECT_EQ(goods, static_cast<int>(photo_receipt("e_numbered").goods.size()));
     EXPECT_EQ(image_page()->extraSelections().size(), marks.size())
         << "Parse keeps the repair's marks";
+}
+
+// A goods line whose sum no longer agrees, in the text photo mode
+// recognised: read line by line, the other lines open in the dialog and that
+// one is named and painted; with photo mode off, Parse is as it always was.
+TEST_F(PhotoMode, ALineThatDoesNotAddUpIsNamedAndTheOthersOpen) {
+    const std::string path = numbered_photo();
+    open();
+    photo_mode()->setChecked(true);
+    choose(path);
+    QString text = image_page()->toPlainText();
+    const QRegularExpression sum(QStringLiteral("= *[0-9]+\\.[0-9]([0-9])\\s*$"),
+                                 QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = sum.match(text);
+    ASSERT_TRUE(found.hasMatch()) << text.toStdString();
+    const int digit = found.capturedStart(1);
+    text[digit] = text[digit] == '9' ? '8' : QChar(text[digit].unicode() + 1);
+    image_page()->setPlainText(text);
+    const int broken = text.left(digit).count('\n');
+    const int goods = static_cast<int>(photo_receipt("e_numbered").goods.size());
+
+    const auto dialog_goods = [&] {
+        int count = -1;
+        const QPointer<QTimer> answer = when_modal<OutputDialog>([&count](OutputDialog* d) {
+            count = d->findChild<QLabel*>("summaryLabel")->text().section(' ', 0, 0).toInt();
+            d->reject();
+        });
+        testing::internal::CaptureStderr();
+        widget<QPushButton>("parseButton")->click();
+        testing::internal::GetCapturedStderr();
+        delete answer;
+        return count;
+    };
+    EXPECT_EQ(dialog_goods(), goods - 1);
+    EXPECT_TRUE(status().contains(
+        QStringLiteral("1 line not read: nothing confirms its numbers (text lines %1)")
+            .arg(broken + 1)))
+        << status().toStdString();
+    bool painted = false;
+    for (const QTextEdit::ExtraSelection& mark : image_page()->extraSelections())
+        painted = painted || (mark.format.hasProperty(QTextFormat::FullWidthSelection) &&
+                              mark.cursor.blockNumber() == broken);
+    EXPECT_TRUE(painted);
+
+    photo_mode()->setChecked(false);
+    EXPECT_EQ(dialog_goods(), goods);
+    EXPECT_TRUE(status().contains("1 goods line does not add up to the printed sum"))
+        << status().toStdString();
 }
 
 // The plain engine call finds no goods on a phone photo: Parse then says

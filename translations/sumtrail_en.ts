@@ -67,6 +67,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>%n line(s) not read: nothing confirms their numbers (text lines %1)</source>
+        <translation>
+            <numerusform>%n line not read: nothing confirms its numbers (text lines %1)</numerusform>
+            <numerusform>%n lines not read: nothing confirms their numbers (text lines %1)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n goods line(s) do not add up to the printed sum (text lines %1)</source>
         <translation>
             <numerusform>%n goods line does not add up to the printed sum (text lines %1)</numerusform>

@@ -240,6 +240,14 @@
         <translation>В тексте есть нечитаемые символы (показаны как �); возможно, он скопирован из файла в другой кодировке</translation>
     </message>
     <message numerus="yes">
+        <source>%n line(s) not read: nothing confirms their numbers (text lines %1)</source>
+        <translation>
+            <numerusform>%n строка не прочитана: её числа ничем не подтверждены (строки текста %1)</numerusform>
+            <numerusform>%n строки не прочитаны: их числа ничем не подтверждены (строки текста %1)</numerusform>
+            <numerusform>%n строк не прочитано: их числа ничем не подтверждены (строки текста %1)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n goods line(s) do not add up to the printed sum (text lines %1)</source>
         <translation>
             <numerusform>%n позиция не сходится с напечатанной суммой (строки текста %1)</numerusform>
