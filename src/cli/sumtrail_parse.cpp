@@ -97,6 +97,37 @@ std::string match_counts(const ReceiptReading& reading) {
     return counts;
 }
 
+// "text line 7 "0.734 X 129.99": not read: its price times its quantity is
+// not its sum"
+std::string describe(const UnreadLine& unread) {
+    std::string why;
+    switch (unread.reason) {
+    case UnreadLine::Reason::does_not_add_up:
+        why = "its price times its quantity is not its sum";
+        break;
+    case UnreadLine::Reason::no_sum:
+        why = "no sum to check its price and quantity by";
+        break;
+    case UnreadLine::Reason::unconfirmed:
+        why = "no unit price, and the goods do not add up to the receipt's total with it";
+        break;
+    case UnreadLine::Reason::incomplete: {
+        std::vector<std::string> parts;
+        for (const auto& [part, word] :
+             {std::pair{UnreadLine::name, "name"}, std::pair{UnreadLine::price, "price"},
+              std::pair{UnreadLine::quantity, "quantity"}, std::pair{UnreadLine::sum, "sum"}})
+            if (unread.missing & part)
+                parts.push_back(word);
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            why += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+        why = "no " + why + " found";
+        break;
+    }
+    }
+    return "text line " + std::to_string(unread.line + 1) + " \"" + unread.text +
+           "\": not read: " + why;
+}
+
 Failure module_fails(const StoreModule& module, const std::string& receipt,
                      const std::exception& e) {
     std::string where;
@@ -107,8 +138,8 @@ Failure module_fails(const StoreModule& module, const std::string& receipt,
 }
 
 ReceiptResult read_text(const Modules& modules, const ReceiptInput& input,
-                        const std::string& receipt) {
-    const ReceiptText text{input.text, input.code_total};
+                        const std::string& receipt, bool recognised) {
+    const ReceiptText text{input.text, input.code_total, recognised};
     if (modules.from_directory)
         return read_receipt_text(text, StoreChoice::best_of(modules.modules));
     try {
@@ -122,7 +153,9 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
     Outcome outcome;
     try {
         const ReceiptInput input = read_receipt_input(arguments, receipt);
-        const ReceiptResult result = read_text(modules, input, receipt);
+        // Photos read in receipt photo mode are read line by line, as in the
+        // window.
+        const ReceiptResult result = read_text(modules, input, receipt, arguments.photo);
         const StoreModule& module = modules.modules[result.module];
         if (!result.has_goods()) {
             if (modules.from_directory)
@@ -152,6 +185,8 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
             outcome.notes.push_back(lines.describe() + "; the lines are not checked");
         for (const LineMismatch& m : lines.mismatches())
             outcome.notes.push_back(LineCheck::describe(m) + " (does not add up)");
+        for (const UnreadLine& unread : result.unread)
+            outcome.notes.push_back(describe(unread));
         outcome.mismatch = result.verdict() == Verdict::does_not_add_up;
     } catch (const Failure& failure) {
         outcome.failure = failure;
