@@ -52,6 +52,11 @@ struct UnreadLine {
         // A sum is printed without a price or quantity, and the receipt's
         // goods do not add up to its total with it.
         unconfirmed = 2,
+        // The quantity is 1, so the arithmetic only shows that price and sum
+        // were read alike; the text shows recognition faults and the goods do
+        // not add up to the receipt's total, so both may hold the same
+        // misread digit.
+        total_disagrees = 3,
     };
     std::size_t line = 0; // 0-based text line
     std::string text;     // UTF-8, the whole text line
