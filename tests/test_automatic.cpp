@@ -80,4 +80,69 @@ INSTANTIATE_TEST_SUITE_P(
                     "numbered-lines-bakery", "numbered-lines-kiosk", "numbered-lines-hardware"),
     file_title);
 
+// A receipt of tests/data/automatic (see its README) and what reading it
+// gives besides its expected goods.
+struct AutomaticCase {
+    const char* receipt;
+    // Goods lines (0-based) that print no unit price, so that only the
+    // receipt's total confirms them.
+    std::vector<std::size_t> by_total = {};
+    // Text lines (0-based) named as unread, and why.
+    std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread = {};
+    long long discount_kopecks = 0;
+};
+
+void PrintTo(const AutomaticCase& c, std::ostream* out) {
+    *out << c.receipt;
+}
+
+class AutomaticReceipts : public testing::TestWithParam<AutomaticCase> {};
+
+TEST_P(AutomaticReceipts, EveryGoodsLineIsReadAndNoneInvented) {
+    const AutomaticCase& c = GetParam();
+    const std::string receipt = std::string("automatic/") + c.receipt;
+    const AutomaticReading r =
+        read_automatically(from_utf8(read_file(test_data(receipt + ".txt"))));
+    const std::vector<ExpectedGoods> expected = expected_goods(receipt);
+    SCOPED_TRACE(receipt + describe(r));
+    ASSERT_EQ(r.lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const GoodsLine& g = r.lines[i];
+        SCOPED_TRACE("goods line " + std::to_string(i + 1) + ": " + expected[i].name);
+        EXPECT_EQ(g.goods.get_name(), expected[i].name);
+        EXPECT_DOUBLE_EQ(g.goods.get_price_per_unit(), expected[i].price_per_unit);
+        EXPECT_DOUBLE_EQ(g.goods.get_quantity(), expected[i].quantity);
+        EXPECT_EQ(g.sum_kopecks, expected[i].sum_kopecks);
+        const bool by_total =
+            std::find(c.by_total.begin(), c.by_total.end(), i) != c.by_total.end();
+        EXPECT_EQ(g.confirmation,
+                  by_total ? Confirmation::receipt_total : Confirmation::own_arithmetic);
+    }
+    std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread;
+    for (const UnreadLine& u : r.unread)
+        unread.emplace_back(u.line, u.reason);
+    EXPECT_EQ(unread, c.unread);
+    EXPECT_EQ(r.discount_kopecks, c.discount_kopecks);
+    EXPECT_EQ(r.adds_up(), c.unread.empty());
+}
+
+std::string case_title(const testing::TestParamInfo<AutomaticCase>& info) {
+    std::string name = info.param.receipt;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+using Reason = UnreadLine::Reason;
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, AutomaticReceipts,
+    testing::Values(AutomaticCase{"app-rows-cafe"}, AutomaticCase{"operator-page"},
+                    AutomaticCase{"old-register", {0, 1, 2, 3, 4}}, AutomaticCase{"numbered-vat"},
+                    AutomaticCase{"price-and-quantity"}, AutomaticCase{"fuel-three-lines"},
+                    AutomaticCase{"discount-taken-off", {}, {}, 7580},
+                    AutomaticCase{"price-first-columns"},
+                    AutomaticCase{"broken-line", {}, {{6, Reason::does_not_add_up}}},
+                    AutomaticCase{"row-without-price", {}, {{6, Reason::unconfirmed}}}),
+    case_title);
+
 } // namespace

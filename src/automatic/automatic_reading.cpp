@@ -9,6 +9,7 @@
 #include "utils/utils.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -102,12 +103,20 @@ private:
             line.last = l;
             if (f == l)
                 line.first = line.last = b;
-            width = std::max(width, l - b);
             lines.push_back(line);
             if (e == t.size())
                 break;
             b = e + 1;
         }
+        // The printing width: reached by several lines, as the sums are
+        // aligned to it, while one long line of some other kind may stand out.
+        std::vector<std::size_t> edges;
+        for (const TextLine& line : lines)
+            edges.push_back(line.last - line.begin);
+        const std::size_t reaching = std::min<std::size_t>(3, edges.size());
+        std::nth_element(edges.begin(), edges.begin() + (reaching - 1), edges.end(),
+                         std::greater<std::size_t>());
+        width = edges[reaching - 1];
         items.resize(lines.size());
         kinds.resize(lines.size());
         read_items.assign(lines.size(), false);
@@ -335,7 +344,8 @@ private:
         while (word < f.name->end && !is_blank(t[word]))
             ++word;
         const TextLine& u = lines[*above];
-        if ((u.last - u.begin) + 1 + (word - f.name->begin) <= width)
+        const std::size_t edge = u.last - u.begin;
+        if (edge > width || edge + 1 + (word - f.name->begin) <= width)
             return;
         const std::optional<TextRange> first = whole_line_name(*above);
         if (!first)

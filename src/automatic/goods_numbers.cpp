@@ -539,11 +539,10 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
     if (g == 0)
         return out;
     const LineItem& before = items[g - 1];
-    if (is_number(before)) {
+    if (is_number(before) && g >= 2 && items[g - 2].is(Kind::sign)) {
         // "*2.000 =45.80": a quantity after its sign, and no price.
         const PrintedNumber q = single(items, g - 1);
-        if (g < 2 || !items[g - 2].is(Kind::sign) || !is_quantity(q.digits) ||
-            (g >= 3 && is_number(items[g - 3])))
+        if (!is_quantity(q.digits) || (g >= 3 && is_number(items[g - 3])))
             return std::nullopt;
         out.quantity = q;
         out.place = g - 2;
@@ -552,11 +551,12 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
     }
     if (before.is(Kind::sign))
         return std::nullopt;
-    // The name in front holds a word; a line of numbers and marks is none.
+    // The name in front holds a word and no amount; a line of numbers and
+    // marks is none.
     for (std::size_t i = 0; i < g; ++i) {
         if (is_number(items[i]) && is_money(items[i].digits))
             return std::nullopt;
-        if (items[i].is(Kind::word) && items[i].end - items[i].begin >= 2)
+        if (items[i].is(Kind::word))
             out.name_end = g;
     }
     if (out.name_end == 0)
