@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,5 +144,152 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"broken-line", {}, {{6, Reason::does_not_add_up}}},
                     AutomaticCase{"row-without-price", {}, {{6, Reason::unconfirmed}}}),
     case_title);
+
+// Lines with numbers that are no goods, between two goods lines: they must
+// give no goods line and change neither goods line.
+struct NearMiss {
+    const char* title;
+    std::wstring line;
+};
+
+class NearMisses : public testing::TestWithParam<NearMiss> {};
+
+TEST_P(NearMisses, GiveNoGoodsLine) {
+    const std::wstring text = L"КАССОВЫЙ ЧЕК\nХлеб Бородинский\n1 X 45.50 ≡45.50_А\n" +
+                              GetParam().line +
+                              L"\nМолоко 3,2%\n2 X 79.90 ≡159.80_Б\nИТОГ ≡205.30\n";
+    const AutomaticReading r = read_automatically(text);
+    SCOPED_TRACE(describe(r));
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0].goods.get_name(), "Хлеб Бородинский");
+    EXPECT_EQ(r.lines[0].sum_kopecks, 4550);
+    EXPECT_EQ(r.lines[1].goods.get_name(), "Молоко 3,2%");
+    EXPECT_EQ(r.lines[1].sum_kopecks, 15980);
+    EXPECT_TRUE(r.adds_up());
+}
+
+// clang-format off
+const NearMiss near_misses[] = {
+    {"change", L"СДАЧА 7.60"},
+    {"change with its sign", L"СДАЧА =7.60"},
+    {"bank slip balance", L"Бал=0.00"},
+    {"cash", L"НАЛИЧНЫМИ =1000.00"},
+    {"card payment", L"Оплата картой =205.30"},
+    {"card number", L"Карта ****1234"},
+    {"VAT sum", L"СУММА НДС 20% ≡30.95"},
+    {"VAT of a line", L"НДС 10%                  8.18"},
+    {"VAT included", L"в том числе НДС 18 % =7.59"},
+    {"bonus points", L"Бонусы начислено: 12.00"},
+    {"points spent", L"Списано баллов =50.00"},
+    {"a discount", L"Получена скидка 10.00"},
+    {"a saving", L"Ваша выгода составила = 1.50"},
+    {"a phone number", L"Тел. 8 (800) 555-35-35"},
+    {"date and time", L"24.03.2023 18:42"},
+    {"ИНН", L"ИНН 3525001234"},
+    {"fiscal numbers", L"ФН:9289000100123456 ФД:12345 ФП:1234567890"},
+    {"register number", L"РН ККТ:0001234567012345"},
+    {"shift and receipt numbers", L"СМЕНА:112 ЧЕК:58"},
+    {"a subtotal", L"ПОДЫТОГ =45.50"},
+    {"a total word inside a name", L"Журнал ИТОГИ недели №12"},
+    {"a name with a multiplication sign", L"Пакет x3 ПВД 30л"},
+    {"a name with a sum", L"Набор 1+1=2"},
+    {"a marking code", L"Код маркировки 0104600439931256"},
+    {"rounding", L"Округление -0.40"},
+    {"a price per kilo", L"Цена за кг 129.99"},
+    {"a weight", L"Вес: 0.734 кг"},
+    {"a time and two amounts", L"18:42 45.50 45.50"},
+    {"a count among words", L"Принято 3 шт на 150.00 из 150.00"},
+    {"a card slip", L"Сумма: 205.30 Комиссия: 0.00"},
+    {"a receipt number and an amount", L"Чек №58 =205.30"},
+};
+// clang-format on
+
+std::string near_miss_title(const testing::TestParamInfo<NearMiss>& info) {
+    std::string name;
+    for (const char c : std::string(info.param.title))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ServiceLines, NearMisses, testing::ValuesIn(near_misses), near_miss_title);
+
+// Receipt texts as tesseract recognised them from rendered receipts
+// (tests/data/recognised/README.md): every goods line presented as confirmed
+// has the numbers of the receipt as printed, in its order.
+struct RecognisedCase {
+    const char* file;
+    const char* printed;
+};
+
+class RecognisedReceipts : public testing::TestWithParam<RecognisedCase> {};
+
+// The text as the photo recogniser hands it over: without blank lines.
+std::wstring without_blank_lines(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    std::string out;
+    while (std::getline(in, line))
+        if (line.find_first_not_of(" \t\f\r") != std::string::npos)
+            out += line + "\n";
+    return from_utf8(out);
+}
+
+std::string numbers_of(const GoodsLine& g) {
+    std::ostringstream out;
+    out << g.goods.get_quantity() << " x " << g.goods.get_price_per_unit() << " = "
+        << (g.sum_kopecks ? format_kopecks(*g.sum_kopecks) : "?");
+    return out.str();
+}
+
+void expect_confirmed_as_printed(const AutomaticReading& printed,
+                                 const AutomaticReading& recognised) {
+    std::size_t next = 0;
+    for (const GoodsLine& g : recognised.lines) {
+        if (g.confirmation == Confirmation::none)
+            continue;
+        while (next < printed.lines.size() && numbers_of(printed.lines[next]) != numbers_of(g))
+            ++next;
+        EXPECT_LT(next, printed.lines.size())
+            << "a confirmed line that the printed receipt does not hold in this order: "
+            << numbers_of(g) << " from line " << g.last_line;
+        ++next;
+    }
+}
+
+TEST_P(RecognisedReceipts, ConfirmedLinesHaveThePrintedNumbers) {
+    const RecognisedCase& c = GetParam();
+    const AutomaticReading printed =
+        read_automatically(from_utf8(read_file(test_data(std::string("recognised/") + c.printed))));
+    ASSERT_FALSE(printed.lines.empty());
+    EXPECT_TRUE(printed.adds_up()) << describe(printed);
+    EXPECT_TRUE(printed.unread.empty()) << describe(printed);
+
+    const std::string raw = read_file(test_data(std::string("recognised/") + c.file));
+    for (const std::wstring& text : {from_utf8(raw), without_blank_lines(raw)}) {
+        const AutomaticReading r = read_automatically(text);
+        SCOPED_TRACE(describe(r));
+        expect_confirmed_as_printed(printed, r);
+        for (const GoodsLine& g : r.lines)
+            EXPECT_EQ(g.sum.text, to_utf8(text.substr(g.sum.position, g.sum.length)));
+    }
+}
+
+std::string recognised_title(const testing::TestParamInfo<RecognisedCase>& info) {
+    std::string name;
+    for (const char c : std::string(info.param.file))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tesseract, RecognisedReceipts,
+    testing::Values(RecognisedCase{"two-line-1.txt", "two-line.printed.txt"},
+                    RecognisedCase{"two-line-2.txt", "two-line.printed.txt"},
+                    RecognisedCase{"two-line-3.txt", "two-line.printed.txt"},
+                    RecognisedCase{"two-line-4.txt", "two-line.printed.txt"},
+                    RecognisedCase{"three-line-1.txt", "three-line.printed.txt"},
+                    RecognisedCase{"one-line-1.txt", "one-line.printed.txt"},
+                    RecognisedCase{"price-first-1.txt", "price-first.printed.txt"}),
+    recognised_title);
 
 } // namespace

@@ -117,6 +117,7 @@ private:
         std::nth_element(edges.begin(), edges.begin() + (reaching - 1), edges.end(),
                          std::greater<std::size_t>());
         width = edges[reaching - 1];
+        longest = *std::max_element(edges.begin(), edges.end());
         items.resize(lines.size());
         kinds.resize(lines.size());
         read_items.assign(lines.size(), false);
@@ -345,13 +346,23 @@ private:
             ++word;
         const TextLine& u = lines[*above];
         const std::size_t edge = u.last - u.begin;
-        if (edge > width || edge + 1 + (word - f.name->begin) <= width)
+        if (edge > width || edge * 4 < longest * 3 || edge + 1 + (word - f.name->begin) <= width)
             return;
         const std::optional<TextRange> first = whole_line_name(*above);
         if (!first)
             return;
         f.name_wrapped = first;
         f.name_line = *above;
+    }
+
+    // Whether recognition left its marks on the lines of what was found:
+    // look-alike letters read as digits or for a "≡".
+    bool misread(const Found& f) {
+        for (std::size_t i = f.numbers_line; i <= f.last_line; ++i)
+            for (const LineItem& it : items_of(i))
+                if (it.lookalike)
+                    return true;
+        return false;
     }
 
     std::string name_text(const Found& f) const {
@@ -455,15 +466,13 @@ private:
                 const GoodsNumbers& n = a.swapped && quantity_first < 0 ? *a.swapped : a.numbers;
                 lines_found.emplace_back(own_line(f, n), i);
                 price_printed = true;
-                recognised = recognised || n.changed || n.quantity.lookalike || n.price.lookalike ||
-                             n.sum.lookalike;
+                recognised = recognised || n.changed || misread(f);
                 break;
             }
             case Found::Kind::unread:
                 unread(f.numbers_line, f.reason);
                 price_printed = true;
-                if (f.reason == UnreadLine::Reason::does_not_add_up)
-                    recognised = true;
+                recognised = recognised || misread(f);
                 if (f.arithmetic.printed_sum)
                     unread_sums += fixed_value(*f.arithmetic.printed_sum, 2).value_or(0);
                 else
@@ -548,6 +557,7 @@ private:
     std::vector<bool> read_items;
     std::vector<bool> read_kinds;
     std::size_t width = 0;
+    std::size_t longest = 0;
     std::vector<Found> found;
     std::optional<std::size_t> total_line;
     long long discounts = 0;

@@ -414,6 +414,10 @@ LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool unsigne
                     continue;
                 for (PrintedNumber a : numbers_ending_at(items, g1.start - 1)) {
                     a.unit = a.unit || g1.unit;
+                    // Without a sign, numbers glued to what stands before
+                    // them are times and codes ("18:42 45.50 45.50").
+                    if (g1.signs == 0 && a.first > 0 && items[a.first - 1].end == a.begin)
+                        continue;
                     const bool shaped =
                         is_money(s.digits) && (g1.signs > 0 ? one_is_money(a, b) : roles_fit(a, b));
                     readings.add(a, b, s, a.first, shaped);

@@ -128,7 +128,9 @@ private:
             i = b + 2;
         } else if (e - b >= 2 && is_misread_equals_letter(t[b]) && is_digit(t[b + 1])) {
             // "Е59.90": the "≡" read as a letter.
-            items.push_back(item(LineItem::Kind::equals, b, b + 1));
+            LineItem equals = item(LineItem::Kind::equals, b, b + 1);
+            equals.lookalike = true;
+            items.push_back(equals);
             i = b + 1;
         } else if (e - b >= 2 && is_sign_letter(t[b]) && is_digit(t[b + 1])) {
             items.push_back(item(LineItem::Kind::sign, b, b + 1));

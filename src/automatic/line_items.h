@@ -22,7 +22,8 @@ struct LineItem {
     // Numbers: where the digits end; a unit glued to them ("2ШТ", "0.488КГ",
     // "1ШТ.") lies between there and `end`.
     std::size_t digits_end = 0;
-    // Numbers: look-alike letters were read as digits.
+    // Numbers: look-alike letters were read as digits; equals signs: a
+    // letter was read for the "≡".
     bool lookalike = false;
     // Words: a unit of quantity ("шт", "кг") standing alone.
     bool unit = false;
