@@ -4,22 +4,21 @@
 #include "check/check.h"
 #include "check/total_check.h"
 #include "goods/goods.h"
-#include "reading/evaluation.h"
 #include "parser/module.h"
 #include "parser/parser.h"
+#include "reading/evaluation.h"
 #include "utils/number.h"
 #include "utils/utils.h"
 
+#include "support/expected_goods.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <locale>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,90 +42,6 @@ std::vector<std::string> shipped_modules() {
         paths.push_back(entry.path().string());
     std::sort(paths.begin(), paths.end());
     return paths;
-}
-
-// Splits CSV text (RFC 4180) into records of fields: a field in double quotes
-// may hold commas, line ends and doubled quotes; records end with CR LF or LF.
-std::vector<std::vector<std::string>> read_csv(const std::string& text) {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            record.push_back(field);
-            field.clear();
-        } else if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-            if (c == '\r')
-                ++i;
-            record.push_back(field);
-            field.clear();
-            records.push_back(record);
-            record.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (!field.empty() || !record.empty()) {
-        record.push_back(field);
-        records.push_back(record);
-    }
-    return records;
-}
-
-double number(const std::string& text) {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    double value = 0;
-    in >> value;
-    EXPECT_TRUE(in.eof() && !in.fail()) << "not a number: " << text;
-    return value;
-}
-
-struct ExpectedGoods {
-    std::string name;
-    double price_per_unit;
-    double quantity;
-    // The sum printed on the goods line, where the expected list gives it.
-    std::optional<long long> sum_kopecks = std::nullopt;
-};
-
-// NAME.expected.csv beside a receipt in tests/data: a header line, then name,
-// price, quantity and, in the newer lists, the line's printed sum.
-std::vector<ExpectedGoods> expected_goods(const std::string& receipt) {
-    const auto rows = read_csv(read_file(test_data("receipts/" + receipt + ".expected.csv")));
-    std::vector<ExpectedGoods> expected;
-    if (rows.empty()) {
-        ADD_FAILURE() << "empty expected list for " << receipt;
-        return expected;
-    }
-    const std::vector<std::string> columns = {"name", "price", "quantity"};
-    std::vector<std::string> with_sum = columns;
-    with_sum.push_back("sum");
-    const bool has_sum = rows[0] == with_sum;
-    EXPECT_TRUE(has_sum || rows[0] == columns) << "header of the expected list of " << receipt;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].size(), rows[0].size()) << "line " << i + 1 << " of the expected list";
-        if (rows[i].size() != rows[0].size())
-            continue;
-        ExpectedGoods goods{rows[i][0], number(rows[i][1]), number(rows[i][2])};
-        if (has_sum)
-            goods.sum_kopecks = to_kopecks(number(rows[i][3]));
-        expected.push_back(goods);
-    }
-    return expected;
 }
 
 std::vector<Goods> parse_with(const std::string& module, const std::string& receipt) {
@@ -177,7 +92,7 @@ protected:
 TEST_P(SampleReceipt, ItsModuleFindsEveryExpectedGoodsRecord) {
     expect_goods(parse_with(GetParam().module,
                             read_file(test_data("receipts/" + GetParam().receipt + ".txt"))),
-                 expected_goods(GetParam().receipt));
+                 expected_goods("receipts/" + GetParam().receipt));
 }
 
 // The total printed on each sample is what its goods lines add up to, once
@@ -199,7 +114,7 @@ TEST_P(SampleReceipt, EveryLineAddsUpToItsPrintedSum) {
     const Evaluation e = evaluate(StoreModule(sample_module(GetParam().module)), text());
     ASSERT_TRUE(e.lines.available());
     EXPECT_TRUE(e.lines.all_add_up()) << e.lines.describe();
-    const std::vector<ExpectedGoods> expected = expected_goods(GetParam().receipt);
+    const std::vector<ExpectedGoods> expected = expected_goods("receipts/" + GetParam().receipt);
     ASSERT_EQ(e.reading.sums.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (expected[i].sum_kopecks) {
@@ -226,7 +141,7 @@ TEST_P(SampleReceipt, BestOfAllShippedModulesReadsItRight) {
     const Evaluation& chosen = *evaluations[*best];
     EXPECT_EQ(chosen.fit(), Fit::total_adds_up);
     EXPECT_TRUE(chosen.lines.all_add_up()) << chosen.lines.describe();
-    expect_goods(chosen.reading.goods, expected_goods(GetParam().receipt));
+    expect_goods(chosen.reading.goods, expected_goods("receipts/" + GetParam().receipt));
 }
 
 INSTANTIATE_TEST_SUITE_P(

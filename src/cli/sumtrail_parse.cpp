@@ -111,6 +111,10 @@ std::string describe(const UnreadLine& unread) {
     case UnreadLine::Reason::unconfirmed:
         why = "no unit price, and the goods do not add up to the receipt's total with it";
         break;
+    case UnreadLine::Reason::total_disagrees:
+        why = "its price and sum may hold the same misread digit: the goods do not add up to "
+              "the receipt's total";
+        break;
     case UnreadLine::Reason::incomplete: {
         std::vector<std::string> parts;
         for (const auto& [part, word] :

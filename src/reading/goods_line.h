@@ -52,9 +52,14 @@ struct UnreadLine {
         // A sum is printed without a price or quantity, and the receipt's
         // goods do not add up to its total with it.
         unconfirmed = 2,
+        // The quantity is 1, so the arithmetic only shows that price and sum
+        // were read alike; the text shows recognition faults and the goods do
+        // not add up to the receipt's total, so both may hold the same
+        // misread digit.
+        total_disagrees = 3,
         // A name is found without all of its numbers, or numbers without
         // their name: `missing` says what is missing.
-        incomplete = 3,
+        incomplete = 4,
     };
     // The parts of a goods line, for saying which are missing.
     enum Part : unsigned { price = 1, quantity = 2, sum = 4, name = 8 };

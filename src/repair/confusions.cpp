@@ -117,7 +117,7 @@ bool is_misread_equals(wchar_t c) {
     return c == L'#' || c == L'~' || c == L'>' || c == L'»';
 }
 
-bool is_equals_lookalike_letter(wchar_t c) {
+bool is_misread_equals_letter(wchar_t c) {
     return c == L'Е' || c == L'E';
 }
 
@@ -140,5 +140,11 @@ const std::vector<std::wstring>& total_and_payment_words() {
 
 const std::vector<std::wstring>& total_words() {
     static const std::vector<std::wstring> all = {L"ИТОГ", L"ИТОГО", L"ПОДЫТОГ", L"ВСЕГО"};
+    return all;
+}
+
+const std::vector<std::wstring>& total_phrases() {
+    static const std::vector<std::wstring> all = {
+        L"ИТОГО К ОПЛАТЕ", L"СУММА ПО ЧЕКУ", L"К ОПЛАТЕ", L"ПОДЫТОГ", L"ИТОГО", L"ИТОГ", L"ВСЕГО"};
     return all;
 }

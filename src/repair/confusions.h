@@ -37,8 +37,9 @@ bool is_misread_equals_part(wchar_t c);
 // A mark that recognition read for a whole "≡": "#", "~", ">", "»".
 bool is_misread_equals(wchar_t c);
 
-// A letter that recognition read for a "≡": "Е", "E".
-bool is_equals_lookalike_letter(wchar_t c);
+// The letters recognition reads for a "≡" glued to the sum after it
+// ("Е59.90_А").
+bool is_misread_equals_letter(wchar_t c);
 
 // What recognition makes of the "_" between a sum and its tax group letter.
 bool is_misread_underscore(wchar_t c);
@@ -53,3 +54,8 @@ const std::vector<std::wstring>& total_and_payment_words();
 // The words, in capitals, that begin a receipt's total line: the goods end
 // there.
 const std::vector<std::wstring>& total_words();
+
+// The same, with the phrases of several words that begin a total line
+// ("СУММА ПО ЧЕКУ"), one blank between their words; longest first where
+// one begins another.
+const std::vector<std::wstring>& total_phrases();

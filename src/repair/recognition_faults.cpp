@@ -579,7 +579,7 @@ private:
             const wchar_t first = line[eq->begin];
             if (eq->begin == line.begin() || !is_blank(line[eq->begin - 1]))
                 return false;
-            if (eq->end - eq->begin == 1 && !is_equals_lookalike_letter(first) && first != L'#')
+            if (eq->end - eq->begin == 1 && !is_misread_equals_letter(first) && first != L'#')
                 return false;
         }
         bool first_word = true;
@@ -695,7 +695,7 @@ private:
     // The "=" or "≡" in front of the sum starting at `sum`, or what recognition
     // made of it.
     std::optional<Equals> equals_before(const Line& line, std::size_t lo, std::size_t sum) const {
-        if (sum > lo && is_equals_lookalike_letter(line[sum - 1]) &&
+        if (sum > lo && is_misread_equals_letter(line[sum - 1]) &&
             (sum - 1 == lo || is_blank(line[sum - 2])))
             return Equals{sum - 1, sum, true};
         const std::size_t j = line.blanks_back(lo, sum);

@@ -1,0 +1,584 @@
+#include "automatic/automatic_reading.h"
+
+#include "automatic/goods_names.h"
+#include "automatic/goods_numbers.h"
+#include "automatic/line_items.h"
+#include "automatic/receipt_words.h"
+#include "check/total_check.h"
+#include "utils/characters.h"
+#include "utils/utils.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using Verdict = LineArithmetic::Verdict;
+
+// Text that came from no valid Unicode (raw fuzz input, a broken file) still
+// gets places; its characters that UTF-8 cannot hold read as U+FFFD.
+std::string utf8(const std::wstring& text, std::size_t begin, std::size_t end) {
+    std::wstring part = text.substr(begin, end - begin);
+    for (wchar_t& c : part)
+        if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+    return to_utf8(part);
+}
+
+FieldMatch field(const std::wstring& text, std::size_t begin, std::size_t end) {
+    return {begin, end - begin, utf8(text, begin, end)};
+}
+
+FieldMatch place(std::size_t at) {
+    return {at, 0, std::string()};
+}
+
+struct TextLine {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    // The first and last non-blank characters; equal when the line is blank.
+    std::size_t first = 0;
+    std::size_t last = 0;
+    bool blank() const { return first == last; }
+};
+
+// What was found at one place of the receipt.
+struct Found {
+    enum class Kind { goods, unread, price_not_printed };
+    Kind kind = Kind::goods;
+    // The line of the numbers (the product line where the sum has its own)
+    // and the last line.
+    std::size_t numbers_line = 0;
+    std::size_t last_line = 0;
+    LineArithmetic arithmetic;
+    PriceNotPrinted not_printed;
+    UnreadLine::Reason reason = UnreadLine::Reason::does_not_add_up;
+    // Where the name on the numbers line ends.
+    std::size_t name_end = 0;
+    bool name_on_line = false;
+    // The name found, if any, and the line it begins on.
+    std::optional<TextRange> name;
+    std::optional<TextRange> name_wrapped; // its first part, a line above
+    std::size_t name_line = 0;
+};
+
+class Reader {
+public:
+    Reader(const std::wstring& text, std::optional<long long> code_total)
+        : t(text)
+        , code_total(code_total) {
+        split();
+    }
+
+    AutomaticReading read() {
+        find_goods();
+        const std::size_t end = goods_end();
+        // Lines without a unit price after the goods are payments and the like.
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [&](const Found& f) {
+                                       return f.kind == Found::Kind::price_not_printed &&
+                                              f.numbers_line >= end;
+                                   }),
+                    found.end());
+        find_total(end);
+        find_names();
+        build();
+        return std::move(out);
+    }
+
+private:
+    void split() {
+        for (std::size_t b = 0; b <= t.size();) {
+            std::size_t e = t.find(L'\n', b);
+            if (e == std::wstring::npos)
+                e = t.size();
+            TextLine line{b, e, b, b};
+            std::size_t f = b;
+            while (f < e && is_blank(t[f]))
+                ++f;
+            std::size_t l = e;
+            while (l > f && is_blank(t[l - 1]))
+                --l;
+            line.first = f;
+            line.last = l;
+            if (f == l)
+                line.first = line.last = b;
+            lines.push_back(line);
+            if (e == t.size())
+                break;
+            b = e + 1;
+        }
+        // The printing width: reached by several lines, as the sums are
+        // aligned to it, while one long line of some other kind may stand out.
+        std::vector<std::size_t> edges;
+        for (const TextLine& line : lines)
+            edges.push_back(line.last - line.begin);
+        const std::size_t reaching = std::min<std::size_t>(3, edges.size());
+        std::nth_element(edges.begin(), edges.begin() + (reaching - 1), edges.end(),
+                         std::greater<std::size_t>());
+        width = edges[reaching - 1];
+        longest = *std::max_element(edges.begin(), edges.end());
+        items.resize(lines.size());
+        kinds.resize(lines.size());
+        read_items.assign(lines.size(), false);
+        read_kinds.assign(lines.size(), false);
+    }
+
+    const std::vector<LineItem>& items_of(std::size_t i) {
+        if (!read_items[i]) {
+            items[i] = line_items(t, lines[i].first, lines[i].last);
+            read_items[i] = true;
+        }
+        return items[i];
+    }
+
+    const LineKinds& kinds_of(std::size_t i) {
+        if (!read_kinds[i]) {
+            kinds[i] = line_kinds(t.substr(lines[i].first, lines[i].last - lines[i].first));
+            read_kinds[i] = true;
+        }
+        return kinds[i];
+    }
+
+    std::optional<std::size_t> next_line(std::size_t i) {
+        // Recognition may leave blank lines between the lines of an item.
+        for (std::size_t j = i + 1; j < lines.size() && j <= i + 3; ++j)
+            if (!lines[j].blank())
+                return j;
+        return std::nullopt;
+    }
+
+    void find_goods() {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].blank())
+                continue;
+            const LineKinds& k = kinds_of(i);
+            if (k.total || k.service)
+                continue;
+            const std::vector<LineItem>& line = items_of(i);
+            const LineArithmetic one = one_line_numbers(line, !k.vat);
+            if (one.verdict != Verdict::none) {
+                add(one, i, i);
+                continue;
+            }
+            if (product_line(line)) {
+                const std::optional<std::size_t> j = next_line(i);
+                if (j && !kinds_of(*j).total && lone_sum_line(items_of(*j))) {
+                    add(two_line_numbers(line, items_of(*j)), i, *j);
+                    i = *j;
+                } else {
+                    Found f;
+                    f.kind = Found::Kind::unread;
+                    f.reason = UnreadLine::Reason::no_sum;
+                    f.numbers_line = f.last_line = i;
+                    found.push_back(f);
+                }
+                continue;
+            }
+            if (k.discount || k.vat || k.heading || k.mark)
+                continue;
+            if (const std::optional<PriceNotPrinted> np = price_not_printed(line)) {
+                Found f;
+                f.kind = Found::Kind::price_not_printed;
+                f.not_printed = *np;
+                f.numbers_line = f.last_line = i;
+                f.name_end = np->name_end;
+                f.name_on_line = np->name_end > 0;
+                found.push_back(f);
+            }
+        }
+    }
+
+    void add(const LineArithmetic& a, std::size_t numbers_line, std::size_t last_line) {
+        Found f;
+        f.kind = a.verdict == Verdict::adds_up ? Found::Kind::goods : Found::Kind::unread;
+        f.arithmetic = a;
+        f.numbers_line = numbers_line;
+        f.last_line = last_line;
+        f.name_end = a.numbers_begin;
+        f.name_on_line = numbers_line == last_line || a.numbers_begin > 0;
+        found.push_back(f);
+    }
+
+    // The first total line after the last line that prints a unit price:
+    // a total word inside a name above it ends nothing.
+    std::size_t goods_end() {
+        std::size_t from = 0;
+        for (const Found& f : found)
+            if (f.kind != Found::Kind::price_not_printed)
+                from = std::max(from, f.last_line + 1);
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (!lines[i].blank() && kinds_of(i).total)
+                return i;
+        return lines.size();
+    }
+
+    std::optional<PrintedNumber> amount_of(std::size_t i) {
+        if (const std::optional<PrintedNumber> a = last_amount(items_of(i)))
+            return a;
+        // "ИТОГ" with its amount on the line below.
+        const std::optional<std::size_t> j = next_line(i);
+        if (!j || kinds_of(*j).letters)
+            return std::nullopt;
+        return last_amount(items_of(*j));
+    }
+
+    void find_total(std::size_t end) {
+        std::optional<std::size_t> line;
+        std::optional<PrintedNumber> amount;
+        for (std::size_t i = end; i < lines.size(); ++i) {
+            if (lines[i].blank() || !kinds_of(i).total)
+                continue;
+            const std::optional<PrintedNumber> a = amount_of(i);
+            if (!a)
+                continue;
+            if (!amount || !kinds_of(i).subtotal) {
+                line = i;
+                amount = a;
+            }
+            if (!kinds_of(i).subtotal)
+                break;
+        }
+        if (amount) {
+            out.printed_total_kopecks = fixed_value(amount->digits, 2);
+            out.total = field(t, amount->begin, amount->end);
+            total_line = *line;
+        }
+        out.total_kopecks = code_total ? code_total : out.printed_total_kopecks;
+
+        const std::size_t from = found.empty() ? lines.size() : found.front().numbers_line;
+        const std::size_t to = total_line ? *total_line : lines.size();
+        for (std::size_t i = from; i < to && i < lines.size(); ++i) {
+            if (lines[i].blank() || !kinds_of(i).discount || kinds_of(i).total)
+                continue;
+            if (const std::optional<PrintedNumber> a = last_amount(items_of(i)))
+                if (const std::optional<long long> k = fixed_value(a->digits, 2))
+                    discounts += *k;
+        }
+    }
+
+    // A line that may name goods: it holds letters and is of no other kind.
+    bool may_name(std::size_t i) {
+        return !lines[i].blank() && kinds_of(i).letters && !kinds_of(i).no_name();
+    }
+
+    std::optional<TextRange> whole_line_name(std::size_t i) {
+        return name_within(t, lines[i].first, lines[i].last);
+    }
+
+    void find_names() {
+        std::optional<std::size_t> boundary;
+        for (Found& f : found) {
+            if (f.kind != Found::Kind::unread)
+                find_name(f, boundary);
+            boundary = f.last_line;
+        }
+    }
+
+    void find_name(Found& f, std::optional<std::size_t> boundary) {
+        const std::size_t n = f.numbers_line;
+        if (f.name_on_line && f.name_end > 0) {
+            const std::vector<LineItem>& line = items_of(n);
+            const std::size_t end =
+                f.name_end < line.size() ? line[f.name_end].begin : lines[n].last;
+            f.name = name_within(t, lines[n].first, end);
+        }
+        f.name_line = n;
+        if (!f.name) {
+            for (std::size_t i = n; i > 0 && (!boundary || i - 1 > *boundary); --i) {
+                const std::size_t l = i - 1;
+                if (lines[l].blank())
+                    continue;
+                const LineKinds& k = kinds_of(l);
+                if (k.total || k.service || k.heading)
+                    break;
+                if (!may_name(l))
+                    continue;
+                // A product line whose sum recognition broke names nothing.
+                if (f.kind == Found::Kind::price_not_printed && looks_like_numbers(l))
+                    break;
+                f.name = whole_line_name(l);
+                if (f.name) {
+                    f.name_line = l;
+                    break;
+                }
+            }
+        }
+        if (f.name)
+            find_wrap(f, boundary);
+    }
+
+    bool looks_like_numbers(std::size_t l) {
+        for (const LineItem& it : items_of(l))
+            if (it.is(LineItem::Kind::sign) ||
+                (it.is(LineItem::Kind::number) && is_money(it.digits)))
+                return true;
+        return false;
+    }
+
+    // A name wrapped over two lines: the line above is one that may name
+    // goods, below the goods line before, and so full that the first word of
+    // the line below would not have fitted on it. Above the first goods
+    // line only right under a heading, since sellers' lines look the same.
+    void find_wrap(Found& f, std::optional<std::size_t> boundary) {
+        std::optional<std::size_t> above;
+        for (std::size_t i = f.name_line; i > 0 && (!boundary || i - 1 > *boundary); --i) {
+            if (!lines[i - 1].blank()) {
+                above = i - 1;
+                break;
+            }
+        }
+        if (!above || !may_name(*above) || looks_like_numbers(*above))
+            return;
+        if (!boundary) {
+            std::optional<std::size_t> heading;
+            for (std::size_t i = *above; i > 0; --i) {
+                if (!lines[i - 1].blank()) {
+                    heading = i - 1;
+                    break;
+                }
+            }
+            if (!heading || !kinds_of(*heading).heading)
+                return;
+        }
+        std::size_t word = f.name->begin;
+        while (word < f.name->end && !is_blank(t[word]))
+            ++word;
+        const TextLine& u = lines[*above];
+        const std::size_t edge = u.last - u.begin;
+        if (edge > width || edge * 4 < longest * 3 || edge + 1 + (word - f.name->begin) <= width)
+            return;
+        const std::optional<TextRange> first = whole_line_name(*above);
+        if (!first)
+            return;
+        f.name_wrapped = first;
+        f.name_line = *above;
+    }
+
+    // Whether recognition left its marks on the lines of what was found:
+    // look-alike letters read as digits or for a "≡".
+    bool misread(const Found& f) {
+        for (std::size_t i = f.numbers_line; i <= f.last_line; ++i)
+            for (const LineItem& it : items_of(i))
+                if (it.lookalike)
+                    return true;
+        return false;
+    }
+
+    std::string name_text(const Found& f) const {
+        if (!f.name)
+            return std::string();
+        const std::string last = utf8(t, f.name->begin, f.name->end);
+        if (!f.name_wrapped)
+            return last;
+        return utf8(t, f.name_wrapped->begin, f.name_wrapped->end) + " " + last;
+    }
+
+    FieldMatch name_field(const Found& f) const {
+        if (!f.name)
+            return place(lines[f.numbers_line].first);
+        const std::size_t begin = f.name_wrapped ? f.name_wrapped->begin : f.name->begin;
+        return field(t, begin, f.name->end);
+    }
+
+    std::string line_text(std::size_t i) const { return utf8(t, lines[i].begin, lines[i].end); }
+
+    void unread(std::size_t line, UnreadLine::Reason reason) {
+        out.unread.push_back({line, line_text(line), reason});
+    }
+
+    GoodsLine own_line(const Found& f, const GoodsNumbers& n) const {
+        const double q = number_value(n.q);
+        const double p = number_value(n.p);
+        GoodsLine g{Goods(name_text(f), p, q),
+                    name_field(f),
+                    field(t, n.price.begin, n.price.end),
+                    field(t, n.quantity.begin, n.quantity.end),
+                    field(t, n.sum.begin, n.sum.end),
+                    fixed_value(n.s, 2),
+                    Confirmation::own_arithmetic,
+                    f.name_line,
+                    f.last_line};
+        // A quantity glued to its price ("57.001"): each gets its digits.
+        if (n.quantity.begin == n.price.begin &&
+            n.price.end - n.price.begin == n.p.size() + n.q.size()) {
+            g.price = field(t, n.price.begin, n.price.begin + n.p.size());
+            g.quantity = field(t, n.price.begin + n.p.size(), n.price.end);
+        }
+        return g;
+    }
+
+    // The price that, times the quantity and rounded to the kopeck, gives
+    // the sum; the one nearest their quotient where several do.
+    static std::optional<long long> price_for(long long sum, long long milli) {
+        const long long quotient = (sum * 1000 + milli / 2) / milli;
+        for (const long long p : {quotient, quotient - 1, quotient + 1})
+            if (p > 0 && to_kopecks(static_cast<double>(p) / 100 *
+                                    (static_cast<double>(milli) / 1000)) == sum)
+                return p;
+        return std::nullopt;
+    }
+
+    std::optional<GoodsLine> not_printed_line(const Found& f) {
+        const PriceNotPrinted& np = f.not_printed;
+        const std::optional<long long> sum = fixed_value(np.sum.digits, 2);
+        const std::optional<long long> milli =
+            np.quantity ? fixed_value(np.quantity->digits, 3) : std::optional<long long>(1000);
+        if (!sum || !milli || *sum <= 0 || *milli <= 0 || *sum > 1000000000000LL)
+            return std::nullopt;
+        const std::optional<long long> price = price_for(*sum, *milli);
+        if (!price)
+            return std::nullopt;
+        const std::vector<LineItem>& line = items_of(f.numbers_line);
+        const std::size_t at = line[np.place].begin;
+        const double q = static_cast<double>(*milli) / 1000;
+        return GoodsLine{Goods(name_text(f), static_cast<double>(*price) / 100, q),
+                         name_field(f),
+                         place(at),
+                         np.quantity ? field(t, np.quantity->begin, np.quantity->end) : place(at),
+                         field(t, np.sum.begin, np.sum.end),
+                         sum,
+                         Confirmation::receipt_total,
+                         f.name_line,
+                         f.last_line};
+    }
+
+    void build() {
+        // Prices and quantities that add up either way round go the way the
+        // receipt's other lines print them.
+        int quantity_first = 0;
+        for (const Found& f : found)
+            if (f.kind == Found::Kind::goods && !f.arithmetic.swapped)
+                quantity_first +=
+                    f.arithmetic.numbers.quantity.begin < f.arithmetic.numbers.price.begin ? 1 : -1;
+
+        std::vector<std::pair<GoodsLine, std::size_t>> lines_found; // with the index in `found`
+        std::vector<std::size_t> without_price;
+        bool price_printed = false;
+        bool recognised = false;
+        long long unread_sums = 0;
+        bool unread_sums_known = true;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const Found& f = found[i];
+            switch (f.kind) {
+            case Found::Kind::goods: {
+                const LineArithmetic& a = f.arithmetic;
+                const GoodsNumbers& n = a.swapped && quantity_first < 0 ? *a.swapped : a.numbers;
+                lines_found.emplace_back(own_line(f, n), i);
+                price_printed = true;
+                recognised = recognised || n.changed || misread(f);
+                break;
+            }
+            case Found::Kind::unread:
+                unread(f.numbers_line, f.reason);
+                price_printed = true;
+                recognised = recognised || misread(f);
+                if (f.arithmetic.printed_sum)
+                    unread_sums += fixed_value(*f.arithmetic.printed_sum, 2).value_or(0);
+                else
+                    unread_sums_known = false;
+                break;
+            case Found::Kind::price_not_printed:
+                if (std::optional<GoodsLine> g = not_printed_line(f)) {
+                    lines_found.emplace_back(std::move(*g), i);
+                    without_price.push_back(lines_found.size() - 1);
+                } else {
+                    unread(f.numbers_line, UnreadLine::Reason::unconfirmed);
+                }
+                break;
+            }
+        }
+
+        long long goods_sum = 0;
+        for (const auto& g : lines_found)
+            goods_sum += g.first.sum_kopecks.value_or(0);
+        const std::optional<long long> total = out.total_kopecks;
+        const bool plain = total && goods_sum == *total;
+        const bool discounted = total && discounts > 0 && goods_sum - discounts == *total;
+        if (discounted)
+            out.discount_kopecks = discounts;
+        if (!without_price.empty() && !plain && !discounted) {
+            if (price_printed) {
+                for (const std::size_t k : without_price)
+                    unread(lines_found[k].first.last_line, UnreadLine::Reason::unconfirmed);
+                for (auto k = without_price.rbegin(); k != without_price.rend(); ++k)
+                    lines_found.erase(lines_found.begin() + static_cast<long>(*k));
+            } else {
+                for (const std::size_t k : without_price)
+                    lines_found[k].first.confirmation = Confirmation::none;
+            }
+        }
+
+        // Where recognition left its marks and the goods miss the total, a
+        // quantity 1 line checks nothing but that price and sum were read
+        // alike.
+        long long read_sum = unread_sums;
+        for (const auto& g : lines_found)
+            read_sum += g.first.sum_kopecks.value_or(0);
+        if (recognised && total &&
+            !(unread_sums_known && (read_sum == *total || read_sum - discounts == *total))) {
+            std::vector<std::pair<GoodsLine, std::size_t>> kept;
+            for (auto& g : lines_found) {
+                if (g.first.confirmation == Confirmation::own_arithmetic &&
+                    g.first.goods.get_quantity() == 1.0)
+                    unread(found[g.second].numbers_line, UnreadLine::Reason::total_disagrees);
+                else
+                    kept.push_back(std::move(g));
+            }
+            lines_found = std::move(kept);
+        }
+
+        std::vector<std::wstring> names;
+        for (const auto& g : lines_found) {
+            const FieldMatch& n = g.first.name;
+            names.push_back(t.substr(n.position, n.length));
+        }
+        const std::vector<std::size_t> positions = position_numbers(names);
+        for (std::size_t i = 0; i < lines_found.size(); ++i) {
+            GoodsLine& g = lines_found[i].first;
+            if (positions[i] > 0) {
+                const std::size_t begin = g.name.position + positions[i];
+                const std::string whole = g.goods.get_name();
+                const std::string number = utf8(t, g.name.position, begin);
+                g.goods.set_name(whole.substr(number.size()));
+                g.name = field(t, begin, g.name.position + g.name.length);
+            }
+            out.lines.push_back(std::move(g));
+        }
+        std::sort(out.unread.begin(), out.unread.end(),
+                  [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
+    }
+
+    const std::wstring& t;
+    std::optional<long long> code_total;
+    std::vector<TextLine> lines;
+    std::vector<std::vector<LineItem>> items;
+    std::vector<LineKinds> kinds;
+    std::vector<bool> read_items;
+    std::vector<bool> read_kinds;
+    std::size_t width = 0;
+    std::size_t longest = 0;
+    std::vector<Found> found;
+    std::optional<std::size_t> total_line;
+    long long discounts = 0;
+    AutomaticReading out;
+};
+
+} // namespace
+
+bool AutomaticReading::adds_up() const {
+    if (lines.empty() || !total_kopecks)
+        return false;
+    long long sum = 0;
+    for (const GoodsLine& g : lines) {
+        if (!g.sum_kopecks)
+            return false;
+        sum += *g.sum_kopecks;
+    }
+    return sum - discount_kopecks == *total_kopecks;
+}
+
+AutomaticReading read_automatically(const std::wstring& text,
+                                    std::optional<long long> code_total_kopecks) {
+    return Reader(text, code_total_kopecks).read();
+}

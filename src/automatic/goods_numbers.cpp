@@ -1,0 +1,582 @@
+#include "automatic/goods_numbers.h"
+
+#include "check/total_check.h"
+#include "repair/number_changes.h"
+#include "utils/characters.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+using Kind = LineItem::Kind;
+
+// No receipt prints longer numbers; longer runs of digits are no goods
+// numbers, and changing them one digit at a time would cost the most.
+constexpr std::size_t longest_number = 15;
+
+bool plain(const std::wstring& digits) {
+    return digits.size() <= longest_number && is_plain_number(digits);
+}
+
+std::size_t separator_of(const std::wstring& digits) {
+    return digits.find_first_of(L".,");
+}
+
+std::size_t decimals(const std::wstring& digits) {
+    const std::size_t sep = separator_of(digits);
+    return sep == std::wstring::npos ? 0 : digits.size() - sep - 1;
+}
+
+bool is_number(const LineItem& it) {
+    return it.is(Kind::number);
+}
+
+bool is_percent_after(const std::vector<LineItem>& items, std::size_t k) {
+    return k + 1 < items.size() && items[k + 1].is(Kind::mark) && items[k + 1].mark == L'%';
+}
+
+PrintedNumber single(const std::vector<LineItem>& items, std::size_t k) {
+    const LineItem& it = items[k];
+    return {k, k, it.begin, it.digits_end, it.digits, it.has_unit(), it.lookalike};
+}
+
+// The numbers that end with item `k`: the item alone and, where thousands
+// blanks stand between groups of three digits, the groups joined
+// ("1 010,00", "12 500").
+std::vector<PrintedNumber> numbers_ending_at(const std::vector<LineItem>& items, std::size_t k) {
+    std::vector<PrintedNumber> out{single(items, k)};
+    const LineItem& last = items[k];
+    const std::size_t sep = separator_of(last.digits);
+    const std::size_t whole = sep == std::wstring::npos ? last.digits.size() : sep;
+    if (whole != 3 || last.lookalike)
+        return out;
+    PrintedNumber joined = out.front();
+    for (std::size_t j = k; j > 0 && k - j < 4; --j) {
+        const LineItem& before = items[j - 1];
+        if (!is_number(before) || before.has_unit() || before.lookalike ||
+            items[j].begin - before.end != 1 || separator_of(before.digits) != std::wstring::npos ||
+            before.digits.size() > 3)
+            break;
+        joined.first = j - 1;
+        joined.begin = before.begin;
+        joined.digits = before.digits + joined.digits;
+        if (before.digits[0] != L'0')
+            out.push_back(joined);
+        if (before.digits.size() < 3)
+            break;
+    }
+    return out;
+}
+
+// Whether `change` is `printed` with one digit replaced, the rest in place.
+bool is_digit_swap(const std::wstring& printed, const std::wstring& change) {
+    if (printed.size() != change.size())
+        return false;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < printed.size(); ++i)
+        if (printed[i] != change[i] && (++differ > 1 || !is_digit(printed[i])))
+            return false;
+    return differ == 1;
+}
+
+// One way of reading three numbers as quantity, price and sum.
+struct Reading {
+    GoodsNumbers numbers;
+    std::size_t numbers_begin = 0;
+};
+
+using Key = std::tuple<long long, long long, long long>;
+
+std::optional<Key> key_of(const std::wstring& q, const std::wstring& p, const std::wstring& s) {
+    const std::optional<long long> qv = fixed_value(q, 3);
+    const std::optional<long long> pv = fixed_value(p, 2);
+    const std::optional<long long> sv = fixed_value(s, 2);
+    if (!qv || !pv || !sv)
+        return std::nullopt;
+    return Key{*qv, *pv, *sv};
+}
+
+// Price times quantity, rounded to the kopeck as Goods and the total checks
+// compute it, gives the sum, and the three have their shapes.
+bool adds(const std::wstring& q, const std::wstring& p, const std::wstring& s) {
+    if (!is_quantity(q) || !is_money(p) || !is_money(s))
+        return false;
+    const std::optional<long long> sum = fixed_value(s, 2);
+    const std::optional<long long> product = to_kopecks(number_value(q) * number_value(p));
+    return sum && *sum > 0 && product == sum;
+}
+
+// Gathers the ways the numbers of a line can be read and decides.
+class Readings {
+public:
+    void add(const PrintedNumber& a, const PrintedNumber& b, const PrintedNumber& s,
+             std::size_t numbers_begin, bool shaped) {
+        if (!b.unit)
+            add_roles(a, b, s, numbers_begin);
+        if (!a.unit)
+            add_roles(b, a, s, numbers_begin);
+        this->shaped = this->shaped || shaped;
+        if (shaped && is_money(s.digits))
+            printed_sum = s.digits;
+    }
+
+    // A quantity glued to its price, the sign lost: "57.001" for "57.00 *1".
+    void add_glued(const PrintedNumber& x, const PrintedNumber& s, std::size_t numbers_begin) {
+        const std::size_t sep = separator_of(x.digits);
+        if (sep == std::wstring::npos || decimals(x.digits) < 3)
+            return;
+        Reading r;
+        r.numbers.quantity = x;
+        r.numbers.price = x;
+        r.numbers.sum = s;
+        r.numbers.p = x.digits.substr(0, sep + 3);
+        r.numbers.q = x.digits.substr(sep + 3);
+        r.numbers.s = s.digits;
+        r.numbers.changed = true;
+        r.numbers_begin = numbers_begin;
+        glued.push_back(r);
+    }
+
+    LineArithmetic decide() const {
+        LineArithmetic out;
+        std::vector<Key> exact_keys;
+        const Reading* exact = nullptr;
+        for (const Reading& r : readings) {
+            if (!adds(r.numbers.q, r.numbers.p, r.numbers.s))
+                continue;
+            const std::optional<Key> key = key_of(r.numbers.q, r.numbers.p, r.numbers.s);
+            if (!key)
+                continue;
+            if (!exact)
+                exact = &r;
+            if (std::find(exact_keys.begin(), exact_keys.end(), *key) == exact_keys.end())
+                exact_keys.push_back(*key);
+        }
+        if (exact_keys.size() == 1)
+            return accepted(*exact);
+        if (exact_keys.size() == 2)
+            if (const std::optional<LineArithmetic> open = either_way())
+                return *open;
+        if (!exact_keys.empty())
+            return unread();
+
+        // A digit read for one that looks like it, as the confusion table
+        // has them, is the likeliest fault; a digit or point lost or added
+        // comes after.
+        for (const bool likeliest : {true, false}) {
+            std::vector<Key> keys;
+            std::optional<Reading> repaired;
+            const auto consider = [&](const Reading& r) {
+                if (!adds(r.numbers.q, r.numbers.p, r.numbers.s))
+                    return;
+                const std::optional<Key> key = key_of(r.numbers.q, r.numbers.p, r.numbers.s);
+                if (!key || std::find(keys.begin(), keys.end(), *key) != keys.end())
+                    return;
+                keys.push_back(*key);
+                repaired = r;
+            };
+            for (const Reading& r : readings) {
+                for (std::wstring GoodsNumbers::*role :
+                     {&GoodsNumbers::q, &GoodsNumbers::p, &GoodsNumbers::s}) {
+                    const std::wstring& printed = r.numbers.*role;
+                    if (printed.size() > longest_number)
+                        continue;
+                    for (const std::wstring& change : single_changes(printed)) {
+                        if (is_digit_swap(printed, change) != likeliest)
+                            continue;
+                        Reading c = r;
+                        c.numbers.*role = change;
+                        c.numbers.changed = true;
+                        consider(c);
+                        if (keys.size() > 1)
+                            return unread();
+                    }
+                }
+            }
+            if (!likeliest)
+                for (const Reading& r : glued)
+                    consider(r);
+            if (keys.size() == 1)
+                return accepted(*repaired);
+        }
+        return shaped ? unread() : out;
+    }
+
+private:
+    void add_roles(const PrintedNumber& q, const PrintedNumber& p, const PrintedNumber& s,
+                   std::size_t numbers_begin) {
+        Reading r;
+        r.numbers.quantity = q;
+        r.numbers.price = p;
+        r.numbers.sum = s;
+        r.numbers.q = q.digits;
+        r.numbers.p = p.digits;
+        r.numbers.s = s.digits;
+        r.numbers_begin = numbers_begin;
+        readings.push_back(r);
+    }
+
+    // Price and quantity that both look like money add up either way round
+    // ("2.50 X 4.00 =10.00"): the reading with the quantity first, and the
+    // other one for the receipt's other lines to decide.
+    std::optional<LineArithmetic> either_way() const {
+        for (const Reading& r : readings) {
+            if (!adds(r.numbers.q, r.numbers.p, r.numbers.s) ||
+                r.numbers.quantity.begin > r.numbers.price.begin)
+                continue;
+            for (const Reading& other : readings) {
+                if (other.numbers.quantity.begin == r.numbers.price.begin &&
+                    other.numbers.price.begin == r.numbers.quantity.begin &&
+                    other.numbers.sum.begin == r.numbers.sum.begin &&
+                    adds(other.numbers.q, other.numbers.p, other.numbers.s)) {
+                    LineArithmetic out = accepted(r);
+                    out.swapped = other.numbers;
+                    return out;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    static LineArithmetic accepted(const Reading& r) {
+        LineArithmetic out;
+        out.verdict = LineArithmetic::Verdict::adds_up;
+        out.numbers = r.numbers;
+        out.numbers_begin = r.numbers_begin;
+        return out;
+    }
+
+    LineArithmetic unread() const {
+        LineArithmetic out;
+        out.verdict = LineArithmetic::Verdict::does_not_add_up;
+        out.printed_sum = printed_sum;
+        if (!readings.empty())
+            out.numbers_begin = readings.front().numbers_begin;
+        return out;
+    }
+
+    std::vector<Reading> readings;
+    std::vector<Reading> glued;
+    bool shaped = false;
+    std::optional<std::wstring> printed_sum;
+};
+
+bool one_is_money(const PrintedNumber& a, const PrintedNumber& b) {
+    return is_money(a.digits) || is_money(b.digits);
+}
+
+bool roles_fit(const PrintedNumber& a, const PrintedNumber& b) {
+    return (is_money(a.digits) && is_quantity(b.digits) && !a.unit) ||
+           (is_quantity(a.digits) && is_money(b.digits) && !b.unit);
+}
+
+// Whether what follows item `k` may follow a sum: marks, words, numbers of
+// percent and lone digits (a misread tax group letter), but no other amount.
+bool may_end_line(const std::vector<LineItem>& items, std::size_t k) {
+    for (std::size_t i = k + 1; i < items.size(); ++i) {
+        const LineItem& it = items[i];
+        if (is_number(it) && separator_of(it.digits) != std::wstring::npos &&
+            !is_percent_after(items, i))
+            return false;
+    }
+    return true;
+}
+
+struct Gap {
+    std::size_t start = 0; // the item after the number in front, or 0
+    std::size_t signs = 0;
+    bool equals = false;
+    bool unit = false;
+};
+
+// Walks back from item `from` over what may stand between the numbers of a
+// goods line and its sum: signs, equals signs, marks other than "%", units.
+Gap gap_before(const std::vector<LineItem>& items, std::size_t from) {
+    Gap g;
+    std::size_t i = from;
+    for (; i > 0; --i) {
+        const LineItem& it = items[i - 1];
+        if (it.is(Kind::equals))
+            g.equals = true;
+        else if (it.is(Kind::sign))
+            ++g.signs;
+        else if (it.is(Kind::word) && it.unit)
+            g.unit = true;
+        else if (!(it.is(Kind::mark) && it.mark != L'%'))
+            break;
+    }
+    g.start = i;
+    return g;
+}
+
+// Between quantity and price: one sign at most, and a unit after the first.
+Gap sign_before(const std::vector<LineItem>& items, std::size_t from) {
+    Gap g;
+    std::size_t i = from;
+    for (; i > 0; --i) {
+        const LineItem& it = items[i - 1];
+        if (it.is(Kind::sign))
+            ++g.signs;
+        else if (it.is(Kind::word) && it.unit)
+            g.unit = true;
+        else
+            break;
+    }
+    g.start = i;
+    return g;
+}
+
+} // namespace
+
+bool is_money(const std::wstring& digits) {
+    return plain(digits) && decimals(digits) == 2 && separator_of(digits) != std::wstring::npos;
+}
+
+bool is_quantity(const std::wstring& digits) {
+    if (!plain(digits) || decimals(digits) > 3)
+        return false;
+    const std::optional<long long> v = fixed_value(digits, 3);
+    return v && *v > 0;
+}
+
+std::optional<long long> fixed_value(const std::wstring& digits, int places) {
+    if (!plain(digits) || decimals(digits) > static_cast<std::size_t>(places))
+        return std::nullopt;
+    long long v = 0;
+    std::size_t fraction = 0;
+    bool after = false;
+    for (const wchar_t c : digits) {
+        if (is_separator(c)) {
+            after = true;
+            continue;
+        }
+        v = v * 10 + (c - L'0');
+        if (after)
+            ++fraction;
+    }
+    for (; fraction < static_cast<std::size_t>(places); ++fraction)
+        v *= 10;
+    return v;
+}
+
+double number_value(const std::wstring& digits) {
+    long long v = 0;
+    int fraction = 0;
+    bool after = false;
+    for (const wchar_t c : digits) {
+        if (is_separator(c)) {
+            after = true;
+            continue;
+        }
+        v = v * 10 + (c - L'0');
+        if (after)
+            ++fraction;
+    }
+    // Both exact below 2^53, so the one division rounds correctly, as
+    // strtod does.
+    double scale = 1;
+    for (int i = 0; i < fraction; ++i)
+        scale *= 10;
+    return static_cast<double>(v) / scale;
+}
+
+LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool unsigned_rows) {
+    std::vector<std::size_t> sums;
+    for (std::size_t k = items.size(); k > 0; --k) {
+        const std::size_t i = k - 1;
+        if (!is_number(items[i]) || is_percent_after(items, i))
+            continue;
+        if (sums.empty() || is_money(items[i].digits))
+            sums.push_back(i);
+        if (is_money(items[i].digits))
+            break;
+    }
+    Readings readings;
+    for (const std::size_t k : sums) {
+        if (!may_end_line(items, k))
+            continue;
+        for (const PrintedNumber& s : numbers_ending_at(items, k)) {
+            const Gap g2 = gap_before(items, s.first);
+            if (g2.start == 0 || !is_number(items[g2.start - 1]))
+                continue;
+            for (PrintedNumber b : numbers_ending_at(items, g2.start - 1)) {
+                b.unit = b.unit || g2.unit;
+                const Gap g1 = sign_before(items, b.first);
+                if (g1.signs > 1)
+                    continue;
+                if (g1.start == 0 || !is_number(items[g1.start - 1])) {
+                    if (g1.signs == 0 && g2.signs == 0 && !b.unit)
+                        readings.add_glued(b, s, b.first);
+                    continue;
+                }
+                if (g1.signs == 0 && (g2.signs > 0 || !unsigned_rows))
+                    continue;
+                for (PrintedNumber a : numbers_ending_at(items, g1.start - 1)) {
+                    a.unit = a.unit || g1.unit;
+                    // Without a sign, numbers glued to what stands before
+                    // them are times and codes ("18:42 45.50 45.50").
+                    if (g1.signs == 0 && a.first > 0 && items[a.first - 1].end == a.begin)
+                        continue;
+                    const bool shaped =
+                        is_money(s.digits) && (g1.signs > 0 ? one_is_money(a, b) : roles_fit(a, b));
+                    readings.add(a, b, s, a.first, shaped);
+                }
+            }
+        }
+    }
+    return readings.decide();
+}
+
+std::optional<Product> product_line(const std::vector<LineItem>& items) {
+    std::optional<std::size_t> sign;
+    bool separator = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const LineItem& it = items[i];
+        if (it.is(Kind::sign)) {
+            if (sign || i == 0)
+                return std::nullopt;
+            sign = i;
+        } else if (is_number(it)) {
+            separator = separator || separator_of(it.digits) != std::wstring::npos;
+        } else if (!(it.is(Kind::word) && it.unit && i > 0 && is_number(items[i - 1]))) {
+            return std::nullopt;
+        }
+    }
+    if (!sign || *sign + 1 >= items.size() || !separator)
+        return std::nullopt;
+    return Product{*sign};
+}
+
+std::optional<std::size_t> lone_sum_line(const std::vector<LineItem>& items) {
+    std::size_t i = 0;
+    // The digit some registers print at the left margin.
+    if (items.size() > 1 && is_number(items[0]) && !is_number(items[1]) &&
+        separator_of(items[0].digits) == std::wstring::npos && items[0].digits.size() <= 2)
+        i = 1;
+    while (i < items.size() &&
+           (items[i].is(Kind::equals) || (items[i].is(Kind::mark) && items[i].mark != L'%')))
+        ++i;
+    if (i >= items.size() || !is_number(items[i]))
+        return std::nullopt;
+    std::size_t last = i;
+    // Thousands blanks: "1 010,00".
+    while (last + 1 < items.size() && is_number(items[last + 1]) &&
+           items[last + 1].begin - items[last].end == 1 &&
+           separator_of(items[last].digits) == std::wstring::npos &&
+           std::min(separator_of(items[last + 1].digits), items[last + 1].digits.size()) == 3)
+        ++last;
+    if (separator_of(items[last].digits) == std::wstring::npos)
+        return std::nullopt;
+    for (std::size_t k = last + 1; k < items.size(); ++k) {
+        const LineItem& it = items[k];
+        const bool tax_letter = it.is(Kind::word) && it.end - it.begin <= 2;
+        const bool lone_digit = is_number(it) && it.digits.size() == 1;
+        if (!it.is(Kind::mark) && !tax_letter && !lone_digit)
+            return std::nullopt;
+    }
+    return last;
+}
+
+LineArithmetic two_line_numbers(const std::vector<LineItem>& product,
+                                const std::vector<LineItem>& sum_line) {
+    const std::optional<Product> p = product_line(product);
+    const std::optional<std::size_t> s_end = lone_sum_line(sum_line);
+    Readings readings;
+    if (!p || !s_end)
+        return readings.decide();
+    std::size_t a_end = p->sign;
+    bool a_unit = false;
+    if (product[a_end - 1].is(Kind::word)) {
+        a_unit = true;
+        --a_end;
+    }
+    std::size_t b_end = product.size();
+    bool b_unit = false;
+    if (product[b_end - 1].is(Kind::word)) {
+        b_unit = true;
+        --b_end;
+    }
+    if (a_end == 0 || b_end <= p->sign + 1)
+        return readings.decide();
+    for (PrintedNumber a : numbers_ending_at(product, a_end - 1)) {
+        if (a.first != 0)
+            continue;
+        a.unit = a.unit || a_unit;
+        for (PrintedNumber b : numbers_ending_at(product, b_end - 1)) {
+            if (b.first != p->sign + 1)
+                continue;
+            b.unit = b.unit || b_unit;
+            for (const PrintedNumber& s : numbers_ending_at(sum_line, *s_end))
+                readings.add(a, b, s, 0, is_money(s.digits) && one_is_money(a, b));
+        }
+    }
+    return readings.decide();
+}
+
+std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& items) {
+    std::optional<std::size_t> k;
+    for (std::size_t i = items.size(); i > 0; --i) {
+        if (is_number(items[i - 1]) && is_money(items[i - 1].digits)) {
+            k = i - 1;
+            break;
+        }
+    }
+    if (!k || !may_end_line(items, *k))
+        return std::nullopt;
+    std::optional<PrintedNumber> sum;
+    for (const PrintedNumber& s : numbers_ending_at(items, *k))
+        if (plain(s.digits))
+            sum = s;
+    if (!sum)
+        return std::nullopt;
+    std::size_t g = sum->first;
+    std::optional<std::size_t> equals;
+    for (; g > 0 && (items[g - 1].is(Kind::equals) || items[g - 1].is(Kind::mark)); --g)
+        if (items[g - 1].is(Kind::equals))
+            equals = g - 1;
+    if (!equals)
+        return std::nullopt;
+    PriceNotPrinted out;
+    out.sum = *sum;
+    out.place = *equals;
+    if (g == 0)
+        return out;
+    const LineItem& before = items[g - 1];
+    if (is_number(before) && g >= 2 && items[g - 2].is(Kind::sign)) {
+        // "*2.000 =45.80": a quantity after its sign, and no price.
+        const PrintedNumber q = single(items, g - 1);
+        if (!is_quantity(q.digits) || (g >= 3 && is_number(items[g - 3])))
+            return std::nullopt;
+        out.quantity = q;
+        out.place = g - 2;
+        out.name_end = g - 2;
+        return out;
+    }
+    if (before.is(Kind::sign))
+        return std::nullopt;
+    // The name in front holds a word and no amount; a line of numbers and
+    // marks is none.
+    for (std::size_t i = 0; i < g; ++i) {
+        if (is_number(items[i]) && is_money(items[i].digits))
+            return std::nullopt;
+        if (items[i].is(Kind::word))
+            out.name_end = g;
+    }
+    if (out.name_end == 0)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items) {
+    for (std::size_t i = items.size(); i > 0; --i) {
+        if (!is_number(items[i - 1]) || !is_money(items[i - 1].digits))
+            continue;
+        std::optional<PrintedNumber> amount;
+        for (const PrintedNumber& n : numbers_ending_at(items, i - 1))
+            if (is_money(n.digits))
+                amount = n;
+        return amount;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "automatic/line_items.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Finding the quantity, price and sum of a goods line among the numbers of
+// one or two receipt lines, by the line's arithmetic: the price times the
+// quantity, rounded half away from zero to the kopeck, is the sum.
+
+// A number as printed: one item, or several that thousands blanks join
+// ("1 010,00"). Item indexes are those of its line.
+struct PrintedNumber {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t begin = 0; // text positions of the digits, without a unit
+    std::size_t end = 0;
+    std::wstring digits;
+    bool unit = false;
+    bool lookalike = false;
+};
+
+// Money as registers print it: a separator and two decimals.
+bool is_money(const std::wstring& digits);
+// A quantity: more than 0, at most three decimals.
+bool is_quantity(const std::wstring& digits);
+// The value of plain digits in units of 10^-decimals ("45.9", 2 → 4590), or
+// no value for other text, more decimals or more than fits.
+std::optional<long long> fixed_value(const std::wstring& digits, int decimals);
+// The value of plain digits in double precision, as strtod reads them.
+double number_value(const std::wstring& digits);
+
+// The numbers of a goods line and what was read from them.
+struct GoodsNumbers {
+    PrintedNumber quantity;
+    PrintedNumber price;
+    PrintedNumber sum;
+    // The numbers as read, plain digits: as printed, or with one of them one
+    // recognition fault away (number_changes.h) where only that makes the
+    // line add up. A quantity and price glued together ("57.001" for
+    // "57.00 *1") share their place.
+    std::wstring q;
+    std::wstring p;
+    std::wstring s;
+    bool changed = false;
+};
+
+struct LineArithmetic {
+    enum class Verdict {
+        // No quantity, price and sum stand here as goods lines print them.
+        none,
+        // They do, and they add up.
+        adds_up,
+        // They do, and they do not add up, or not in one way only.
+        does_not_add_up,
+    };
+    Verdict verdict = Verdict::none;
+    GoodsNumbers numbers;
+    // The item where the goods line's numbers begin: the name lies before.
+    std::size_t numbers_begin = 0;
+    // Where the price and quantity add up either way round: `numbers` has
+    // the quantity first, this the price first.
+    std::optional<GoodsNumbers> swapped;
+    // For lines that do not add up: the sum as printed, when it is money.
+    std::optional<std::wstring> printed_sum;
+};
+
+// "1.000 X 49.90 ≡49.90_А", "64.90 *1.528 = 99.17", "НДС 20% 289.99 30.00
+// 259.99*1 шт 259.99", "89.99 2ШТ 179.98", "320,00 1 320,00", "1 150,00
+// 150,00": the quantity, price and sum on one line. Without `unsigned_rows`
+// the quantity and price must have a multiplication sign between them.
+LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool unsigned_rows = true);
+
+// "2 X 45.90" alone on its line, the product of a goods line whose sum
+// follows on a line of its own.
+struct Product {
+    std::size_t sign = 0; // item index
+};
+std::optional<Product> product_line(const std::vector<LineItem>& items);
+
+// "1   ≡61.20_А", "=59.80_А": the sum under a product line; the item index of
+// the sum's last item.
+std::optional<std::size_t> lone_sum_line(const std::vector<LineItem>& items);
+
+// The product line's numbers with the sum on the line below.
+LineArithmetic two_line_numbers(const std::vector<LineItem>& product,
+                                const std::vector<LineItem>& sum_line);
+
+// A goods line that prints no unit price: "NAME =99.90" (quantity 1),
+// "*2.000 =45.80" (the price is the one that gives the sum). `name_end` is
+// the item before which the name on this line ends (0: none on it).
+struct PriceNotPrinted {
+    PrintedNumber sum;
+    std::optional<PrintedNumber> quantity;
+    std::size_t name_end = 0;
+    // The item of the equals sign or, with a quantity, the sign before it:
+    // where the unprinted numbers would stand.
+    std::size_t place = 0;
+};
+std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& items);
+
+// The last money amount of a line of totals or discounts, with thousands
+// blanks joined; no value when there is none.
+std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items);

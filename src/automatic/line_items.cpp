@@ -1,0 +1,263 @@
+#include "automatic/line_items.h"
+
+#include "repair/confusions.h"
+#include "utils/characters.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+bool is_thousands_mark(wchar_t c) {
+    return c == L'\'' || c == L'’';
+}
+
+// Characters that hold together in one piece of a line: letters, digits,
+// what recognition reads for digits, separators and thousands marks.
+bool in_chunk(wchar_t c) {
+    return is_letter(c) || is_digit(c) || is_separator(c) || is_thousands_mark(c) ||
+           digit_lookalike(c) != 0;
+}
+
+bool is_sign_letter(wchar_t c) {
+    return is_multiplication_sign(c) && c != L'*';
+}
+
+// Whether the look-alike at `j` stands beside a letter that is no look-alike: then it is a letter
+// of a word ("ООО", "МОЛОКО"), not a digit.
+bool is_letter_beside(const std::wstring& t, std::size_t j, std::size_t to) {
+    const bool letter_before = j > 0 && is_letter(t[j - 1]) && digit_lookalike(t[j - 1]) == 0;
+    const bool letter_after = j + 1 < to && is_letter(t[j + 1]) && digit_lookalike(t[j + 1]) == 0;
+    return letter_before || letter_after;
+}
+
+struct Number {
+    std::size_t end = 0;
+    std::wstring digits;
+    bool lookalike = false;
+};
+
+// The number that starts at `i` and ends before `to`: digits, at most one
+// separator between digits, thousands marks between digits and, where
+// `lookalikes` allows, look-alike letters. A look-alike needs real digits
+// around it ("1О9", "®.608"), and in a decimal more real digits than
+// look-alikes, as the repair of recognised text has it.
+std::optional<Number> number_at(const std::wstring& t, std::size_t i, std::size_t to,
+                                bool lookalikes) {
+    Number n;
+    std::size_t real = 0;
+    std::size_t alike = 0;
+    std::size_t separators = 0;
+    std::size_t j = i;
+    for (; j < to; ++j) {
+        const wchar_t c = t[j];
+        if (is_digit(c)) {
+            n.digits += c;
+            ++real;
+        } else if (is_separator(c) || is_thousands_mark(c)) {
+            // Only between digits; a date's second point makes it no number.
+            if (n.digits.empty() || j + 1 >= to)
+                break;
+            const wchar_t next = t[j + 1];
+            if (!is_digit(next) && !(lookalikes && digit_lookalike(next)))
+                break;
+            if (is_separator(c)) {
+                if (++separators > 1)
+                    return std::nullopt;
+                n.digits += c;
+            }
+        } else if (lookalikes && digit_lookalike(c) != 0 && !is_letter_beside(t, j, to)) {
+            n.digits += digit_lookalike(c);
+            ++alike;
+        } else {
+            break;
+        }
+    }
+    // Look-alikes at either end must be zeros; an integer holds them only
+    // between its digits.
+    while (alike > 0 && !n.digits.empty() && !is_digit(t[j - 1]) && !is_separator(t[j - 1]) &&
+           digit_lookalike(t[j - 1]) != L'0') {
+        n.digits.pop_back();
+        --j;
+        --alike;
+    }
+    if (real == 0)
+        return std::nullopt;
+    if (alike > 0) {
+        if (!is_digit(t[i]) && digit_lookalike(t[i]) != L'0')
+            return std::nullopt;
+        if (separators == 1) {
+            if (real <= alike)
+                return std::nullopt;
+        } else if (!is_digit(t[i]) || !is_digit(t[j - 1])) {
+            return std::nullopt;
+        }
+    }
+    n.end = j;
+    n.lookalike = alike > 0;
+    return n;
+}
+
+class ChunkReader {
+public:
+    ChunkReader(const std::wstring& text, std::vector<LineItem>& out)
+        : t(text)
+        , items(out) {}
+
+    // Reads t[b, e), a run of chunk characters.
+    void read(std::size_t b, std::size_t e) {
+        const std::size_t first = items.size();
+        if (!read_parts(b, e)) {
+            items.resize(first);
+            word(b, e);
+        }
+    }
+
+private:
+    bool read_parts(std::size_t b, std::size_t e) {
+        std::size_t i = b;
+        // "ЗХ 70.80", "lх 7.19": a quantity read as a look-alike letter before
+        // the sign.
+        if (e - b >= 2 && digit_lookalike(t[b]) > L'0' && is_sign_letter(t[b + 1]) &&
+            (e - b == 2 || is_digit(t[b + 2]))) {
+            LineItem n = item(LineItem::Kind::number, b, b + 1);
+            n.digits = std::wstring(1, digit_lookalike(t[b]));
+            n.lookalike = true;
+            items.push_back(n);
+            items.push_back(item(LineItem::Kind::sign, b + 1, b + 2));
+            i = b + 2;
+        } else if (e - b >= 2 && is_misread_equals_letter(t[b]) && is_digit(t[b + 1])) {
+            // "Е59.90": the "≡" read as a letter.
+            LineItem equals = item(LineItem::Kind::equals, b, b + 1);
+            equals.lookalike = true;
+            items.push_back(equals);
+            i = b + 1;
+        } else if (e - b >= 2 && is_sign_letter(t[b]) && is_digit(t[b + 1])) {
+            items.push_back(item(LineItem::Kind::sign, b, b + 1));
+            i = b + 1;
+        } else if (e - b == 1 && is_sign_letter(t[b])) {
+            items.push_back(item(LineItem::Kind::sign, b, b + 1));
+            return true;
+        }
+        while (i < e) {
+            if (!is_digit(t[i]) && digit_lookalike(t[i]) == 0)
+                return false;
+            std::optional<Number> n = number_at(t, i, e, true);
+            if (!n)
+                n = number_at(t, i, e, false);
+            if (!n)
+                return false;
+            LineItem number = item(LineItem::Kind::number, i, n->end);
+            number.digits = n->digits;
+            number.digits_end = n->end;
+            number.lookalike = n->lookalike;
+            i = n->end;
+            if (i == e) {
+                items.push_back(number);
+                return true;
+            }
+            // A point or comma after the number and nothing more: a mark.
+            if (is_separator(t[i]) && i + 1 == e) {
+                items.push_back(number);
+                items.push_back(mark(i));
+                return true;
+            }
+            std::size_t letters = i;
+            while (letters < e && is_letter(t[letters]))
+                ++letters;
+            if (letters == i)
+                return false;
+            if (letters - i == 1 && is_sign_letter(t[i])) {
+                items.push_back(number);
+                items.push_back(item(LineItem::Kind::sign, i, i + 1));
+                i = letters;
+                continue;
+            }
+            std::size_t unit_end = letters;
+            if (unit_end + 1 == e && t[unit_end] == L'.')
+                ++unit_end;
+            if (unit_end != e || !is_quantity_unit(t.substr(i, unit_end - i)))
+                return false;
+            number.end = unit_end;
+            items.push_back(number);
+            return true;
+        }
+        return true;
+    }
+
+    void word(std::size_t b, std::size_t e) {
+        LineItem w = item(LineItem::Kind::word, b, e);
+        w.unit = is_quantity_unit(t.substr(b, e - b));
+        items.push_back(w);
+    }
+
+    LineItem mark(std::size_t i) const {
+        LineItem m = item(LineItem::Kind::mark, i, i + 1);
+        m.mark = t[i];
+        return m;
+    }
+
+    static LineItem item(LineItem::Kind kind, std::size_t b, std::size_t e) {
+        LineItem it;
+        it.kind = kind;
+        it.begin = b;
+        it.end = e;
+        it.digits_end = e;
+        return it;
+    }
+
+    const std::wstring& t;
+    std::vector<LineItem>& items;
+};
+
+} // namespace
+
+bool is_quantity_unit(const std::wstring& word) {
+    std::wstring w = word;
+    if (w.size() > 1 && w.back() == L'.')
+        w.pop_back();
+    std::wstring upper;
+    for (const wchar_t c : w)
+        upper += capital(c);
+    const std::vector<std::wstring>& units = quantity_units();
+    return std::find(units.begin(), units.end(), upper) != units.end();
+}
+
+std::vector<LineItem> line_items(const std::wstring& text, std::size_t begin, std::size_t end) {
+    std::vector<LineItem> items;
+    ChunkReader chunks(text, items);
+    for (std::size_t i = begin; i < end;) {
+        const wchar_t c = text[i];
+        if (is_blank(c)) {
+            ++i;
+            continue;
+        }
+        LineItem it;
+        it.begin = i;
+        it.end = i + 1;
+        it.digits_end = i + 1;
+        if (c == L'=' || c == L'≡') {
+            it.kind = LineItem::Kind::equals;
+        } else if (c == L'*' || is_misread_multiplication_sign(c)) {
+            it.kind = LineItem::Kind::sign;
+        } else if (in_chunk(c) && !is_separator(c) && !is_thousands_mark(c)) {
+            std::size_t j = i;
+            while (j < end && in_chunk(text[j]))
+                ++j;
+            // A trailing thousands mark or separator is punctuation.
+            std::size_t k = j;
+            while (k > i + 1 && (is_thousands_mark(text[k - 1]) ||
+                                 (is_separator(text[k - 1]) && is_separator(text[k - 2]))))
+                --k;
+            chunks.read(i, k);
+            i = k;
+            continue;
+        } else {
+            it.kind = LineItem::Kind::mark;
+            it.mark = c;
+        }
+        items.push_back(it);
+        ++i;
+    }
+    return items;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// One receipt line in pieces, as the automatic reading looks at it: numbers,
+// multiplication and equals signs, words and other marks, each placed in the
+// whole text. Recognised text is read as what was printed where that is
+// plain: look-alike letters between digits are digits ("1О9.9О"), a "≡"
+// read as a letter glued to a sum is an equals sign ("Е59.90"), a lone "З"
+// before a multiplication sign is a quantity 3 ("ЗХ 70.80").
+
+struct LineItem {
+    enum class Kind { number, sign, equals, word, mark };
+    Kind kind = Kind::mark;
+    std::size_t begin = 0; // in the whole text
+    std::size_t end = 0;
+    // Numbers: the digits with at most one separator, look-alikes read as
+    // digits and thousands marks ("1'714.91") dropped.
+    std::wstring digits;
+    // Numbers: where the digits end; a unit glued to them ("2ШТ", "0.488КГ",
+    // "1ШТ.") lies between there and `end`.
+    std::size_t digits_end = 0;
+    // Numbers: look-alike letters were read as digits; equals signs: a
+    // letter was read for the "≡".
+    bool lookalike = false;
+    // Words: a unit of quantity ("шт", "кг") standing alone.
+    bool unit = false;
+    // Marks: the character.
+    wchar_t mark = 0;
+
+    bool is(Kind k) const { return kind == k; }
+    bool has_unit() const { return kind == Kind::number && digits_end < end; }
+};
+
+// The items of the line text[begin, end), in order.
+std::vector<LineItem> line_items(const std::wstring& text, std::size_t begin, std::size_t end);
+
+// Whether `word` (any case) is a unit of quantity, with or without its full
+// stop.
+bool is_quantity_unit(const std::wstring& word);

@@ -1,0 +1,295 @@
+// The automatic reading: receipts of every layout that registers print, read
+// without a store module and confirmed by their arithmetic.
+
+#include "automatic/automatic_reading.h"
+#include "check/total_check.h"
+#include "utils/utils.h"
+
+#include "support/expected_goods.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The reading, line by line, for failure messages.
+std::string describe(const AutomaticReading& r) {
+    std::ostringstream out;
+    for (const GoodsLine& g : r.lines)
+        out << "\n  goods " << g.first_line << "-" << g.last_line << " [" << g.goods.get_name()
+            << "] " << g.goods.get_quantity() << " x " << g.goods.get_price_per_unit() << " = "
+            << (g.sum_kopecks ? format_kopecks(*g.sum_kopecks) : "?") << " confirmed "
+            << static_cast<int>(g.confirmation);
+    for (const UnreadLine& u : r.unread)
+        out << "\n  unread " << u.line << " (" << static_cast<int>(u.reason) << "): " << u.text;
+    out << "\n  total " << (r.total_kopecks ? format_kopecks(*r.total_kopecks) : "none")
+        << ", discount " << r.discount_kopecks << (r.adds_up() ? ", adds up" : ", does not add up");
+    return out.str();
+}
+
+// Every goods line exactly as expected, each confirmed by its own arithmetic,
+// nothing unread, and the goods add up to the receipt's total.
+void expect_read_exactly(const std::string& receipt) {
+    const AutomaticReading r =
+        read_automatically(from_utf8(read_file(test_data(receipt + ".txt"))));
+    const std::vector<ExpectedGoods> expected = expected_goods(receipt);
+    SCOPED_TRACE(receipt + describe(r));
+    ASSERT_EQ(r.lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const GoodsLine& g = r.lines[i];
+        SCOPED_TRACE("goods line " + std::to_string(i + 1) + ": " + expected[i].name);
+        EXPECT_EQ(g.goods.get_name(), expected[i].name);
+        EXPECT_DOUBLE_EQ(g.goods.get_price_per_unit(), expected[i].price_per_unit);
+        EXPECT_DOUBLE_EQ(g.goods.get_quantity(), expected[i].quantity);
+        if (expected[i].sum_kopecks) {
+            EXPECT_EQ(g.sum_kopecks, expected[i].sum_kopecks);
+        }
+        EXPECT_EQ(g.confirmation, Confirmation::own_arithmetic);
+    }
+    EXPECT_TRUE(r.unread.empty());
+    EXPECT_TRUE(r.adds_up());
+}
+
+class ModuleReceipts : public testing::TestWithParam<const char*> {};
+
+TEST_P(ModuleReceipts, EveryGoodsLineIsReadAsItsModuleReadsIt) {
+    expect_read_exactly(std::string("receipts/") + GetParam());
+}
+
+std::string file_title(const testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, ModuleReceipts,
+    testing::Values("dixy", "lenta", "common-layout-grocery", "common-layout-price-first",
+                    "common-layout-pharmacy", "common-layout-hypermarket",
+                    "three-line-items-market", "three-line-items-fuel", "three-line-items-beer",
+                    "three-line-items-car-wash", "discount-columns-discounter",
+                    "discount-columns-weights", "discount-columns-minimarket",
+                    "discount-columns-fresh", "unit-columns-supermarket", "unit-columns-household",
+                    "unit-columns-grocery", "unit-columns-haberdashery", "numbered-lines-store",
+                    "numbered-lines-bakery", "numbered-lines-kiosk", "numbered-lines-hardware"),
+    file_title);
+
+// A receipt of tests/data/automatic (see its README) and what reading it
+// gives besides its expected goods.
+struct AutomaticCase {
+    const char* receipt;
+    // Goods lines (0-based) that print no unit price, so that only the
+    // receipt's total confirms them.
+    std::vector<std::size_t> by_total = {};
+    // Text lines (0-based) named as unread, and why.
+    std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread = {};
+    long long discount_kopecks = 0;
+};
+
+void PrintTo(const AutomaticCase& c, std::ostream* out) {
+    *out << c.receipt;
+}
+
+class AutomaticReceipts : public testing::TestWithParam<AutomaticCase> {};
+
+TEST_P(AutomaticReceipts, EveryGoodsLineIsReadAndNoneInvented) {
+    const AutomaticCase& c = GetParam();
+    const std::string receipt = std::string("automatic/") + c.receipt;
+    const AutomaticReading r =
+        read_automatically(from_utf8(read_file(test_data(receipt + ".txt"))));
+    const std::vector<ExpectedGoods> expected = expected_goods(receipt);
+    SCOPED_TRACE(receipt + describe(r));
+    ASSERT_EQ(r.lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const GoodsLine& g = r.lines[i];
+        SCOPED_TRACE("goods line " + std::to_string(i + 1) + ": " + expected[i].name);
+        EXPECT_EQ(g.goods.get_name(), expected[i].name);
+        EXPECT_DOUBLE_EQ(g.goods.get_price_per_unit(), expected[i].price_per_unit);
+        EXPECT_DOUBLE_EQ(g.goods.get_quantity(), expected[i].quantity);
+        EXPECT_EQ(g.sum_kopecks, expected[i].sum_kopecks);
+        const bool by_total =
+            std::find(c.by_total.begin(), c.by_total.end(), i) != c.by_total.end();
+        EXPECT_EQ(g.confirmation,
+                  by_total ? Confirmation::receipt_total : Confirmation::own_arithmetic);
+    }
+    std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread;
+    for (const UnreadLine& u : r.unread)
+        unread.emplace_back(u.line, u.reason);
+    EXPECT_EQ(unread, c.unread);
+    EXPECT_EQ(r.discount_kopecks, c.discount_kopecks);
+    EXPECT_EQ(r.adds_up(), c.unread.empty());
+}
+
+std::string case_title(const testing::TestParamInfo<AutomaticCase>& info) {
+    std::string name = info.param.receipt;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+using Reason = UnreadLine::Reason;
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, AutomaticReceipts,
+    testing::Values(AutomaticCase{"app-rows-cafe"}, AutomaticCase{"operator-page"},
+                    AutomaticCase{"old-register", {0, 1, 2, 3, 4}}, AutomaticCase{"numbered-vat"},
+                    AutomaticCase{"price-and-quantity"}, AutomaticCase{"fuel-three-lines"},
+                    AutomaticCase{"discount-taken-off", {}, {}, 7580},
+                    AutomaticCase{"price-first-columns"},
+                    AutomaticCase{"broken-line", {}, {{6, Reason::does_not_add_up}}},
+                    AutomaticCase{"row-without-price", {}, {{6, Reason::unconfirmed}}}),
+    case_title);
+
+// Lines with numbers that are no goods, between two goods lines: they must
+// give no goods line and change neither goods line.
+struct NearMiss {
+    const char* title;
+    std::wstring line;
+};
+
+class NearMisses : public testing::TestWithParam<NearMiss> {};
+
+TEST_P(NearMisses, GiveNoGoodsLine) {
+    const std::wstring text = L"КАССОВЫЙ ЧЕК\nХлеб Бородинский\n1 X 45.50 ≡45.50_А\n" +
+                              GetParam().line +
+                              L"\nМолоко 3,2%\n2 X 79.90 ≡159.80_Б\nИТОГ ≡205.30\n";
+    const AutomaticReading r = read_automatically(text);
+    SCOPED_TRACE(describe(r));
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0].goods.get_name(), "Хлеб Бородинский");
+    EXPECT_EQ(r.lines[0].sum_kopecks, 4550);
+    EXPECT_EQ(r.lines[1].goods.get_name(), "Молоко 3,2%");
+    EXPECT_EQ(r.lines[1].sum_kopecks, 15980);
+    EXPECT_TRUE(r.adds_up());
+}
+
+// clang-format off
+const NearMiss near_misses[] = {
+    {"change", L"СДАЧА 7.60"},
+    {"change with its sign", L"СДАЧА =7.60"},
+    {"bank slip balance", L"Бал=0.00"},
+    {"cash", L"НАЛИЧНЫМИ =1000.00"},
+    {"card payment", L"Оплата картой =205.30"},
+    {"card number", L"Карта ****1234"},
+    {"VAT sum", L"СУММА НДС 20% ≡30.95"},
+    {"VAT of a line", L"НДС 10%                  8.18"},
+    {"VAT included", L"в том числе НДС 18 % =7.59"},
+    {"bonus points", L"Бонусы начислено: 12.00"},
+    {"points spent", L"Списано баллов =50.00"},
+    {"a discount", L"Получена скидка 10.00"},
+    {"a saving", L"Ваша выгода составила = 1.50"},
+    {"a phone number", L"Тел. 8 (800) 555-35-35"},
+    {"date and time", L"24.03.2023 18:42"},
+    {"ИНН", L"ИНН 3525001234"},
+    {"fiscal numbers", L"ФН:9289000100123456 ФД:12345 ФП:1234567890"},
+    {"register number", L"РН ККТ:0001234567012345"},
+    {"shift and receipt numbers", L"СМЕНА:112 ЧЕК:58"},
+    {"a subtotal", L"ПОДЫТОГ =45.50"},
+    {"a total word inside a name", L"Журнал ИТОГИ недели №12"},
+    {"a name with a multiplication sign", L"Пакет x3 ПВД 30л"},
+    {"a name with a sum", L"Набор 1+1=2"},
+    {"a marking code", L"Код маркировки 0104600439931256"},
+    {"rounding", L"Округление -0.40"},
+    {"a price per kilo", L"Цена за кг 129.99"},
+    {"a weight", L"Вес: 0.734 кг"},
+    {"a time and two amounts", L"18:42 45.50 45.50"},
+    {"a count among words", L"Принято 3 шт на 150.00 из 150.00"},
+    {"a card slip", L"Сумма: 205.30 Комиссия: 0.00"},
+    {"a receipt number and an amount", L"Чек №58 =205.30"},
+};
+// clang-format on
+
+std::string near_miss_title(const testing::TestParamInfo<NearMiss>& info) {
+    std::string name;
+    for (const char c : std::string(info.param.title))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ServiceLines, NearMisses, testing::ValuesIn(near_misses), near_miss_title);
+
+// Receipt texts as tesseract recognised them from rendered receipts
+// (tests/data/recognised/README.md): every goods line presented as confirmed
+// has the numbers of the receipt as printed, in its order.
+struct RecognisedCase {
+    const char* file;
+    const char* printed;
+};
+
+class RecognisedReceipts : public testing::TestWithParam<RecognisedCase> {};
+
+// The text as the photo recogniser hands it over: without blank lines.
+std::wstring without_blank_lines(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    std::string out;
+    while (std::getline(in, line))
+        if (line.find_first_not_of(" \t\f\r") != std::string::npos)
+            out += line + "\n";
+    return from_utf8(out);
+}
+
+std::string numbers_of(const GoodsLine& g) {
+    std::ostringstream out;
+    out << g.goods.get_quantity() << " x " << g.goods.get_price_per_unit() << " = "
+        << (g.sum_kopecks ? format_kopecks(*g.sum_kopecks) : "?");
+    return out.str();
+}
+
+void expect_confirmed_as_printed(const AutomaticReading& printed,
+                                 const AutomaticReading& recognised) {
+    std::size_t next = 0;
+    for (const GoodsLine& g : recognised.lines) {
+        if (g.confirmation == Confirmation::none)
+            continue;
+        while (next < printed.lines.size() && numbers_of(printed.lines[next]) != numbers_of(g))
+            ++next;
+        EXPECT_LT(next, printed.lines.size())
+            << "a confirmed line that the printed receipt does not hold in this order: "
+            << numbers_of(g) << " from line " << g.last_line;
+        ++next;
+    }
+}
+
+TEST_P(RecognisedReceipts, ConfirmedLinesHaveThePrintedNumbers) {
+    const RecognisedCase& c = GetParam();
+    const AutomaticReading printed =
+        read_automatically(from_utf8(read_file(test_data(std::string("recognised/") + c.printed))));
+    ASSERT_FALSE(printed.lines.empty());
+    EXPECT_TRUE(printed.adds_up()) << describe(printed);
+    EXPECT_TRUE(printed.unread.empty()) << describe(printed);
+
+    const std::string raw = read_file(test_data(std::string("recognised/") + c.file));
+    for (const std::wstring& text : {from_utf8(raw), without_blank_lines(raw)}) {
+        const AutomaticReading r = read_automatically(text);
+        SCOPED_TRACE(describe(r));
+        expect_confirmed_as_printed(printed, r);
+        for (const GoodsLine& g : r.lines)
+            EXPECT_EQ(g.sum.text, to_utf8(text.substr(g.sum.position, g.sum.length)));
+    }
+}
+
+std::string recognised_title(const testing::TestParamInfo<RecognisedCase>& info) {
+    std::string name;
+    for (const char c : std::string(info.param.file))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tesseract, RecognisedReceipts,
+    testing::Values(RecognisedCase{"two-line-1.txt", "two-line.printed.txt"},
+                    RecognisedCase{"two-line-2.txt", "two-line.printed.txt"},
+                    RecognisedCase{"two-line-3.txt", "two-line.printed.txt"},
+                    RecognisedCase{"two-line-4.txt", "two-line.printed.txt"},
+                    RecognisedCase{"three-line-1.txt", "three-line.printed.txt"},
+                    RecognisedCase{"one-line-1.txt", "one-line.printed.txt"},
+                    RecognisedCase{"price-first-1.txt", "price-first.printed.txt"}),
+    recognised_title);
+
+} // namespace
