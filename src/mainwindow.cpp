@@ -135,21 +135,20 @@ Message recognition_failure(const RecognitionOutcome& outcome) {
     return plain(outcome.message);
 }
 
-// How well a module reads a receipt, in the user's words.
-Message describe_reading(const Evaluation& e) {
-    const int n = static_cast<int>(e.reading.goods.size());
-    switch (e.fit()) {
-    case Fit::total_adds_up:
+// How well another store reads a receipt, in the user's words.
+Message describe_reading(const Suggestion& s) {
+    const int n = static_cast<int>(s.goods);
+    if (s.total_kopecks)
         return Message::translate("MainWindow", "%n goods line(s) that add up to %1", nullptr, n)
-            .arg(plain(format_kopecks(*e.receipt_total_kopecks)));
-    case Fit::lines_add_up:
+            .arg(plain(format_kopecks(*s.total_kopecks)));
+    if (s.lines_add_up)
         return Message::translate("MainWindow", "%n goods line(s) whose sums all add up", nullptr,
                                   n);
-    case Fit::goods:
-    case Fit::no_goods:
-        break;
-    }
     return Message::translate("MainWindow", "%n goods line(s)", nullptr, n);
+}
+
+Message automatic_store_name() {
+    return Message::translate("MainWindow", "Any receipt (automatic)");
 }
 
 // What the patterns found in a receipt that gave no goods.
@@ -299,7 +298,15 @@ bool MainWindow::fill_store_list() {
         if (!entry.loads())
             report_line(load_failure(entry.path, problem_message(*entry.problem)));
     }
+    // Always there, after the modules, so that the first item stays the
+    // first module.
+    ui->storeType->addItem(automatic_store_name().translated());
     return true;
+}
+
+bool MainWindow::automatic_chosen() const {
+    return ui->storeType->currentIndex() >= 0 &&
+           static_cast<std::size_t>(ui->storeType->currentIndex()) == catalogue.entries().size();
 }
 
 Message MainWindow::store_list_summary() const {
@@ -372,6 +379,12 @@ bool MainWindow::load_store(int index, bool quietly) {
 
 void MainWindow::on_storeType_currentIndexChanged(int index) {
     clear_status();
+    if (automatic_chosen()) {
+        tell(Message::translate("MainWindow",
+                                "Any receipt is read automatically: its goods lines are found by "
+                                "their own arithmetic, whatever its layout"));
+        return;
+    }
     if (load_store(index, false))
         tell(Message::translate("MainWindow", "Store «%1» (%2) is ready")
                  .arg(store_name(parser.get_module()))
@@ -389,10 +402,10 @@ void MainWindow::on_parseButton_clicked() {
     const std::wstring check_plaintext = text.toStdWString();
 
     const int index = ui->storeType->currentIndex();
-    if (!load_store(index, false))
+    const bool automatic = automatic_chosen();
+    if (!automatic && !load_store(index, false))
         return;
     const StoreModule& module = parser.get_module();
-
     if (text.trimmed().isEmpty()) {
         std::cerr << no_goods_line << std::endl;
         if (!image_page)
@@ -418,7 +431,9 @@ void MainWindow::on_parseButton_clicked() {
                                 ui->photoModeCheckBox->isChecked();
         result = read_receipt_text(
             {check_plaintext, image_page ? photo_total : std::nullopt, recognised},
-            StoreChoice::one(module, catalogue.load_others(static_cast<std::size_t>(index))));
+            automatic
+                ? StoreChoice::automatic()
+                : StoreChoice::one(module, catalogue.load_others(static_cast<std::size_t>(index))));
     } catch (const std::exception& e) {
         report(Message::translate("MainWindow", "Cannot parse the receipt with store module %1: %2")
                    .arg(plain(module.get_path()))
@@ -428,11 +443,16 @@ void MainWindow::on_parseButton_clicked() {
 
     std::vector<Message> parts;
     Message better;
-    if (result.suggestion)
+    if (result.suggestion && result.suggestion->kind == Suggestion::Kind::module)
         better =
             Message::translate("MainWindow", "This receipt reads with «%1»: %2 — pick it in Store")
                 .arg(QString::fromStdWString(result.suggestion->name))
-                .arg(describe_reading(result.suggestion->evaluation));
+                .arg(describe_reading(*result.suggestion));
+    else if (result.suggestion)
+        better = Message::translate("MainWindow",
+                                    "This receipt reads automatically: %1 — pick «%2» in Store")
+                     .arg(describe_reading(*result.suggestion))
+                     .arg(automatic_store_name());
     if (!result.has_goods()) {
         std::cerr << no_goods_line << std::endl;
         // Where another store reads the receipt, that is what the user needs
@@ -443,14 +463,26 @@ void MainWindow::on_parseButton_clicked() {
             parts.push_back(Message::translate("MainWindow",
                                                "Receipt photo mode reads receipt photos better: "
                                                "tick it and choose the photo again"));
-        parts.push_back(better.isEmpty()
-                            ? describe_no_goods(module, result.evaluation.reading)
-                            : Message::translate("MainWindow", "No goods found with «%1»")
-                                  .arg(store_name(module)));
+        if (automatic) {
+            parts.push_back(Message::translate(
+                "MainWindow", "No goods found: no line of the text holds a price, a quantity and "
+                              "their sum"));
+            if (catalogue.empty() && !catalogue.folder().empty())
+                parts.push_back(no_store_module(catalogue.folder()));
+        } else
+            parts.push_back(better.isEmpty()
+                                ? describe_no_goods(module, result.evaluation.reading)
+                                : Message::translate("MainWindow", "No goods found with «%1»")
+                                      .arg(store_name(module)));
+        parts.push_back(mark_lines(result));
     } else {
-        parts.push_back(Message::translate("MainWindow", "%n goods line(s) parsed with «%1»",
-                                           nullptr, int(result.lines.size()))
-                            .arg(store_name(module)));
+        if (automatic)
+            parts.push_back(Message::translate("MainWindow", "%n goods line(s) read automatically",
+                                               nullptr, int(result.lines.size())));
+        else
+            parts.push_back(Message::translate("MainWindow", "%n goods line(s) parsed with «%1»",
+                                               nullptr, int(result.lines.size()))
+                                .arg(store_name(module)));
         parts.push_back(mark_lines(result));
         for (const ReadingNote& note : result.evaluation.notes)
             parts.push_back(
@@ -471,7 +503,7 @@ void MainWindow::on_parseButton_clicked() {
     // exec(), it would stay modeless and leave Parse pressable while it is
     // open on this receipt.
     OutputDialog d(this, check);
-    d.set_receipt_total(result.evaluation.receipt_total_kopecks);
+    d.set_receipt_total(result.receipt_total_kopecks);
     d.set_line_check(result.evaluation.lines);
     d.setModal(true);
     d.show();
@@ -700,6 +732,7 @@ void MainWindow::on_reloadStoresAction_triggered() {
     clear_status();
     // The current store is kept when its file is still there.
     std::string current;
+    const bool was_automatic = automatic_chosen();
     const int index = ui->storeType->currentIndex();
     if (index >= 0 && static_cast<std::size_t>(index) < catalogue.entries().size())
         current = catalogue.entries()[static_cast<std::size_t>(index)].path;
@@ -710,16 +743,17 @@ void MainWindow::on_reloadStoresAction_triggered() {
     }
     if (!fill_store_list())
         return;
-    if (!catalogue.empty()) {
-        const int keep = static_cast<int>(catalogue.find(current).value_or(0));
-        {
-            const QSignalBlocker quiet(ui->storeType);
-            ui->storeType->setCurrentIndex(keep);
-        }
-        load_store(keep, true);
+    const int keep = was_automatic || catalogue.empty()
+                         ? static_cast<int>(catalogue.entries().size())
+                         : static_cast<int>(catalogue.find(current).value_or(0));
+    {
+        const QSignalBlocker quiet(ui->storeType);
+        ui->storeType->setCurrentIndex(keep);
     }
+    if (!automatic_chosen())
+        load_store(keep, true);
     tell(Message::join({Message::translate("MainWindow", "%n store module(s) listed", nullptr,
-                                           ui->storeType->count()),
+                                           int(catalogue.entries().size())),
                         store_list_summary()},
                        QStringLiteral(". ")));
 }
@@ -768,6 +802,8 @@ void MainWindow::retranslate() {
     for (std::size_t i = 0; i < catalogue.entries().size(); ++i)
         ui->storeType->setItemText(static_cast<int>(i),
                                    store_item(catalogue.entries()[i]).translated());
+    if (ui->storeType->count() > 0)
+        ui->storeType->setItemText(ui->storeType->count() - 1, automatic_store_name().translated());
     if (!photo_path.isEmpty())
         ui->pathLabel->setText(tr("Path to image: ") + photo_path);
     // What the bar still shows is said again in the new language.

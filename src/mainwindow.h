@@ -56,6 +56,8 @@ private:
     // modules into an empty directory. False, after telling the user, when
     // the directory cannot be listed.
     bool fill_store_list();
+    // Whether the selector's last item, the automatic reading, is chosen.
+    bool automatic_chosen() const;
     // The text of a store's selector item.
     static Message store_item(const StoreCatalogue::Entry& entry);
     // Loads the store of selector item `index` into the parser from its file;

@@ -615,9 +615,11 @@ INSTANTIATE_TEST_SUITE_P(
                "Не удаётся разобрать чек модулем магазина {stores}/corner.json: goods_name_regex "
                "— некорректное регулярное выражение: {reason}"},
         Report{"no store module", [](const TempHome&) {}, parse_receipt,
-               "No store module is installed. Put store module files into {stores} and choose "
+               "No goods found: no line of the text holds a price, a quantity and their sum. No "
+               "store module is installed. Put store module files into {stores} and choose "
                "Reload store modules in the sumtrail menu",
-               "Не установлено ни одного модуля магазина. Положите файлы модулей магазинов в "
+               "Позиции не найдены: ни в одной строке текста нет цены, количества и их суммы. Не "
+               "установлено ни одного модуля магазина. Положите файлы модулей магазинов в "
                "{stores} и выберите «Перечитать модули магазинов» в меню sumtrail"},
         Report{"OK before a file was chosen",
                [](const TempHome& home) {

@@ -144,12 +144,14 @@ TEST_F(Window, CheckTypeSwitchesPagesAndKeepsBothTexts) {
     EXPECT_EQ(widget<QPlainTextEdit>("checkContentFromImage")->toPlainText(), "recognised receipt");
 }
 
-TEST_F(Window, MissingDirectoryIsCreatedAndTheSelectorStaysEmpty) {
+// With no store module, the selector holds the automatic reading alone.
+TEST_F(Window, MissingDirectoryIsCreatedAndOnlyTheAutomaticReadingIsListed) {
     open();
     EXPECT_EQ(out, "No modules directory found. Created one at " + home.stores() +
                        "\nPlease, download modules to that directory from my git.\n");
-    EXPECT_EQ(stores()->count(), 0);
-    EXPECT_EQ(stores()->currentIndex(), -1);
+    ASSERT_EQ(stores()->count(), 1);
+    EXPECT_EQ(stores()->itemText(0), "Any receipt (automatic)");
+    EXPECT_EQ(stores()->currentIndex(), 0);
     EXPECT_EQ(err, "");
 }
 
@@ -158,10 +160,11 @@ TEST_F(Window, ListsStoresSortedByFileName) {
     write_store(home, corner_shop, "a.json", "Альфа");
     write_store(home, corner_shop, "b.json", "Beta");
     open();
-    ASSERT_EQ(stores()->count(), 3);
+    ASSERT_EQ(stores()->count(), 4);
     EXPECT_EQ(stores()->itemText(0), "Альфа");
     EXPECT_EQ(stores()->itemText(1), "Beta");
     EXPECT_EQ(stores()->itemText(2), "Gamma");
+    EXPECT_EQ(stores()->itemText(3), "Any receipt (automatic)");
     EXPECT_EQ(stores()->currentIndex(), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
@@ -197,7 +200,7 @@ TEST_F(Window, BrokenModuleGetsAMarkedItemAndTheWindowSurvives) {
     fs::create_directory(home.stores() + "/c-dir");
     open();
 
-    ASSERT_EQ(stores()->count(), 3);
+    ASSERT_EQ(stores()->count(), 4);
     EXPECT_EQ(stores()->itemText(0), "Good");
     EXPECT_EQ(stores()->itemText(1), "b.json (cannot be loaded)");
     EXPECT_EQ(stores()->itemText(2), "c-dir (cannot be loaded)");
@@ -343,13 +346,23 @@ TEST_F(Window, NoDialogOutlivesItsRun) {
     }
 }
 
-TEST_F(Window, ParseWithoutAnyStoreSaysWhereModulesGo) {
+// Without a store module the receipt is read automatically; one that it
+// cannot read says where modules go as well.
+TEST_F(Window, ParseWithoutAnyStoreReadsAutomaticallyAndSaysWhereModulesGo) {
     open();
     widget<QPlainTextEdit>("checkContent")->setPlainText(corner_receipt);
-    const std::string message = parse();
-    EXPECT_NE(message.find("No store module is installed"), std::string::npos) << message;
-    EXPECT_NE(message.find(home.stores()), std::string::npos) << message;
+    EXPECT_EQ(parse(), "An error has occured. Check was matched incorrectly. Vector sizes are "
+                       "different\n");
+    EXPECT_TRUE(status().contains("No goods found")) << status().toStdString();
+    EXPECT_TRUE(status().contains("No store module is installed")) << status().toStdString();
+    EXPECT_TRUE(status().contains(QString::fromStdString(home.stores()))) << status().toStdString();
     EXPECT_EQ(dialogs(), 0);
+
+    widget<QPlainTextEdit>("checkContent")
+        ->setPlainText("Лавка\nХлеб ржаной\n1 X 45.50 =45.50\nМолоко\n2 X 79.90 =159.80\n"
+                       "ИТОГ =205.30\n");
+    parse([](OutputDialog* d) { d->reject(); });
+    EXPECT_EQ(status().toStdString(), "2 goods lines read automatically");
 }
 
 TEST_F(Window, ParseAfterTheDirectoryChangedAsksForAReload) {

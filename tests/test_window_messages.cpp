@@ -90,9 +90,10 @@ TEST_F(WindowMessages, FirstStartInstallsTheSamplesAndSaysSo) {
     // The directory is created with its two console lines first.
     EXPECT_EQ(out, "No modules directory found. Created one at " + home.stores() +
                        "\nPlease, download modules to that directory from my git.\n");
-    ASSERT_EQ(stores()->count(), 2);
+    ASSERT_EQ(stores()->count(), 3);
     EXPECT_EQ(stores()->itemText(0), "Corner Shop");
     EXPECT_EQ(stores()->itemText(1), "Sums");
+    EXPECT_EQ(stores()->itemText(2), "Any receipt (automatic)");
     EXPECT_FALSE(fs::exists(home.stores() + "/README.txt"));
     EXPECT_EQ(status().toStdString(), "Installed 2 sample store modules into " + home.stores());
     EXPECT_EQ(err, "");
@@ -102,7 +103,7 @@ TEST_F(WindowMessages, SamplesNeverReplaceWhatTheUserHas) {
     const std::string samples = make_samples(home);
     const std::string own = home.add_store("a-corner.json", sums_module("My own"));
     open(QString::fromStdString(samples));
-    ASSERT_EQ(stores()->count(), 1);
+    ASSERT_EQ(stores()->count(), 2);
     EXPECT_EQ(stores()->itemText(0), "My own");
     EXPECT_EQ(read_file(own), sums_module("My own"));
     EXPECT_FALSE(status().contains("Installed"));
@@ -110,7 +111,7 @@ TEST_F(WindowMessages, SamplesNeverReplaceWhatTheUserHas) {
 
 TEST_F(WindowMessages, WithoutSamplesAnEmptyListSaysWhereModulesGo) {
     open(QString::fromStdString(home.path() + "/no-such-folder"));
-    EXPECT_EQ(stores()->count(), 0);
+    EXPECT_EQ(stores()->count(), 1) << "the automatic reading";
     EXPECT_TRUE(status().startsWith("No store module is installed. Put store module files into " +
                                     QString::fromStdString(home.stores())))
         << status().toStdString();
@@ -327,7 +328,7 @@ TEST_F(WindowMessages, ReloadPicksUpNewModulesAndKeepsTheCurrentStore) {
     write_store(home, corner_shop, "a.json", "Alpha");
 
     action("reloadStoresAction")->trigger();
-    ASSERT_EQ(stores()->count(), 3);
+    ASSERT_EQ(stores()->count(), 4);
     EXPECT_EQ(stores()->itemText(0), "Alpha");
     EXPECT_EQ(stores()->currentText(), "Gamma");
     EXPECT_EQ(status().toStdString(), "3 store modules listed");
@@ -335,11 +336,39 @@ TEST_F(WindowMessages, ReloadPicksUpNewModulesAndKeepsTheCurrentStore) {
     // The current store's file is gone: the first one is taken.
     fs::remove(home.stores() + "/c.json");
     action("reloadStoresAction")->trigger();
-    ASSERT_EQ(stores()->count(), 2);
+    ASSERT_EQ(stores()->count(), 3);
     EXPECT_EQ(stores()->currentIndex(), 0);
     text_page()->setPlainText(corner_receipt);
     parse();
     EXPECT_EQ(status().toStdString(), "2 goods lines parsed with «Alpha»");
+
+    // The automatic reading stays chosen, wherever it moves.
+    stores()->setCurrentIndex(2);
+    EXPECT_EQ(stores()->currentText(), "Any receipt (automatic)");
+    fs::remove(home.stores() + "/a.json");
+    action("reloadStoresAction")->trigger();
+    EXPECT_EQ(stores()->currentIndex(), 1);
+    EXPECT_EQ(stores()->currentText(), "Any receipt (automatic)");
+}
+
+// A receipt of a layout that the chosen module does not describe: the status
+// bar says that the automatic reading reads it, and the store stays.
+TEST_F(WindowMessages, TheAutomaticReadingIsSuggestedNeverPicked) {
+    write_store(home, corner_shop, "corner.json", "Corner Shop");
+    open();
+    text_page()->setPlainText("Лавка\nХлеб ржаной\n1 X 45.50 =45.50\nМолоко\n2 X 79.90 "
+                              "=159.80\nИТОГ =205.30\n");
+    parse();
+    EXPECT_EQ(opened_dialogs, 0);
+    EXPECT_EQ(stores()->currentIndex(), 0);
+    EXPECT_EQ(status().toStdString(),
+              "No goods found with «Corner Shop». This receipt reads automatically: 2 goods lines "
+              "that add up to 205.30 — pick «Any receipt (automatic)» in Store");
+
+    stores()->setCurrentIndex(1);
+    parse();
+    EXPECT_EQ(opened_dialogs, 1);
+    EXPECT_EQ(status().toStdString(), "2 goods lines read automatically");
 }
 
 // Receives what the window asks the desktop to open.

@@ -74,6 +74,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>%n goods line(s) read automatically</source>
+        <translation>
+            <numerusform>%n goods line read automatically</numerusform>
+            <numerusform>%n goods lines read automatically</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n goods line(s) do not add up to the printed sum (text lines %1)</source>
         <translation>
             <numerusform>%n goods line does not add up to the printed sum (text lines %1)</numerusform>

@@ -247,6 +247,30 @@
             <numerusform>%n строк не прочитано: их числа ничем не подтверждены (строки текста %1)</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Any receipt (automatic)</source>
+        <translation>Любой чек (автоматически)</translation>
+    </message>
+    <message>
+        <source>Any receipt is read automatically: its goods lines are found by their own arithmetic, whatever its layout</source>
+        <translation>Любой чек читается автоматически: позиции находятся по их собственной арифметике, как бы чек ни был напечатан</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n goods line(s) read automatically</source>
+        <translation>
+            <numerusform>%n позиция прочитана автоматически</numerusform>
+            <numerusform>%n позиции прочитаны автоматически</numerusform>
+            <numerusform>%n позиций прочитано автоматически</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No goods found: no line of the text holds a price, a quantity and their sum</source>
+        <translation>Позиции не найдены: ни в одной строке текста нет цены, количества и их суммы</translation>
+    </message>
+    <message>
+        <source>This receipt reads automatically: %1 — pick «%2» in Store</source>
+        <translation>Этот чек читается автоматически: %1 — выберите «%2» в поле «Магазин»</translation>
+    </message>
     <message numerus="yes">
         <source>%n goods line(s) do not add up to the printed sum (text lines %1)</source>
         <translation>

@@ -27,10 +27,12 @@ std::string format_kopecks(long long kopecks) {
     return (kopecks < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + cents;
 }
 
-TotalCheck::TotalCheck(const Check& check, std::optional<long long> receipt_total_kopecks)
+TotalCheck::TotalCheck(const Check& check, std::optional<long long> receipt_total_kopecks,
+                       long long discount_kopecks)
     : count(check.get_goods().size())
     , goods_total(0)
-    , receipt_total(receipt_total_kopecks) {
+    , receipt_total(receipt_total_kopecks)
+    , discount(discount_kopecks) {
     for (const Goods& g : check.get_goods()) {
         const std::optional<long long> line = to_kopecks(g.calculate_total_price());
         if (!line || std::llabs(*goods_total + *line) > static_cast<long long>(max_kopecks)) {
@@ -46,12 +48,15 @@ std::string TotalCheck::describe() const {
     text += goods_total ? ", total " + format_kopecks(*goods_total) : ", total out of range";
     if (!receipt_total)
         return text + "; the receipt's own total is not known.";
+    if (discount != 0 && goods_total)
+        text += ", " + format_kopecks(*goods_total - discount) + " after the discount of " +
+                format_kopecks(discount);
     text += "; the receipt says " + format_kopecks(*receipt_total);
     if (adds_up())
         return text + ": they add up.";
     if (!goods_total)
         return text + ": they do not add up.";
-    const long long difference = *receipt_total - *goods_total;
+    const long long difference = *receipt_total - (*goods_total - discount);
     return text + ": " + format_kopecks(std::llabs(difference)) +
            (difference > 0 ? " missing from the goods."
                            : " more in the goods than on the receipt.");

@@ -16,14 +16,20 @@ std::string format_kopecks(long long kopecks);
 // it: 1.035 x 53.90 is 55.79.
 class TotalCheck {
 public:
-    TotalCheck(const Check& check, std::optional<long long> receipt_total_kopecks);
+    // `discount_kopecks`: what the receipt takes off its goods' sums before
+    // its total, where it prints that apart from the goods lines.
+    TotalCheck(const Check& check, std::optional<long long> receipt_total_kopecks,
+               long long discount_kopecks = 0);
 
     std::size_t goods_count() const { return count; }
     // No value when a line's total is out of range.
     std::optional<long long> goods_total_kopecks() const { return goods_total; }
     std::optional<long long> receipt_total_kopecks() const { return receipt_total; }
+    long long discount_kopecks() const { return discount; }
     // True when the receipt's total is unknown: nothing contradicts the goods.
-    bool adds_up() const { return !receipt_total || goods_total == receipt_total; }
+    bool adds_up() const {
+        return !receipt_total || (goods_total && *goods_total - discount == *receipt_total);
+    }
 
     // "12 goods lines, total 853.56; the receipt says 853.56: they add up."
     std::string describe() const;
@@ -32,4 +38,5 @@ private:
     std::size_t count;
     std::optional<long long> goods_total;
     std::optional<long long> receipt_total;
+    long long discount = 0;
 };

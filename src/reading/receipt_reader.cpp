@@ -1,5 +1,6 @@
 #include "reading/receipt_reader.h"
 
+#include "automatic/automatic_reading.h"
 #include "reading/line_by_line.h"
 #include "reading/line_index.h"
 #include "reading/module_set.h"
@@ -25,15 +26,44 @@ bool is_mismatch(const LineCheck& lines, std::size_t index) {
                        [&](const LineMismatch& m) { return m.index == index; });
 }
 
-// The other module that reads the receipt better than `chosen`, if any.
+ReceiptResult automatic_result(const ReceiptText& receipt) {
+    AutomaticReading reading = read_automatically(receipt.text, receipt.code_total_kopecks);
+    ReceiptResult result;
+    result.reader = ReceiptResult::Reader::automatic;
+    result.lines = std::move(reading.lines);
+    result.unread = std::move(reading.unread);
+    result.receipt_total_kopecks = reading.total_kopecks;
+    result.discount_kopecks = reading.discount_kopecks;
+    return result;
+}
+
+bool adds_up_to_total(const ReceiptResult& result) {
+    return result.has_goods() && result.receipt_total_kopecks && result.total().adds_up();
+}
+
+// The other module that reads the receipt better than `chosen`, else the
+// automatic reading where its goods add up to the receipt's total.
 std::optional<Suggestion> better_store(const std::vector<StoreModule>& others,
                                        const ReceiptText& receipt, const Evaluation& chosen) {
-    std::optional<ModuleChoice> choice =
-        choose_module(others, receipt.text, receipt.code_total_kopecks);
-    if (!choice || !reads_better(choice->evaluation, chosen))
+    if (std::optional<ModuleChoice> choice =
+            choose_module(others, receipt.text, receipt.code_total_kopecks);
+        choice && reads_better(choice->evaluation, chosen)) {
+        const Evaluation& e = choice->evaluation;
+        const Fit fit = e.fit();
+        return Suggestion{Suggestion::Kind::module,
+                          choice->index,
+                          others[choice->index].get_name(),
+                          e.reading.goods.size(),
+                          fit == Fit::total_adds_up ? e.receipt_total_kopecks : std::nullopt,
+                          fit == Fit::lines_add_up};
+    }
+    if (chosen.fit() == Fit::total_adds_up)
         return std::nullopt;
-    return Suggestion{choice->index, others[choice->index].get_name(),
-                      std::move(choice->evaluation)};
+    const ReceiptResult automatic = automatic_result(receipt);
+    if (!adds_up_to_total(automatic))
+        return std::nullopt;
+    return Suggestion{Suggestion::Kind::automatic, 0, {}, automatic.lines.size(),
+                      automatic.receipt_total_kopecks, false};
 }
 
 } // namespace
@@ -43,6 +73,12 @@ StoreChoice StoreChoice::one(StoreModule module, std::vector<StoreModule> others
     choice.kind = Kind::module;
     choice.modules.push_back(std::move(module));
     choice.others = std::move(others);
+    return choice;
+}
+
+StoreChoice StoreChoice::automatic() {
+    StoreChoice choice;
+    choice.kind = Kind::automatic;
     return choice;
 }
 
@@ -67,8 +103,15 @@ std::size_t ReceiptResult::confirmed() const {
         }));
 }
 
+std::size_t ReceiptResult::confirmed_by_total() const {
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [](const GoodsLine& line) {
+            return line.confirmation == Confirmation::receipt_total;
+        }));
+}
+
 TotalCheck ReceiptResult::total() const {
-    return TotalCheck(check(), receipt_total_kopecks);
+    return TotalCheck(check(), receipt_total_kopecks, discount_kopecks);
 }
 
 Verdict ReceiptResult::verdict() const {
@@ -159,9 +202,13 @@ ReceiptResult read_by_count(const ReceiptText& receipt, const StoreChoice& store
             result.attempts.push_back(std::move(attempt));
         }
         const std::optional<std::size_t> best = best_reading(evaluations);
-        result.module = best.value_or(0);
-        if (result.module < evaluations.size() && evaluations[result.module])
-            result.evaluation = std::move(*evaluations[result.module]);
+        if (!best) {
+            ReceiptResult automatic = automatic_result(receipt);
+            automatic.attempts = std::move(result.attempts);
+            return automatic;
+        }
+        result.module = *best;
+        result.evaluation = std::move(*evaluations[result.module]);
     }
     result.lines = goods_lines(result.evaluation, receipt.text);
     result.receipt_total_kopecks = result.evaluation.receipt_total_kopecks;
@@ -186,7 +233,7 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
         }
         attempts.push_back(std::move(attempt));
     }
-    ReceiptResult result = best ? std::move(*best) : ReceiptResult{};
+    ReceiptResult result = best && best->has_goods() ? std::move(*best) : automatic_result(receipt);
     result.attempts = std::move(attempts);
     return result;
 }
@@ -194,5 +241,7 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
 } // namespace
 
 ReceiptResult read_receipt_text(const ReceiptText& receipt, const StoreChoice& store) {
+    if (store.kind == StoreChoice::Kind::automatic)
+        return automatic_result(receipt);
     return receipt.recognised ? read_line_by_line(receipt, store) : read_by_count(receipt, store);
 }

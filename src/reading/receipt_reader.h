@@ -25,8 +25,12 @@ struct StoreChoice {
         // One store module, the user's choice; `others` are the other modules
         // the user has, for suggesting one that reads the receipt better.
         module,
-        // The module of `modules` that reads the receipt best.
+        // The module of `modules` that reads the receipt best, else the
+        // automatic reading.
         best_module,
+        // The automatic reading (automatic/automatic_reading.h): goods lines
+        // found by their arithmetic, whatever the layout.
+        automatic,
     };
     Kind kind = Kind::module;
     std::vector<StoreModule> modules;
@@ -34,6 +38,7 @@ struct StoreChoice {
 
     static StoreChoice one(StoreModule module, std::vector<StoreModule> others = {});
     static StoreChoice best_of(std::vector<StoreModule> modules);
+    static StoreChoice automatic();
 };
 
 // The receipt's text as the user sees it, and the total of its QR code when
@@ -47,11 +52,18 @@ struct ReceiptText {
     bool recognised = false;
 };
 
-// Another store module that reads the receipt better than the chosen one.
+// Another store module, or the automatic reading, that reads the receipt
+// better than the chosen module.
 struct Suggestion {
+    enum class Kind { module, automatic };
+    Kind kind = Kind::module;
     std::size_t module = 0; // in StoreChoice::others
     std::wstring name;
-    Evaluation evaluation;
+    // How it reads: its goods lines and, where they add up to the receipt's
+    // total, that total; else whether every line adds up to its sum.
+    std::size_t goods = 0;
+    std::optional<long long> total_kopecks;
+    bool lines_add_up = false;
 };
 
 // What one of several modules found in a receipt.
@@ -74,6 +86,7 @@ struct ReceiptResult {
     enum class Reader {
         module,              // the store module's patterns, paired by count
         module_line_by_line, // the store module's patterns, line by line
+        automatic,           // no module: goods lines by their arithmetic
     };
     Reader reader = Reader::module;
     // The module of StoreChoice::modules that read the receipt.
@@ -88,13 +101,18 @@ struct ReceiptResult {
     std::vector<UnreadLine> unread;
     // The QR code's total when there is one, else the printed total.
     std::optional<long long> receipt_total_kopecks;
+    // What the receipt takes off its goods' sums before its total, where the
+    // automatic reading found it printed apart from the goods lines.
+    long long discount_kopecks = 0;
     std::optional<Suggestion> suggestion;
     // With Kind::best_module, what each module found.
     std::vector<ModuleAttempt> attempts;
 
     bool has_goods() const { return !lines.empty(); }
-    // The goods lines whose numbers their own arithmetic confirms.
+    // The goods lines whose numbers their own arithmetic confirms, and those
+    // only the receipt's total confirms.
     std::size_t confirmed() const;
+    std::size_t confirmed_by_total() const;
     Check check() const;
     TotalCheck total() const;
     Verdict verdict() const;
@@ -102,8 +120,11 @@ struct ReceiptResult {
 
 // Reads `receipt` with `store`. With one module, throws what reading with it
 // throws (an invalid pattern, a price or quantity that is no number); with
-// several, those that fail are passed over, and StoreChoice::best_module with
-// none that finds goods gives the first module's reading.
+// several, those that fail are passed over, and when none finds goods the
+// receipt is read automatically. When the one module chosen finds no goods or
+// goods that do not add up, another that reads better, or else the automatic
+// reading where its goods add up to the receipt's total, is suggested. The
+// automatic reading never throws.
 ReceiptResult read_receipt_text(const ReceiptText& receipt, const StoreChoice& store);
 
 // The goods lines of a store module's reading, with their places: each line's
