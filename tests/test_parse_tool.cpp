@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <ostream>
@@ -127,6 +128,40 @@ TEST(ParseTool, ATotalThatIsNoNumberLeavesTheGoodsStanding) {
     EXPECT_NE(run.err.find("the receipt's own total is not known"), std::string::npos) << run.err;
 }
 
+// Receipts of layouts no shipped module describes: "auto" reads them by
+// their arithmetic, a folder of modules falls back to that and says so, and a
+// line that does not add up is named, never printed.
+TEST(ParseTool, ReadsAnyReceiptAutomatically) {
+    const std::string page = test_data("automatic/operator-page.txt");
+    const ProgramRun automatic = parse({"--check", "auto", page});
+    EXPECT_EQ(automatic.exit_code, 0) << automatic.err;
+    EXPECT_EQ(std::count(automatic.out.begin(), automatic.out.end(), '\n'), 5) << automatic.out;
+    EXPECT_NE(automatic.out.find("\"Торт Медовик 1,2 кг\",1010.000000,1.000000,"),
+              std::string::npos)
+        << automatic.out;
+    EXPECT_NE(automatic.err.find("5 goods lines: 5 confirmed by their own arithmetic"),
+              std::string::npos)
+        << automatic.err;
+
+    const ProgramRun folder = parse({"--check", SUMTRAIL_SAMPLE_MODULES, page});
+    EXPECT_EQ(folder.exit_code, 0) << folder.err;
+    EXPECT_EQ(folder.out, automatic.out);
+    EXPECT_NE(folder.err.find("no store module finds goods: read automatically"), std::string::npos)
+        << folder.err;
+
+    const ProgramRun broken = parse({"--check", "auto", test_data("automatic/broken-line.txt")});
+    EXPECT_EQ(broken.exit_code, 7);
+    EXPECT_EQ(broken.out.find("Груши"), std::string::npos) << broken.out;
+    EXPECT_NE(broken.err.find("text line 7 \"0.734 X 149.99             ≡110.90_Б\": not read: "
+                              "its price times its quantity is not its sum"),
+              std::string::npos)
+        << broken.err;
+
+    const ProgramRun none = parse({"auto", "-"}, corner_shop_receipt);
+    EXPECT_EQ(none.exit_code, 6);
+    EXPECT_EQ(none.out, "");
+}
+
 TEST(ParseTool, OptionsMayFollowTheFiles) {
     const ProgramRun run = parse({sample_module("common-layout.json"),
                                   test_data("receipts/dixy.txt"), "--total", "--header"});
@@ -202,7 +237,7 @@ TEST(ParseTool, HelpExplainsUsageAndEveryExitCode) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--image] [--photo] "
-                           "[--check] [--jobs N] MODULE.json|DIR RECEIPT...\n"),
+                           "[--check] [--jobs N] MODULE.json|DIR|auto RECEIPT...\n"),
               std::string::npos);
     for (int code = 0; code <= 7; ++code)
         EXPECT_NE(run.out.find("\n  " + std::to_string(code) + "  "), std::string::npos)
@@ -503,9 +538,9 @@ namespace {
 TEST_F(ParseToolFiles, RecognitionIsLoadedOnlyForPhotosAndItsAbsenceIsOneLine) {
     const std::string receipt = file("r.txt", corner_shop_receipt);
     const std::string broken = file("libsumtrail_ocr.so", "not a library");
-    for (const std::string& library : {home.path() + "/missing.so", broken,
-                                       std::string(SUMTRAIL_OTHER_BUILD_OCR),
-                                       std::string(SUMTRAIL_OLDER_BUILD_OCR)}) {
+    for (const std::string& library :
+         {home.path() + "/missing.so", broken, std::string(SUMTRAIL_OTHER_BUILD_OCR),
+          std::string(SUMTRAIL_OLDER_BUILD_OCR)}) {
         SCOPED_TRACE(library);
         const ProgramRun text =
             run_program(tool, {sample_module("corner-shop.json"), receipt}, "",

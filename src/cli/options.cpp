@@ -4,7 +4,7 @@
 #include <exception>
 
 const char* const help_text =
-    R"(Usage: sumtrail-parse [--header] [--total] [--image] [--photo] [--check] [--jobs N] MODULE.json|DIR RECEIPT...
+    R"(Usage: sumtrail-parse [--header] [--total] [--image] [--photo] [--check] [--jobs N] MODULE.json|DIR|auto RECEIPT...
 
 Parses each RECEIPT with the store module MODULE.json and prints the goods as
 comma-separated text to standard output, exactly as sumtrail's export dialog
@@ -15,7 +15,16 @@ Given a directory DIR in place of MODULE.json, it tries every store module in
 it on each receipt and uses the one whose goods add up to the receipt's own
 total, else the one whose goods lines all add up to their printed sums, else
 the one that finds the most goods (ties: the first by file name), and names it
-on standard error.
+on standard error; a receipt that no module reads is read automatically, and
+that is said there too.
+
+Given "auto" in place of MODULE.json, every receipt is read automatically:
+without a store module, its goods lines are found by their own arithmetic
+(the unit price times the quantity is the line's sum) in whatever layout the
+register printed them. A line that looks like a goods line but whose numbers
+do not add up is never a goods line: it is named on standard error as a line
+not read, with its line number. Lines that print no unit price are kept only
+when the goods then add up to the receipt's total.
 
 With several receipts the CSV gets a first column "Receipt" (the file name as
 given), at most one header line and at most one total line (the sum of all),

@@ -27,10 +27,14 @@
 namespace {
 
 const char* const program = "sumtrail-parse";
+// What MODULE says to read receipts without a store module.
+const char* const automatic_module = "auto";
 
 // The store modules to read receipts with: one file, or every module of a
 // directory that loads, in file-name order.
 struct Modules {
+    // MODULE given as "auto": every receipt is read automatically.
+    bool automatic = false;
     bool from_directory = false;
     std::vector<StoreModule> modules;
     // The entries of the directory that do not load.
@@ -50,6 +54,10 @@ StoreModule load_module(const std::string& path) {
 
 Modules load_modules(const std::string& path) {
     Modules modules;
+    if (path == automatic_module) {
+        modules.automatic = true;
+        return modules;
+    }
     std::error_code error;
     if (!std::filesystem::is_directory(path, error)) {
         modules.modules.push_back(load_module(path));
@@ -132,6 +140,21 @@ std::string describe(const UnreadLine& unread) {
            "\": not read: " + why;
 }
 
+// "12 goods lines: 11 confirmed by their own arithmetic, 1 only by the
+// receipt's total"
+std::string describe_confirmations(const ReceiptResult& result) {
+    const std::size_t n = result.lines.size();
+    const std::size_t own = result.confirmed();
+    const std::size_t total = result.confirmed_by_total();
+    std::string text = std::to_string(n) + (n == 1 ? " goods line: " : " goods lines: ") +
+                       std::to_string(own) + " confirmed by their own arithmetic";
+    if (total > 0)
+        text += ", " + std::to_string(total) + " only by the receipt's total";
+    if (n > own + total)
+        text += ", " + std::to_string(n - own - total) + " by nothing";
+    return text;
+}
+
 Failure module_fails(const StoreModule& module, const std::string& receipt,
                      const std::exception& e) {
     std::string where;
@@ -144,6 +167,8 @@ Failure module_fails(const StoreModule& module, const std::string& receipt,
 ReceiptResult read_text(const Modules& modules, const ReceiptInput& input,
                         const std::string& receipt, bool recognised) {
     const ReceiptText text{input.text, input.code_total, recognised};
+    if (modules.automatic)
+        return read_receipt_text(text, StoreChoice::automatic());
     if (modules.from_directory)
         return read_receipt_text(text, StoreChoice::best_of(modules.modules));
     try {
@@ -160,22 +185,37 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
         // Photos read in receipt photo mode are read line by line, as in the
         // window.
         const ReceiptResult result = read_text(modules, input, receipt, arguments.photo);
-        const StoreModule& module = modules.modules[result.module];
+        const bool automatic = result.reader == ReceiptResult::Reader::automatic;
         if (!result.has_goods()) {
-            if (modules.from_directory)
-                throw Failure{exit_no_goods,
-                              "no store module finds goods in receipt \"" + receipt + "\""};
-            throw Failure{exit_no_goods,
-                          "no goods found in receipt \"" + receipt + "\" with store module \"" +
-                              module.get_path() +
-                              "\" (body: " + match_counts(result.evaluation.reading) + ")"};
+            Failure failure{exit_no_goods, ""};
+            if (modules.automatic)
+                failure.message = "no goods found in receipt \"" + receipt +
+                                  "\": no line holds a price, a quantity and their sum";
+            else if (modules.from_directory)
+                failure.message = "no store module finds goods in receipt \"" + receipt +
+                                  "\", nor the automatic reading";
+            else
+                failure.message = "no goods found in receipt \"" + receipt +
+                                  "\" with store module \"" + modules.modules.front().get_path() +
+                                  "\" (body: " + match_counts(result.evaluation.reading) + ")";
+            for (const UnreadLine& unread : result.unread)
+                outcome.notes.push_back(describe(unread));
+            outcome.failure = failure;
+            return outcome;
         }
         outcome.check = result.check();
         outcome.notes = input.notes;
-        if (modules.from_directory)
+        if (automatic && !modules.automatic)
+            outcome.notes.push_back("no store module finds goods: read automatically");
+        if (modules.from_directory && !automatic) {
+            const StoreModule& module = modules.modules[result.module];
             outcome.notes.push_back("read with \"" + to_utf8(module.get_name()) + "\" (" +
                                     module.get_path() + "): " + describe_fit(result.evaluation));
+        }
+        if (automatic)
+            outcome.notes.push_back(describe_confirmations(result));
         for (const ReadingNote& note : result.evaluation.notes) {
+            const StoreModule& module = modules.modules[result.module];
             const Failure fault{exit_parse, "store module \"" + module.get_path() +
                                                 "\" fails on receipt \"" + receipt + "\": in " +
                                                 note.member + ": " + note.reason};
@@ -252,8 +292,11 @@ int run(int argc, char** argv) {
 
     std::vector<Outcome> outcomes = read_all_receipts(arguments, modules);
     const bool several = outcomes.size() > 1;
-    if (!several && outcomes.front().failure)
+    if (!several && outcomes.front().failure) {
+        for (const std::string& note : outcomes.front().notes)
+            say(note);
         throw *outcomes.front().failure;
+    }
 
     if (several) {
         std::vector<ReceiptGoods> goods;
@@ -274,6 +317,8 @@ int run(int argc, char** argv) {
         const std::string prefix = several ? "\"" + arguments.receipts[i] + "\": " : "";
         int receipt_code = exit_ok;
         if (outcome.failure) {
+            for (const std::string& note : outcome.notes)
+                say(prefix + note);
             say(outcome.failure->message);
             receipt_code = outcome.failure->code;
         } else {
