@@ -130,11 +130,11 @@ std::optional<TextRange> name_within(const std::wstring& text, std::size_t begin
     return Name(text, begin, end).clean();
 }
 
-std::vector<std::size_t> position_numbers(const std::vector<std::wstring>& names) {
+std::vector<std::size_t> position_numbers(const std::vector<std::wstring_view>& names) {
     std::vector<std::size_t> lengths(names.size(), 0);
     long previous = 0;
     for (std::size_t n = 0; n < names.size(); ++n) {
-        const std::wstring& name = names[n];
+        const std::wstring_view name = names[n];
         std::size_t i = 0;
         long value = 0;
         while (i < name.size() && i < 3 && is_digit(name[i]))

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The names of goods lines in receipt text.
@@ -24,4 +25,4 @@ std::optional<TextRange> name_within(const std::wstring& text, std::size_t begin
 // article codes on a single line: the length of each name's number with the
 // blanks after it, when every name begins with one and they rise through the
 // receipt; else zeros.
-std::vector<std::size_t> position_numbers(const std::vector<std::wstring>& names);
+std::vector<std::size_t> position_numbers(const std::vector<std::wstring_view>& names);

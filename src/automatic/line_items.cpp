@@ -187,7 +187,8 @@ private:
 
     void word(std::size_t b, std::size_t e) {
         LineItem w = item(LineItem::Kind::word, b, e);
-        w.unit = is_quantity_unit(t.substr(b, e - b));
+        // Units are short; most words need no look.
+        w.unit = e - b <= 3 && is_quantity_unit(t.substr(b, e - b));
         items.push_back(w);
     }
 
@@ -213,18 +214,23 @@ private:
 } // namespace
 
 bool is_quantity_unit(const std::wstring& word) {
-    std::wstring w = word;
-    if (w.size() > 1 && w.back() == L'.')
-        w.pop_back();
-    std::wstring upper;
-    for (const wchar_t c : w)
-        upper += capital(c);
+    std::size_t n = word.size();
+    if (n > 1 && word[n - 1] == L'.')
+        --n;
     const std::vector<std::wstring>& units = quantity_units();
-    return std::find(units.begin(), units.end(), upper) != units.end();
+    return std::any_of(units.begin(), units.end(), [&](const std::wstring& unit) {
+        if (unit.size() != n)
+            return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (capital(word[i]) != unit[i])
+                return false;
+        return true;
+    });
 }
 
 std::vector<LineItem> line_items(const std::wstring& text, std::size_t begin, std::size_t end) {
     std::vector<LineItem> items;
+    items.reserve(16);
     ChunkReader chunks(text, items);
     for (std::size_t i = begin; i < end;) {
         const wchar_t c = text[i];
