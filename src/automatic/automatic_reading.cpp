@@ -149,7 +149,7 @@ private:
     const std::vector<LineItem>& items_of(std::size_t i) {
         const std::size_t slot = i % kept;
         if (item_lines[slot] != i) {
-            items[slot] = line_items(t, lines[i].first, lines[i].last);
+            line_items(t, lines[i].first, lines[i].last, items[slot]);
             item_lines[slot] = i;
         }
         return items[slot];
@@ -157,7 +157,8 @@ private:
 
     const LineKinds& kinds_of(std::size_t i) {
         if (!read_kinds[i]) {
-            kinds[i] = line_kinds(t.substr(lines[i].first, lines[i].last - lines[i].first));
+            kinds[i] = line_kinds(
+                std::wstring_view(t).substr(lines[i].first, lines[i].last - lines[i].first));
             read_kinds[i] = true;
         }
         return kinds[i];

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string_view>
+#include <unordered_set>
 
 using namespace std::string_view_literals;
 
@@ -25,7 +26,7 @@ struct Words {
     bool has_digit = false;
     std::size_t longest = 0;
 
-    explicit Words(const std::wstring& line) {
+    explicit Words(std::wstring_view line) {
         joined.reserve(line.size());
         std::size_t length = 0;
         bool in_word = false;
@@ -104,6 +105,23 @@ bool service(const Words& w) {
     const std::vector<std::wstring>& payments = total_and_payment_words();
     if (w.at_start && std::find(payments.begin(), payments.end(), w.first) != payments.end())
         return true;
+    // Every phrase begins with one of these words: most lines need one look.
+    static const std::unordered_set<std::wstring_view> first_words = {
+        L"ОПЛАТА"sv,     L"ОПЛАЧЕНО"sv, L"КАРТОЙ"sv,   L"НАЛИЧНЫЕ"sv,   L"ПРЕДОПЛАТА"sv,
+        L"БАЛ"sv,        L"БАЛАНС"sv,   L"БОНУС"sv,    L"БОНУСЫ"sv,     L"БОНУСОВ"sv,
+        L"БОНУСАМИ"sv,   L"БАЛЛЫ"sv,    L"БАЛЛОВ"sv,   L"НАЧИСЛЕНО"sv,  L"СПИСАНО"sv,
+        L"ИНН"sv,        L"ККТ"sv,      L"РН"sv,       L"ЗН"sv,         L"ФН"sv,
+        L"ФД"sv,         L"ФП"sv,       L"ФПД"sv,      L"ФФД"sv,        L"ККМ"sv,
+        L"ЭКЛЗ"sv,       L"КПК"sv,      L"СМЕНА"sv,    L"ЧЕК"sv,        L"ДАТА"sv,
+        L"ВРЕМЯ"sv,      L"КАССИР"sv,   L"КАССА"sv,    L"ОПЕРАТОР"sv,   L"СНО"sv,
+        L"САЙТ"sv,       L"ЭЛ"sv,       L"АДРЕС"sv,    L"МЕСТО"sv,      L"ТЕЛ"sv,
+        L"ТЕЛЕФОН"sv,    L"ТЕРМИНАЛ"sv, L"RRN"sv,      L"КОД"sv,        L"ОДОБРЕНО"sv,
+        L"СПАСИБО"sv,    L"ВОЗВРАТ"sv,  L"ВАША"sv,     L"ДИСКОНТНАЯ"sv, L"КАРТА"sv,
+        L"ПОКУПАТЕЛЬ"sv, L"КЛИЕНТ"sv,   L"ОФИЦИАНТ"sv, L"ВСТРЕЧНОЕ"sv,  L"ПРИЗНАК"sv,
+        L"ОКРУГЛЕНИЕ"sv, L"ЧАЕВЫЕ"sv,
+    };
+    if (first_words.find(w.first) == first_words.end())
+        return false;
     return w.begin_with_any({
         L"ОПЛАТА"sv,
         L"ОПЛАЧЕНО"sv,
@@ -187,7 +205,7 @@ bool discount(const Words& w) {
            w.contain_stem(L"ДИСКОНТ");
 }
 
-bool mark(const Words& w, const std::wstring& line) {
+bool mark(const Words& w, std::wstring_view line) {
     if (std::wstring_view(w.first).substr(0, 3) == L"ТРК"sv || w.first == L"КОЛОНКА"sv)
         return true;
     // A marking tag alone: "[М]", "[М+]".
@@ -218,7 +236,7 @@ bool mark(const Words& w, const std::wstring& line) {
 
 } // namespace
 
-LineKinds line_kinds(const std::wstring& line) {
+LineKinds line_kinds(std::wstring_view line) {
     LineKinds k;
     const Words w(line);
     if (w.count == 0)
@@ -240,9 +258,9 @@ LineKinds line_kinds(const std::wstring& line) {
     return k;
 }
 
-std::size_t vat_prefix_length(const std::wstring& line) {
+std::size_t vat_prefix_length(std::wstring_view line) {
     std::size_t i = 0;
-    for (const wchar_t c : std::wstring(L"НДС")) {
+    for (const wchar_t c : L"НДС"sv) {
         if (i >= line.size() || upper(line[i]) != c)
             return 0;
         ++i;
