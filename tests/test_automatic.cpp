@@ -143,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"price-first-columns"},
                     AutomaticCase{"broken-line", {}, {{6, Reason::does_not_add_up}}},
                     AutomaticCase{"row-without-price", {}, {{6, Reason::unconfirmed}}},
+                    AutomaticCase{"delivery-app"},
                     // Written after the reading was finished (README).
                     AutomaticCase{"pharmacy-to-pay"}, AutomaticCase{"canteen-rows"},
                     AutomaticCase{"discount-columns-weights"}, AutomaticCase{"fuel-pump-between"},

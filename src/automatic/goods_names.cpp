@@ -27,6 +27,7 @@ public:
             leading_vat();
             trailing_tag();
             trailing_column_mark();
+            trailing_dash();
         }
         for (std::size_t i = b; i < e; ++i)
             if (is_letter(t[i]))
@@ -117,6 +118,17 @@ private:
             return;
         e = i;
         trim();
+    }
+
+    // "Круассан — 2 шт × 95,00": a dash or colon apart before the numbers.
+    void trailing_dash() {
+        if (e - b < 2 || !is_blank(t[e - 2]))
+            return;
+        const wchar_t c = t[e - 1];
+        if (c == L'—' || c == L'–' || c == L'-' || c == L':') {
+            --e;
+            trim();
+        }
     }
 
     const std::wstring& t;

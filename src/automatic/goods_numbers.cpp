@@ -108,6 +108,16 @@ bool is_digit_swap(const std::string& printed, const std::string& change) {
     return differ == 1;
 }
 
+// Whether item `k` ends an amount of money, alone or with the thousands
+// before it ("2 090,00", whose last group alone is no number).
+bool ends_money(const std::vector<LineItem>& items, std::size_t k) {
+    if (!is_number(items[k]) || decimals(items[k].digits) != 2)
+        return false;
+    const std::vector<PrintedNumber> numbers = numbers_ending_at(items, k);
+    return std::any_of(numbers.begin(), numbers.end(),
+                       [](const PrintedNumber& n) { return is_money(n.digits); });
+}
+
 // One way of reading three numbers as quantity, price and sum.
 struct Reading {
     GoodsNumbers numbers;
@@ -416,9 +426,10 @@ LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool unsigne
         const std::size_t i = k - 1;
         if (!is_number(items[i]) || is_percent_after(items, i))
             continue;
-        if (sums.empty() || is_money(items[i].digits))
+        const bool money = ends_money(items, i);
+        if (sums.empty() || money)
             sums.push_back(i);
-        if (is_money(items[i].digits))
+        if (money)
             break;
     }
     Readings readings;
@@ -546,7 +557,7 @@ LineArithmetic two_line_numbers(const std::vector<LineItem>& product,
 std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& items) {
     std::optional<std::size_t> k;
     for (std::size_t i = items.size(); i > 0; --i) {
-        if (is_number(items[i - 1]) && is_money(items[i - 1].digits)) {
+        if (ends_money(items, i - 1)) {
             k = i - 1;
             break;
         }
@@ -599,7 +610,7 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
 
 std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items) {
     for (std::size_t i = items.size(); i > 0; --i) {
-        if (!is_number(items[i - 1]) || !is_money(items[i - 1].digits))
+        if (!ends_money(items, i - 1))
             continue;
         std::optional<PrintedNumber> amount;
         for (const PrintedNumber& n : numbers_ending_at(items, i - 1))

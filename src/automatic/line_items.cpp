@@ -250,7 +250,8 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
         it.digits_end = i + 1;
         if (c == L'=' || c == L'≡') {
             it.kind = LineItem::Kind::equals;
-        } else if (c == L'*' || is_misread_multiplication_sign(c)) {
+        } else if ((is_multiplication_sign(c) && !is_letter(c)) ||
+                   is_misread_multiplication_sign(c)) {
             it.kind = LineItem::Kind::sign;
         } else if (in_chunk(c) && !is_separator(c) && !is_thousands_mark(c)) {
             std::size_t j = i;
