@@ -228,12 +228,6 @@ bool is_quantity_unit(const std::wstring& word) {
     });
 }
 
-std::vector<LineItem> line_items(const std::wstring& text, std::size_t begin, std::size_t end) {
-    std::vector<LineItem> items;
-    line_items(text, begin, end, items);
-    return items;
-}
-
 void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
                 std::vector<LineItem>& items) {
     items.clear();

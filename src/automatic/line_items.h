@@ -34,9 +34,8 @@ struct LineItem {
     bool has_unit() const { return kind == Kind::number && digits_end < end; }
 };
 
-// The items of the line text[begin, end), in order.
-std::vector<LineItem> line_items(const std::wstring& text, std::size_t begin, std::size_t end);
-// The same into `items`, which keeps its storage.
+// The items of the line text[begin, end), in order, into `items`, which
+// keeps its storage.
 void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
                 std::vector<LineItem>& items);
 
