@@ -75,8 +75,14 @@ struct Found {
     LineArithmetic arithmetic;
     PriceNotPrinted not_printed;
     UnreadLine::Reason reason = UnreadLine::Reason::does_not_add_up;
-    // Where the name on the numbers line ends.
+    // Where the name on the numbers line ends, in the text; 0 for none.
     std::size_t name_end = 0;
+    // Where the numbers that a line without a unit price does not print
+    // would stand, in the text.
+    std::size_t place = 0;
+    // Recognition left its marks on the lines: look-alike letters read as
+    // digits or for a "≡".
+    bool misread = false;
     bool name_on_line = false;
     // The name found, if any, and the line it begins on.
     std::optional<TextRange> name;
@@ -222,26 +228,29 @@ private:
                 const LineKinds& k = kinds_of(i);
                 if (k.total || k.service || k.discount || k.vat || k.heading || k.mark)
                     continue;
-                Found f;
+                Found& f = found.emplace_back();
                 f.kind = Found::Kind::price_not_printed;
                 f.not_printed = *np;
                 f.numbers_line = f.last_line = i;
-                f.name_end = np->name_end;
+                f.name_end = np->name_end > 0 ? line[np->name_end].begin : 0;
                 f.name_on_line = np->name_end > 0;
-                found.push_back(std::move(f));
+                f.place = line[np->place].begin;
             }
         }
     }
 
     void add(LineArithmetic a, std::size_t numbers_line, std::size_t last_line) {
-        Found f;
+        const std::vector<LineItem>& line = items_of(numbers_line);
+        Found& f = found.emplace_back();
         f.kind = a.verdict == Verdict::adds_up ? Found::Kind::goods : Found::Kind::unread;
         f.numbers_line = numbers_line;
-        f.name_end = a.numbers_begin;
+        f.name_end = a.numbers_begin > 0 ? line[a.numbers_begin].begin : 0;
         f.name_on_line = numbers_line == last_line || a.numbers_begin > 0;
         f.arithmetic = std::move(a);
         f.last_line = last_line;
-        found.push_back(std::move(f));
+        for (std::size_t i = numbers_line; i <= last_line && !f.misread; ++i)
+            for (const LineItem& it : items_of(i))
+                f.misread = f.misread || it.lookalike;
     }
 
     // The first total line after the last line that prints a unit price:
@@ -317,12 +326,8 @@ private:
 
     void find_name(Found& f, std::optional<std::size_t> boundary) {
         const std::size_t n = f.numbers_line;
-        if (f.name_on_line && f.name_end > 0) {
-            const std::vector<LineItem>& line = items_of(n);
-            const std::size_t end =
-                f.name_end < line.size() ? line[f.name_end].begin : lines[n].last;
-            f.name = name_within(t, lines[n].first, end);
-        }
+        if (f.name_on_line && f.name_end > 0)
+            f.name = name_within(t, lines[n].first, f.name_end);
         f.name_line = n;
         if (!f.name) {
             for (std::size_t i = n; i > 0 && (!boundary || i - 1 > *boundary); --i) {
@@ -395,16 +400,6 @@ private:
         f.name_line = *above;
     }
 
-    // Whether recognition left its marks on the lines of what was found:
-    // look-alike letters read as digits or for a "≡".
-    bool misread(const Found& f) {
-        for (std::size_t i = f.numbers_line; i <= f.last_line; ++i)
-            for (const LineItem& it : items_of(i))
-                if (it.lookalike)
-                    return true;
-        return false;
-    }
-
     std::string name_text(const Found& f, const FieldMatch& field) const {
         if (!f.name_wrapped)
             return field.text;
@@ -468,8 +463,7 @@ private:
         const std::optional<long long> price = price_for(*sum, *milli);
         if (!price)
             return std::nullopt;
-        const std::vector<LineItem>& line = items_of(f.numbers_line);
-        const std::size_t at = line[np.place].begin;
+        const std::size_t at = f.place;
         const double q = static_cast<double>(*milli) / 1000;
         const FieldMatch name = name_field(f);
         return GoodsLine{Goods(name_text(f, name), static_cast<double>(*price) / 100, q),
@@ -493,6 +487,7 @@ private:
                     f.arithmetic.numbers.quantity.begin < f.arithmetic.numbers.price.begin ? 1 : -1;
 
         std::vector<std::pair<GoodsLine, std::size_t>> lines_found; // with the index in `found`
+        lines_found.reserve(found.size());
         std::vector<std::size_t> without_price;
         bool price_printed = false;
         bool recognised = false;
@@ -506,13 +501,13 @@ private:
                 const GoodsNumbers& n = a.swapped && quantity_first < 0 ? *a.swapped : a.numbers;
                 lines_found.emplace_back(own_line(f, n), i);
                 price_printed = true;
-                recognised = recognised || n.changed || misread(f);
+                recognised = recognised || n.changed || f.misread;
                 break;
             }
             case Found::Kind::unread:
                 unread(f.numbers_line, f.reason);
                 price_printed = true;
-                recognised = recognised || misread(f);
+                recognised = recognised || f.misread;
                 if (f.arithmetic.printed_sum)
                     unread_sums += fixed_value(*f.arithmetic.printed_sum, 2).value_or(0);
                 else
@@ -574,6 +569,7 @@ private:
             names.push_back(std::wstring_view(t).substr(n.position, n.length));
         }
         const std::vector<std::size_t> positions = position_numbers(names);
+        out.lines.reserve(lines_found.size());
         for (std::size_t i = 0; i < lines_found.size(); ++i) {
             GoodsLine& g = lines_found[i].first;
             if (positions[i] > 0) {

@@ -72,8 +72,23 @@ PrintedNumber single(const std::vector<LineItem>& items, std::size_t k) {
 // The numbers that end with item `k`: the item alone and, where thousands
 // blanks stand between groups of three digits, the groups joined
 // ("1 010,00", "12 500").
-std::vector<PrintedNumber> numbers_ending_at(const std::vector<LineItem>& items, std::size_t k) {
-    std::vector<PrintedNumber> out{single(items, k)};
+// The item alone and up to four joined with the thousands before it, kept
+// where they are made: most lines read many.
+class Numbers {
+public:
+    void push_back(const PrintedNumber& n) { all[count++] = n; }
+    const PrintedNumber& front() const { return all[0]; }
+    const PrintedNumber* begin() const { return all; }
+    const PrintedNumber* end() const { return all + count; }
+
+private:
+    PrintedNumber all[5];
+    std::size_t count = 0;
+};
+
+Numbers numbers_ending_at(const std::vector<LineItem>& items, std::size_t k) {
+    Numbers out;
+    out.push_back(single(items, k));
     const LineItem& last = items[k];
     const std::size_t sep = separator_of(last.digits);
     const std::size_t whole = sep == std::string::npos ? last.digits.size() : sep;
@@ -113,7 +128,9 @@ bool is_digit_swap(const std::string& printed, const std::string& change) {
 bool ends_money(const std::vector<LineItem>& items, std::size_t k) {
     if (!is_number(items[k]) || decimals(items[k].digits) != 2)
         return false;
-    const std::vector<PrintedNumber> numbers = numbers_ending_at(items, k);
+    if (is_money(items[k].digits))
+        return true;
+    const Numbers numbers = numbers_ending_at(items, k);
     return std::any_of(numbers.begin(), numbers.end(),
                        [](const PrintedNumber& n) { return is_money(n.digits); });
 }
@@ -176,11 +193,11 @@ public:
         glued.push_back(r);
     }
 
-    LineArithmetic decide() const {
+    LineArithmetic decide() {
         LineArithmetic out;
         std::vector<Key> exact_keys;
-        const Reading* exact = nullptr;
-        for (const Reading& r : readings) {
+        Reading* exact = nullptr;
+        for (Reading& r : readings) {
             if (!adds(r.numbers.q, r.numbers.p, r.numbers.s))
                 continue;
             const std::optional<Key> key = key_of(r.numbers.q, r.numbers.p, r.numbers.s);
@@ -192,7 +209,7 @@ public:
                 exact_keys.push_back(*key);
         }
         if (exact_keys.size() == 1)
-            return accepted(*exact);
+            return accepted(std::move(*exact));
         if (exact_keys.size() == 2)
             if (const std::optional<LineArithmetic> open = either_way())
                 return *open;
@@ -237,7 +254,7 @@ public:
                 for (const Reading& r : glued)
                     consider(r);
             if (keys.size() == 1)
-                return accepted(*repaired);
+                return accepted(std::move(*repaired));
         }
         return shaped ? unread() : out;
     }
@@ -269,7 +286,7 @@ private:
                     other.numbers.price.begin == r.numbers.quantity.begin &&
                     other.numbers.sum.begin == r.numbers.sum.begin &&
                     adds(other.numbers.q, other.numbers.p, other.numbers.s)) {
-                    LineArithmetic out = accepted(r);
+                    LineArithmetic out = accepted(Reading(r));
                     out.swapped = other.numbers;
                     return out;
                 }
@@ -278,10 +295,10 @@ private:
         return std::nullopt;
     }
 
-    static LineArithmetic accepted(const Reading& r) {
+    static LineArithmetic accepted(Reading&& r) {
         LineArithmetic out;
         out.verdict = LineArithmetic::Verdict::adds_up;
-        out.numbers = r.numbers;
+        out.numbers = std::move(r.numbers);
         out.numbers_begin = r.numbers_begin;
         return out;
     }
@@ -369,14 +386,14 @@ Gap sign_before(const std::vector<LineItem>& items, std::size_t from) {
 } // namespace
 
 bool is_money(const std::string& digits) {
-    return plain(digits) && decimals(digits) == 2 && separator_of(digits) != std::string::npos;
+    const std::size_t n = digits.size();
+    return n >= 4 && (digits[n - 3] == '.' || digits[n - 3] == ',') && plain(digits);
 }
 
 bool is_quantity(const std::string& digits) {
     if (!plain(digits) || decimals(digits) > 3)
         return false;
-    const std::optional<long long> v = fixed_value(digits, 3);
-    return v && *v > 0;
+    return digits.find_first_not_of("0.,") != std::string::npos;
 }
 
 std::optional<long long> fixed_value(const std::string& digits, int places) {

@@ -20,11 +20,15 @@ wchar_t upper(wchar_t c) {
 // The line's runs of letters in capitals, joined by one blank.
 struct Words {
     std::wstring joined;
-    std::wstring first;
+    std::wstring_view first;
     std::size_t count = 0;
     bool at_start = false;
     bool has_digit = false;
     std::size_t longest = 0;
+
+    // `first` looks into `joined`.
+    Words(const Words&) = delete;
+    Words& operator=(const Words&) = delete;
 
     explicit Words(std::wstring_view line) {
         joined.reserve(line.size());
@@ -48,9 +52,8 @@ struct Words {
                 in_word = true;
             }
             joined += upper(c);
-            if (count == 1)
-                first += upper(c);
         }
+        first = std::wstring_view(joined).substr(0, joined.find(L' '));
     }
 
     // Whether the words begin with `phrase` (words separated by one blank).
@@ -206,7 +209,7 @@ bool discount(const Words& w) {
 }
 
 bool mark(const Words& w, std::wstring_view line) {
-    if (std::wstring_view(w.first).substr(0, 3) == L"ТРК"sv || w.first == L"КОЛОНКА"sv)
+    if (w.first.substr(0, 3) == L"ТРК"sv || w.first == L"КОЛОНКА"sv)
         return true;
     // A marking tag alone: "[М]", "[М+]".
     if (line.front() == L'[' && line.back() == L']' && line.size() <= 5)
