@@ -142,7 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"discount-taken-off", {}, {}, 7580},
                     AutomaticCase{"price-first-columns"},
                     AutomaticCase{"broken-line", {}, {{6, Reason::does_not_add_up}}},
-                    AutomaticCase{"row-without-price", {}, {{6, Reason::unconfirmed}}}),
+                    AutomaticCase{"row-without-price", {}, {{6, Reason::unconfirmed}}},
+                    AutomaticCase{"delivery-app"},
+                    // Written after the reading was finished (README).
+                    AutomaticCase{"pharmacy-to-pay"}, AutomaticCase{"canteen-rows"},
+                    AutomaticCase{"discount-columns-weights"}, AutomaticCase{"fuel-pump-between"},
+                    AutomaticCase{"numbered-apostrophes"}, AutomaticCase{"recognised-faults"}),
     case_title);
 
 // Lines with numbers that are no goods, between two goods lines: they must

@@ -6,23 +6,45 @@
 #include "automatic/receipt_words.h"
 #include "check/total_check.h"
 #include "utils/characters.h"
-#include "utils/utils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace {
 
 using Verdict = LineArithmetic::Verdict;
 
-// Text that came from no valid Unicode (raw fuzz input, a broken file) still
-// gets places; its characters that UTF-8 cannot hold read as U+FFFD.
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+// UTF-8 of text[begin, end). Text that came from no valid Unicode (raw
+// input, a broken file) still gets places: what UTF-8 cannot hold reads as
+// U+FFFD.
 std::string utf8(const std::wstring& text, std::size_t begin, std::size_t end) {
-    std::wstring part = text.substr(begin, end - begin);
-    for (wchar_t& c : part)
-        if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    std::string out;
+    out.reserve((end - begin) * 2);
+    for (std::size_t i = begin; i < end; ++i) {
+        auto c = static_cast<std::uint32_t>(text[i]);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             c = 0xFFFD;
-    return to_utf8(part);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 FieldMatch field(const std::wstring& text, std::size_t begin, std::size_t end) {
@@ -53,8 +75,14 @@ struct Found {
     LineArithmetic arithmetic;
     PriceNotPrinted not_printed;
     UnreadLine::Reason reason = UnreadLine::Reason::does_not_add_up;
-    // Where the name on the numbers line ends.
+    // Where the name on the numbers line ends, in the text; 0 for none.
     std::size_t name_end = 0;
+    // Where the numbers that a line without a unit price does not print
+    // would stand, in the text.
+    std::size_t place = 0;
+    // Recognition left its marks on the lines: look-alike letters read as
+    // digits or for a "≡".
+    bool misread = false;
     bool name_on_line = false;
     // The name found, if any, and the line it begins on.
     std::optional<TextRange> name;
@@ -118,23 +146,25 @@ private:
                          std::greater<std::size_t>());
         width = edges[reaching - 1];
         longest = *std::max_element(edges.begin(), edges.end());
-        items.resize(lines.size());
         kinds.resize(lines.size());
-        read_items.assign(lines.size(), false);
         read_kinds.assign(lines.size(), false);
     }
 
+    // The items of a few lines around the one being read are kept; the
+    // reference holds until items of a line `kept` lines away are asked for.
     const std::vector<LineItem>& items_of(std::size_t i) {
-        if (!read_items[i]) {
-            items[i] = line_items(t, lines[i].first, lines[i].last);
-            read_items[i] = true;
+        const std::size_t slot = i % kept;
+        if (item_lines[slot] != i) {
+            line_items(t, lines[i].first, lines[i].last, items[slot]);
+            item_lines[slot] = i;
         }
-        return items[i];
+        return items[slot];
     }
 
     const LineKinds& kinds_of(std::size_t i) {
         if (!read_kinds[i]) {
-            kinds[i] = line_kinds(t.substr(lines[i].first, lines[i].last - lines[i].first));
+            kinds[i] = line_kinds(
+                std::wstring_view(t).substr(lines[i].first, lines[i].last - lines[i].first));
             read_kinds[i] = true;
         }
         return kinds[i];
@@ -149,21 +179,40 @@ private:
     }
 
     void find_goods() {
+        // Goods lines take two lines or more as a rule.
+        found.reserve(lines.size() / 2 + 1);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].blank())
                 continue;
-            const LineKinds& k = kinds_of(i);
-            if (k.total || k.service)
-                continue;
             const std::vector<LineItem>& line = items_of(i);
-            const LineArithmetic one = one_line_numbers(line, !k.vat);
-            if (one.verdict != Verdict::none) {
-                add(one, i, i);
+            if (std::none_of(line.begin(), line.end(),
+                             [](const LineItem& it) { return it.is(LineItem::Kind::number); }))
                 continue;
+            if (const std::optional<PrintedNumber> amount = last_amount(line)) {
+                const LineKinds& k = kinds_of(i);
+                if (k.discount && !k.total)
+                    if (const std::optional<long long> kopecks = fixed_value(amount->digits, 2))
+                        discount_lines.emplace_back(i, *kopecks);
+            }
+            LineArithmetic one = one_line_numbers(line);
+            if (one.verdict != Verdict::none) {
+                const LineKinds& k = kinds_of(i);
+                if (k.total || k.service)
+                    continue;
+                // VAT lines print their rate and sum apart; only a sign
+                // makes a goods line of them.
+                if (k.vat)
+                    one = one_line_numbers(line, false);
+                if (one.verdict != Verdict::none) {
+                    add(std::move(one), i, i);
+                    continue;
+                }
             }
             if (product_line(line)) {
+                if (kinds_of(i).total || kinds_of(i).service)
+                    continue;
                 const std::optional<std::size_t> j = next_line(i);
-                if (j && !kinds_of(*j).total && lone_sum_line(items_of(*j))) {
+                if (j && lone_sum_line(items_of(*j)) && !kinds_of(*j).total) {
                     add(two_line_numbers(line, items_of(*j)), i, *j);
                     i = *j;
                 } else {
@@ -171,33 +220,37 @@ private:
                     f.kind = Found::Kind::unread;
                     f.reason = UnreadLine::Reason::no_sum;
                     f.numbers_line = f.last_line = i;
-                    found.push_back(f);
+                    found.push_back(std::move(f));
                 }
                 continue;
             }
-            if (k.discount || k.vat || k.heading || k.mark)
-                continue;
             if (const std::optional<PriceNotPrinted> np = price_not_printed(line)) {
-                Found f;
+                const LineKinds& k = kinds_of(i);
+                if (k.total || k.service || k.discount || k.vat || k.heading || k.mark)
+                    continue;
+                Found& f = found.emplace_back();
                 f.kind = Found::Kind::price_not_printed;
                 f.not_printed = *np;
                 f.numbers_line = f.last_line = i;
-                f.name_end = np->name_end;
+                f.name_end = np->name_end > 0 ? line[np->name_end].begin : 0;
                 f.name_on_line = np->name_end > 0;
-                found.push_back(f);
+                f.place = line[np->place].begin;
             }
         }
     }
 
-    void add(const LineArithmetic& a, std::size_t numbers_line, std::size_t last_line) {
-        Found f;
+    void add(LineArithmetic a, std::size_t numbers_line, std::size_t last_line) {
+        const std::vector<LineItem>& line = items_of(numbers_line);
+        Found& f = found.emplace_back();
         f.kind = a.verdict == Verdict::adds_up ? Found::Kind::goods : Found::Kind::unread;
-        f.arithmetic = a;
         f.numbers_line = numbers_line;
-        f.last_line = last_line;
-        f.name_end = a.numbers_begin;
+        f.name_end = a.numbers_begin > 0 ? line[a.numbers_begin].begin : 0;
         f.name_on_line = numbers_line == last_line || a.numbers_begin > 0;
-        found.push_back(f);
+        f.arithmetic = std::move(a);
+        f.last_line = last_line;
+        for (std::size_t i = numbers_line; i <= last_line && !f.misread; ++i)
+            for (const LineItem& it : items_of(i))
+                f.misread = f.misread || it.lookalike;
     }
 
     // The first total line after the last line that prints a unit price:
@@ -248,13 +301,9 @@ private:
 
         const std::size_t from = found.empty() ? lines.size() : found.front().numbers_line;
         const std::size_t to = total_line ? *total_line : lines.size();
-        for (std::size_t i = from; i < to && i < lines.size(); ++i) {
-            if (lines[i].blank() || !kinds_of(i).discount || kinds_of(i).total)
-                continue;
-            if (const std::optional<PrintedNumber> a = last_amount(items_of(i)))
-                if (const std::optional<long long> k = fixed_value(a->digits, 2))
-                    discounts += *k;
-        }
+        for (const auto& d : discount_lines)
+            if (d.first >= from && d.first < to)
+                discounts += d.second;
     }
 
     // A line that may name goods: it holds letters and is of no other kind.
@@ -277,12 +326,8 @@ private:
 
     void find_name(Found& f, std::optional<std::size_t> boundary) {
         const std::size_t n = f.numbers_line;
-        if (f.name_on_line && f.name_end > 0) {
-            const std::vector<LineItem>& line = items_of(n);
-            const std::size_t end =
-                f.name_end < line.size() ? line[f.name_end].begin : lines[n].last;
-            f.name = name_within(t, lines[n].first, end);
-        }
+        if (f.name_on_line && f.name_end > 0)
+            f.name = name_within(t, lines[n].first, f.name_end);
         f.name_line = n;
         if (!f.name) {
             for (std::size_t i = n; i > 0 && (!boundary || i - 1 > *boundary); --i) {
@@ -355,23 +400,11 @@ private:
         f.name_line = *above;
     }
 
-    // Whether recognition left its marks on the lines of what was found:
-    // look-alike letters read as digits or for a "≡".
-    bool misread(const Found& f) {
-        for (std::size_t i = f.numbers_line; i <= f.last_line; ++i)
-            for (const LineItem& it : items_of(i))
-                if (it.lookalike)
-                    return true;
-        return false;
-    }
-
-    std::string name_text(const Found& f) const {
-        if (!f.name)
-            return std::string();
-        const std::string last = utf8(t, f.name->begin, f.name->end);
+    std::string name_text(const Found& f, const FieldMatch& field) const {
         if (!f.name_wrapped)
-            return last;
-        return utf8(t, f.name_wrapped->begin, f.name_wrapped->end) + " " + last;
+            return field.text;
+        return utf8(t, f.name_wrapped->begin, f.name_wrapped->end) + " " +
+               utf8(t, f.name->begin, f.name->end);
     }
 
     FieldMatch name_field(const Found& f) const {
@@ -390,8 +423,9 @@ private:
     GoodsLine own_line(const Found& f, const GoodsNumbers& n) const {
         const double q = number_value(n.q);
         const double p = number_value(n.p);
-        GoodsLine g{Goods(name_text(f), p, q),
-                    name_field(f),
+        const FieldMatch name = name_field(f);
+        GoodsLine g{Goods(name_text(f, name), p, q),
+                    name,
                     field(t, n.price.begin, n.price.end),
                     field(t, n.quantity.begin, n.quantity.end),
                     field(t, n.sum.begin, n.sum.end),
@@ -429,11 +463,11 @@ private:
         const std::optional<long long> price = price_for(*sum, *milli);
         if (!price)
             return std::nullopt;
-        const std::vector<LineItem>& line = items_of(f.numbers_line);
-        const std::size_t at = line[np.place].begin;
+        const std::size_t at = f.place;
         const double q = static_cast<double>(*milli) / 1000;
-        return GoodsLine{Goods(name_text(f), static_cast<double>(*price) / 100, q),
-                         name_field(f),
+        const FieldMatch name = name_field(f);
+        return GoodsLine{Goods(name_text(f, name), static_cast<double>(*price) / 100, q),
+                         name,
                          place(at),
                          np.quantity ? field(t, np.quantity->begin, np.quantity->end) : place(at),
                          field(t, np.sum.begin, np.sum.end),
@@ -453,6 +487,7 @@ private:
                     f.arithmetic.numbers.quantity.begin < f.arithmetic.numbers.price.begin ? 1 : -1;
 
         std::vector<std::pair<GoodsLine, std::size_t>> lines_found; // with the index in `found`
+        lines_found.reserve(found.size());
         std::vector<std::size_t> without_price;
         bool price_printed = false;
         bool recognised = false;
@@ -466,13 +501,13 @@ private:
                 const GoodsNumbers& n = a.swapped && quantity_first < 0 ? *a.swapped : a.numbers;
                 lines_found.emplace_back(own_line(f, n), i);
                 price_printed = true;
-                recognised = recognised || n.changed || misread(f);
+                recognised = recognised || n.changed || f.misread;
                 break;
             }
             case Found::Kind::unread:
                 unread(f.numbers_line, f.reason);
                 price_printed = true;
-                recognised = recognised || misread(f);
+                recognised = recognised || f.misread;
                 if (f.arithmetic.printed_sum)
                     unread_sums += fixed_value(*f.arithmetic.printed_sum, 2).value_or(0);
                 else
@@ -528,12 +563,13 @@ private:
             lines_found = std::move(kept);
         }
 
-        std::vector<std::wstring> names;
+        std::vector<std::wstring_view> names;
         for (const auto& g : lines_found) {
             const FieldMatch& n = g.first.name;
-            names.push_back(t.substr(n.position, n.length));
+            names.push_back(std::wstring_view(t).substr(n.position, n.length));
         }
         const std::vector<std::size_t> positions = position_numbers(names);
+        out.lines.reserve(lines_found.size());
         for (std::size_t i = 0; i < lines_found.size(); ++i) {
             GoodsLine& g = lines_found[i].first;
             if (positions[i] > 0) {
@@ -552,10 +588,13 @@ private:
     const std::wstring& t;
     std::optional<long long> code_total;
     std::vector<TextLine> lines;
-    std::vector<std::vector<LineItem>> items;
+    static constexpr std::size_t kept = 8;
+    std::vector<LineItem> items[kept];
+    std::size_t item_lines[kept] = {npos, npos, npos, npos, npos, npos, npos, npos};
     std::vector<LineKinds> kinds;
-    std::vector<bool> read_items;
     std::vector<bool> read_kinds;
+    // Discount lines with their amounts in kopecks.
+    std::vector<std::pair<std::size_t, long long>> discount_lines;
     std::size_t width = 0;
     std::size_t longest = 0;
     std::vector<Found> found;

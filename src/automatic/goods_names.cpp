@@ -27,6 +27,7 @@ public:
             leading_vat();
             trailing_tag();
             trailing_column_mark();
+            trailing_dash();
         }
         for (std::size_t i = b; i < e; ++i)
             if (is_letter(t[i]))
@@ -119,6 +120,17 @@ private:
         trim();
     }
 
+    // "Круассан — 2 шт × 95,00": a dash or colon apart before the numbers.
+    void trailing_dash() {
+        if (e - b < 2 || !is_blank(t[e - 2]))
+            return;
+        const wchar_t c = t[e - 1];
+        if (c == L'—' || c == L'–' || c == L'-' || c == L':') {
+            --e;
+            trim();
+        }
+    }
+
     const std::wstring& t;
     std::size_t b;
     std::size_t e;
@@ -130,11 +142,11 @@ std::optional<TextRange> name_within(const std::wstring& text, std::size_t begin
     return Name(text, begin, end).clean();
 }
 
-std::vector<std::size_t> position_numbers(const std::vector<std::wstring>& names) {
+std::vector<std::size_t> position_numbers(const std::vector<std::wstring_view>& names) {
     std::vector<std::size_t> lengths(names.size(), 0);
     long previous = 0;
     for (std::size_t n = 0; n < names.size(); ++n) {
-        const std::wstring& name = names[n];
+        const std::wstring_view name = names[n];
         std::size_t i = 0;
         long value = 0;
         while (i < name.size() && i < 3 && is_digit(name[i]))

@@ -15,17 +15,45 @@ using Kind = LineItem::Kind;
 // numbers, and changing them one digit at a time would cost the most.
 constexpr std::size_t longest_number = 15;
 
-bool plain(const std::wstring& digits) {
-    return digits.size() <= longest_number && is_plain_number(digits);
+std::wstring wide(const std::string& digits) {
+    return std::wstring(digits.begin(), digits.end());
 }
 
-std::size_t separator_of(const std::wstring& digits) {
-    return digits.find_first_of(L".,");
+std::string narrow(const std::wstring& digits) {
+    std::string out;
+    for (const wchar_t c : digits)
+        out += static_cast<char>(c);
+    return out;
 }
 
-std::size_t decimals(const std::wstring& digits) {
+// is_plain_number of the repair, for ASCII digits and no longer than numbers
+// on receipts are.
+bool plain(const std::string& n) {
+    if (n.size() > longest_number)
+        return false;
+    std::size_t separator = std::string::npos;
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        if (n[i] == '.' || n[i] == ',') {
+            if (separator != std::string::npos)
+                return false;
+            separator = i;
+        } else if (n[i] < '0' || n[i] > '9') {
+            return false;
+        }
+    }
+    const std::size_t whole = separator == std::string::npos ? n.size() : separator;
+    if (whole == 0 || (whole > 1 && n[0] == '0'))
+        return false;
+    return separator == std::string::npos || separator + 1 < n.size();
+}
+
+std::size_t separator_of(const std::string& digits) {
+    return digits.find_first_of(".,");
+}
+
+std::size_t decimals(const std::string& digits) {
     const std::size_t sep = separator_of(digits);
-    return sep == std::wstring::npos ? 0 : digits.size() - sep - 1;
+    return sep == std::string::npos ? 0 : digits.size() - sep - 1;
 }
 
 bool is_number(const LineItem& it) {
@@ -44,24 +72,39 @@ PrintedNumber single(const std::vector<LineItem>& items, std::size_t k) {
 // The numbers that end with item `k`: the item alone and, where thousands
 // blanks stand between groups of three digits, the groups joined
 // ("1 010,00", "12 500").
-std::vector<PrintedNumber> numbers_ending_at(const std::vector<LineItem>& items, std::size_t k) {
-    std::vector<PrintedNumber> out{single(items, k)};
+// The item alone and up to four joined with the thousands before it, kept
+// where they are made: most lines read many.
+class Numbers {
+public:
+    void push_back(const PrintedNumber& n) { all[count++] = n; }
+    const PrintedNumber& front() const { return all[0]; }
+    const PrintedNumber* begin() const { return all; }
+    const PrintedNumber* end() const { return all + count; }
+
+private:
+    PrintedNumber all[5];
+    std::size_t count = 0;
+};
+
+Numbers numbers_ending_at(const std::vector<LineItem>& items, std::size_t k) {
+    Numbers out;
+    out.push_back(single(items, k));
     const LineItem& last = items[k];
     const std::size_t sep = separator_of(last.digits);
-    const std::size_t whole = sep == std::wstring::npos ? last.digits.size() : sep;
+    const std::size_t whole = sep == std::string::npos ? last.digits.size() : sep;
     if (whole != 3 || last.lookalike)
         return out;
     PrintedNumber joined = out.front();
     for (std::size_t j = k; j > 0 && k - j < 4; --j) {
         const LineItem& before = items[j - 1];
         if (!is_number(before) || before.has_unit() || before.lookalike ||
-            items[j].begin - before.end != 1 || separator_of(before.digits) != std::wstring::npos ||
+            items[j].begin - before.end != 1 || separator_of(before.digits) != std::string::npos ||
             before.digits.size() > 3)
             break;
         joined.first = j - 1;
         joined.begin = before.begin;
         joined.digits = before.digits + joined.digits;
-        if (before.digits[0] != L'0')
+        if (before.digits[0] != '0')
             out.push_back(joined);
         if (before.digits.size() < 3)
             break;
@@ -70,14 +113,26 @@ std::vector<PrintedNumber> numbers_ending_at(const std::vector<LineItem>& items,
 }
 
 // Whether `change` is `printed` with one digit replaced, the rest in place.
-bool is_digit_swap(const std::wstring& printed, const std::wstring& change) {
+bool is_digit_swap(const std::string& printed, const std::string& change) {
     if (printed.size() != change.size())
         return false;
     std::size_t differ = 0;
     for (std::size_t i = 0; i < printed.size(); ++i)
-        if (printed[i] != change[i] && (++differ > 1 || !is_digit(printed[i])))
+        if (printed[i] != change[i] && (++differ > 1 || printed[i] < '0' || printed[i] > '9'))
             return false;
     return differ == 1;
+}
+
+// Whether item `k` ends an amount of money, alone or with the thousands
+// before it ("2 090,00", whose last group alone is no number).
+bool ends_money(const std::vector<LineItem>& items, std::size_t k) {
+    if (!is_number(items[k]) || decimals(items[k].digits) != 2)
+        return false;
+    if (is_money(items[k].digits))
+        return true;
+    const Numbers numbers = numbers_ending_at(items, k);
+    return std::any_of(numbers.begin(), numbers.end(),
+                       [](const PrintedNumber& n) { return is_money(n.digits); });
 }
 
 // One way of reading three numbers as quantity, price and sum.
@@ -88,7 +143,7 @@ struct Reading {
 
 using Key = std::tuple<long long, long long, long long>;
 
-std::optional<Key> key_of(const std::wstring& q, const std::wstring& p, const std::wstring& s) {
+std::optional<Key> key_of(const std::string& q, const std::string& p, const std::string& s) {
     const std::optional<long long> qv = fixed_value(q, 3);
     const std::optional<long long> pv = fixed_value(p, 2);
     const std::optional<long long> sv = fixed_value(s, 2);
@@ -99,7 +154,7 @@ std::optional<Key> key_of(const std::wstring& q, const std::wstring& p, const st
 
 // Price times quantity, rounded to the kopeck as Goods and the total checks
 // compute it, gives the sum, and the three have their shapes.
-bool adds(const std::wstring& q, const std::wstring& p, const std::wstring& s) {
+bool adds(const std::string& q, const std::string& p, const std::string& s) {
     if (!is_quantity(q) || !is_money(p) || !is_money(s))
         return false;
     const std::optional<long long> sum = fixed_value(s, 2);
@@ -124,7 +179,7 @@ public:
     // A quantity glued to its price, the sign lost: "57.001" for "57.00 *1".
     void add_glued(const PrintedNumber& x, const PrintedNumber& s, std::size_t numbers_begin) {
         const std::size_t sep = separator_of(x.digits);
-        if (sep == std::wstring::npos || decimals(x.digits) < 3)
+        if (sep == std::string::npos || decimals(x.digits) < 3)
             return;
         Reading r;
         r.numbers.quantity = x;
@@ -138,11 +193,11 @@ public:
         glued.push_back(r);
     }
 
-    LineArithmetic decide() const {
+    LineArithmetic decide() {
         LineArithmetic out;
         std::vector<Key> exact_keys;
-        const Reading* exact = nullptr;
-        for (const Reading& r : readings) {
+        Reading* exact = nullptr;
+        for (Reading& r : readings) {
             if (!adds(r.numbers.q, r.numbers.p, r.numbers.s))
                 continue;
             const std::optional<Key> key = key_of(r.numbers.q, r.numbers.p, r.numbers.s);
@@ -154,7 +209,7 @@ public:
                 exact_keys.push_back(*key);
         }
         if (exact_keys.size() == 1)
-            return accepted(*exact);
+            return accepted(std::move(*exact));
         if (exact_keys.size() == 2)
             if (const std::optional<LineArithmetic> open = either_way())
                 return *open;
@@ -177,12 +232,13 @@ public:
                 repaired = r;
             };
             for (const Reading& r : readings) {
-                for (std::wstring GoodsNumbers::*role :
+                for (std::string GoodsNumbers::*role :
                      {&GoodsNumbers::q, &GoodsNumbers::p, &GoodsNumbers::s}) {
-                    const std::wstring& printed = r.numbers.*role;
+                    const std::string& printed = r.numbers.*role;
                     if (printed.size() > longest_number)
                         continue;
-                    for (const std::wstring& change : single_changes(printed)) {
+                    for (const std::wstring& wide_change : single_changes(wide(printed))) {
+                        const std::string change = narrow(wide_change);
                         if (is_digit_swap(printed, change) != likeliest)
                             continue;
                         Reading c = r;
@@ -198,7 +254,7 @@ public:
                 for (const Reading& r : glued)
                     consider(r);
             if (keys.size() == 1)
-                return accepted(*repaired);
+                return accepted(std::move(*repaired));
         }
         return shaped ? unread() : out;
     }
@@ -230,7 +286,7 @@ private:
                     other.numbers.price.begin == r.numbers.quantity.begin &&
                     other.numbers.sum.begin == r.numbers.sum.begin &&
                     adds(other.numbers.q, other.numbers.p, other.numbers.s)) {
-                    LineArithmetic out = accepted(r);
+                    LineArithmetic out = accepted(Reading(r));
                     out.swapped = other.numbers;
                     return out;
                 }
@@ -239,10 +295,10 @@ private:
         return std::nullopt;
     }
 
-    static LineArithmetic accepted(const Reading& r) {
+    static LineArithmetic accepted(Reading&& r) {
         LineArithmetic out;
         out.verdict = LineArithmetic::Verdict::adds_up;
-        out.numbers = r.numbers;
+        out.numbers = std::move(r.numbers);
         out.numbers_begin = r.numbers_begin;
         return out;
     }
@@ -259,7 +315,7 @@ private:
     std::vector<Reading> readings;
     std::vector<Reading> glued;
     bool shaped = false;
-    std::optional<std::wstring> printed_sum;
+    std::optional<std::string> printed_sum;
 };
 
 bool one_is_money(const PrintedNumber& a, const PrintedNumber& b) {
@@ -276,7 +332,7 @@ bool roles_fit(const PrintedNumber& a, const PrintedNumber& b) {
 bool may_end_line(const std::vector<LineItem>& items, std::size_t k) {
     for (std::size_t i = k + 1; i < items.size(); ++i) {
         const LineItem& it = items[i];
-        if (is_number(it) && separator_of(it.digits) != std::wstring::npos &&
+        if (is_number(it) && separator_of(it.digits) != std::string::npos &&
             !is_percent_after(items, i))
             return false;
     }
@@ -329,29 +385,29 @@ Gap sign_before(const std::vector<LineItem>& items, std::size_t from) {
 
 } // namespace
 
-bool is_money(const std::wstring& digits) {
-    return plain(digits) && decimals(digits) == 2 && separator_of(digits) != std::wstring::npos;
+bool is_money(const std::string& digits) {
+    const std::size_t n = digits.size();
+    return n >= 4 && (digits[n - 3] == '.' || digits[n - 3] == ',') && plain(digits);
 }
 
-bool is_quantity(const std::wstring& digits) {
+bool is_quantity(const std::string& digits) {
     if (!plain(digits) || decimals(digits) > 3)
         return false;
-    const std::optional<long long> v = fixed_value(digits, 3);
-    return v && *v > 0;
+    return digits.find_first_not_of("0.,") != std::string::npos;
 }
 
-std::optional<long long> fixed_value(const std::wstring& digits, int places) {
+std::optional<long long> fixed_value(const std::string& digits, int places) {
     if (!plain(digits) || decimals(digits) > static_cast<std::size_t>(places))
         return std::nullopt;
     long long v = 0;
     std::size_t fraction = 0;
     bool after = false;
-    for (const wchar_t c : digits) {
-        if (is_separator(c)) {
+    for (const char c : digits) {
+        if (c == '.' || c == ',') {
             after = true;
             continue;
         }
-        v = v * 10 + (c - L'0');
+        v = v * 10 + (c - '0');
         if (after)
             ++fraction;
     }
@@ -360,16 +416,16 @@ std::optional<long long> fixed_value(const std::wstring& digits, int places) {
     return v;
 }
 
-double number_value(const std::wstring& digits) {
+double number_value(const std::string& digits) {
     long long v = 0;
     int fraction = 0;
     bool after = false;
-    for (const wchar_t c : digits) {
-        if (is_separator(c)) {
+    for (const char c : digits) {
+        if (c == '.' || c == ',') {
             after = true;
             continue;
         }
-        v = v * 10 + (c - L'0');
+        v = v * 10 + (c - '0');
         if (after)
             ++fraction;
     }
@@ -387,9 +443,10 @@ LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool unsigne
         const std::size_t i = k - 1;
         if (!is_number(items[i]) || is_percent_after(items, i))
             continue;
-        if (sums.empty() || is_money(items[i].digits))
+        const bool money = ends_money(items, i);
+        if (sums.empty() || money)
             sums.push_back(i);
-        if (is_money(items[i].digits))
+        if (money)
             break;
     }
     Readings readings;
@@ -438,7 +495,7 @@ std::optional<Product> product_line(const std::vector<LineItem>& items) {
                 return std::nullopt;
             sign = i;
         } else if (is_number(it)) {
-            separator = separator || separator_of(it.digits) != std::wstring::npos;
+            separator = separator || separator_of(it.digits) != std::string::npos;
         } else if (!(it.is(Kind::word) && it.unit && i > 0 && is_number(items[i - 1]))) {
             return std::nullopt;
         }
@@ -452,7 +509,7 @@ std::optional<std::size_t> lone_sum_line(const std::vector<LineItem>& items) {
     std::size_t i = 0;
     // The digit some registers print at the left margin.
     if (items.size() > 1 && is_number(items[0]) && !is_number(items[1]) &&
-        separator_of(items[0].digits) == std::wstring::npos && items[0].digits.size() <= 2)
+        separator_of(items[0].digits) == std::string::npos && items[0].digits.size() <= 2)
         i = 1;
     while (i < items.size() &&
            (items[i].is(Kind::equals) || (items[i].is(Kind::mark) && items[i].mark != L'%')))
@@ -463,10 +520,10 @@ std::optional<std::size_t> lone_sum_line(const std::vector<LineItem>& items) {
     // Thousands blanks: "1 010,00".
     while (last + 1 < items.size() && is_number(items[last + 1]) &&
            items[last + 1].begin - items[last].end == 1 &&
-           separator_of(items[last].digits) == std::wstring::npos &&
+           separator_of(items[last].digits) == std::string::npos &&
            std::min(separator_of(items[last + 1].digits), items[last + 1].digits.size()) == 3)
         ++last;
-    if (separator_of(items[last].digits) == std::wstring::npos)
+    if (separator_of(items[last].digits) == std::string::npos)
         return std::nullopt;
     for (std::size_t k = last + 1; k < items.size(); ++k) {
         const LineItem& it = items[k];
@@ -517,7 +574,7 @@ LineArithmetic two_line_numbers(const std::vector<LineItem>& product,
 std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& items) {
     std::optional<std::size_t> k;
     for (std::size_t i = items.size(); i > 0; --i) {
-        if (is_number(items[i - 1]) && is_money(items[i - 1].digits)) {
+        if (ends_money(items, i - 1)) {
             k = i - 1;
             break;
         }
@@ -570,7 +627,7 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
 
 std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items) {
     for (std::size_t i = items.size(); i > 0; --i) {
-        if (!is_number(items[i - 1]) || !is_money(items[i - 1].digits))
+        if (!ends_money(items, i - 1))
             continue;
         std::optional<PrintedNumber> amount;
         for (const PrintedNumber& n : numbers_ending_at(items, i - 1))

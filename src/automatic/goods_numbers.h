@@ -11,6 +11,9 @@
 // one or two receipt lines, by the line's arithmetic: the price times the
 // quantity, rounded half away from zero to the kopeck, is the sum.
 
+// Numbers are plain digits as LineItem holds them: ASCII, at most one
+// separator.
+
 // A number as printed: one item, or several that thousands blanks join
 // ("1 010,00"). Item indexes are those of its line.
 struct PrintedNumber {
@@ -18,20 +21,20 @@ struct PrintedNumber {
     std::size_t last = 0;
     std::size_t begin = 0; // text positions of the digits, without a unit
     std::size_t end = 0;
-    std::wstring digits;
+    std::string digits;
     bool unit = false;
     bool lookalike = false;
 };
 
 // Money as registers print it: a separator and two decimals.
-bool is_money(const std::wstring& digits);
+bool is_money(const std::string& digits);
 // A quantity: more than 0, at most three decimals.
-bool is_quantity(const std::wstring& digits);
+bool is_quantity(const std::string& digits);
 // The value of plain digits in units of 10^-decimals ("45.9", 2 → 4590), or
 // no value for other text, more decimals or more than fits.
-std::optional<long long> fixed_value(const std::wstring& digits, int decimals);
+std::optional<long long> fixed_value(const std::string& digits, int decimals);
 // The value of plain digits in double precision, as strtod reads them.
-double number_value(const std::wstring& digits);
+double number_value(const std::string& digits);
 
 // The numbers of a goods line and what was read from them.
 struct GoodsNumbers {
@@ -42,9 +45,9 @@ struct GoodsNumbers {
     // recognition fault away (number_changes.h) where only that makes the
     // line add up. A quantity and price glued together ("57.001" for
     // "57.00 *1") share their place.
-    std::wstring q;
-    std::wstring p;
-    std::wstring s;
+    std::string q;
+    std::string p;
+    std::string s;
     bool changed = false;
 };
 
@@ -65,7 +68,7 @@ struct LineArithmetic {
     // the quantity first, this the price first.
     std::optional<GoodsNumbers> swapped;
     // For lines that do not add up: the sum as printed, when it is money.
-    std::optional<std::wstring> printed_sum;
+    std::optional<std::string> printed_sum;
 };
 
 // "1.000 X 49.90 ≡49.90_А", "64.90 *1.528 = 99.17", "НДС 20% 289.99 30.00

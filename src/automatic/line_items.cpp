@@ -33,7 +33,7 @@ bool is_letter_beside(const std::wstring& t, std::size_t j, std::size_t to) {
 
 struct Number {
     std::size_t end = 0;
-    std::wstring digits;
+    std::string digits;
     bool lookalike = false;
 };
 
@@ -52,7 +52,7 @@ std::optional<Number> number_at(const std::wstring& t, std::size_t i, std::size_
     for (; j < to; ++j) {
         const wchar_t c = t[j];
         if (is_digit(c)) {
-            n.digits += c;
+            n.digits += static_cast<char>(c);
             ++real;
         } else if (is_separator(c) || is_thousands_mark(c)) {
             // Only between digits; a date's second point makes it no number.
@@ -64,10 +64,10 @@ std::optional<Number> number_at(const std::wstring& t, std::size_t i, std::size_
             if (is_separator(c)) {
                 if (++separators > 1)
                     return std::nullopt;
-                n.digits += c;
+                n.digits += static_cast<char>(c);
             }
         } else if (lookalikes && digit_lookalike(c) != 0 && !is_letter_beside(t, j, to)) {
-            n.digits += digit_lookalike(c);
+            n.digits += static_cast<char>(digit_lookalike(c));
             ++alike;
         } else {
             break;
@@ -121,7 +121,7 @@ private:
         if (e - b >= 2 && digit_lookalike(t[b]) > L'0' && is_sign_letter(t[b + 1]) &&
             (e - b == 2 || is_digit(t[b + 2]))) {
             LineItem n = item(LineItem::Kind::number, b, b + 1);
-            n.digits = std::wstring(1, digit_lookalike(t[b]));
+            n.digits = std::string(1, static_cast<char>(digit_lookalike(t[b])));
             n.lookalike = true;
             items.push_back(n);
             items.push_back(item(LineItem::Kind::sign, b + 1, b + 2));
@@ -187,7 +187,8 @@ private:
 
     void word(std::size_t b, std::size_t e) {
         LineItem w = item(LineItem::Kind::word, b, e);
-        w.unit = is_quantity_unit(t.substr(b, e - b));
+        // Units are short; most words need no look.
+        w.unit = e - b <= 3 && is_quantity_unit(t.substr(b, e - b));
         items.push_back(w);
     }
 
@@ -213,18 +214,23 @@ private:
 } // namespace
 
 bool is_quantity_unit(const std::wstring& word) {
-    std::wstring w = word;
-    if (w.size() > 1 && w.back() == L'.')
-        w.pop_back();
-    std::wstring upper;
-    for (const wchar_t c : w)
-        upper += capital(c);
+    std::size_t n = word.size();
+    if (n > 1 && word[n - 1] == L'.')
+        --n;
     const std::vector<std::wstring>& units = quantity_units();
-    return std::find(units.begin(), units.end(), upper) != units.end();
+    return std::any_of(units.begin(), units.end(), [&](const std::wstring& unit) {
+        if (unit.size() != n)
+            return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (capital(word[i]) != unit[i])
+                return false;
+        return true;
+    });
 }
 
-std::vector<LineItem> line_items(const std::wstring& text, std::size_t begin, std::size_t end) {
-    std::vector<LineItem> items;
+void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
+                std::vector<LineItem>& items) {
+    items.clear();
     ChunkReader chunks(text, items);
     for (std::size_t i = begin; i < end;) {
         const wchar_t c = text[i];
@@ -238,7 +244,8 @@ std::vector<LineItem> line_items(const std::wstring& text, std::size_t begin, st
         it.digits_end = i + 1;
         if (c == L'=' || c == L'≡') {
             it.kind = LineItem::Kind::equals;
-        } else if (c == L'*' || is_misread_multiplication_sign(c)) {
+        } else if ((is_multiplication_sign(c) && !is_letter(c)) ||
+                   is_misread_multiplication_sign(c)) {
             it.kind = LineItem::Kind::sign;
         } else if (in_chunk(c) && !is_separator(c) && !is_thousands_mark(c)) {
             std::size_t j = i;
@@ -259,5 +266,4 @@ std::vector<LineItem> line_items(const std::wstring& text, std::size_t begin, st
         items.push_back(it);
         ++i;
     }
-    return items;
 }

@@ -17,8 +17,8 @@ struct LineItem {
     std::size_t begin = 0; // in the whole text
     std::size_t end = 0;
     // Numbers: the digits with at most one separator, look-alikes read as
-    // digits and thousands marks ("1'714.91") dropped.
-    std::wstring digits;
+    // digits and thousands marks ("1'714.91") dropped; ASCII.
+    std::string digits;
     // Numbers: where the digits end; a unit glued to them ("2ШТ", "0.488КГ",
     // "1ШТ.") lies between there and `end`.
     std::size_t digits_end = 0;
@@ -34,8 +34,10 @@ struct LineItem {
     bool has_unit() const { return kind == Kind::number && digits_end < end; }
 };
 
-// The items of the line text[begin, end), in order.
-std::vector<LineItem> line_items(const std::wstring& text, std::size_t begin, std::size_t end);
+// The items of the line text[begin, end), in order, into `items`, which
+// keeps its storage.
+void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
+                std::vector<LineItem>& items);
 
 // Whether `word` (any case) is a unit of quantity, with or without its full
 // stop.

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string_view>
+#include <unordered_set>
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -16,20 +20,29 @@ wchar_t upper(wchar_t c) {
 // The line's runs of letters in capitals, joined by one blank.
 struct Words {
     std::wstring joined;
-    std::wstring first;
+    std::wstring_view first;
     std::size_t count = 0;
     bool at_start = false;
     bool has_digit = false;
+    std::size_t longest = 0;
 
-    explicit Words(const std::wstring& line) {
+    // `first` looks into `joined`.
+    Words(const Words&) = delete;
+    Words& operator=(const Words&) = delete;
+
+    explicit Words(std::wstring_view line) {
+        joined.reserve(line.size());
+        std::size_t length = 0;
         bool in_word = false;
         for (std::size_t i = 0; i < line.size(); ++i) {
             const wchar_t c = line[i];
             has_digit = has_digit || is_digit(c);
             if (!is_letter(c)) {
                 in_word = false;
+                length = 0;
                 continue;
             }
+            longest = std::max(longest, ++length);
             if (!in_word) {
                 if (count == 0)
                     at_start = i == 0;
@@ -39,28 +52,27 @@ struct Words {
                 in_word = true;
             }
             joined += upper(c);
-            if (count == 1)
-                first += upper(c);
         }
+        first = std::wstring_view(joined).substr(0, joined.find(L' '));
     }
 
     // Whether the words begin with `phrase` (words separated by one blank).
-    bool begin_with(const std::wstring& phrase) const {
-        return joined.compare(0, phrase.size(), phrase) == 0 &&
+    bool begin_with(std::wstring_view phrase) const {
+        return std::wstring_view(joined).substr(0, phrase.size()) == phrase &&
                (joined.size() == phrase.size() || joined[phrase.size()] == L' ');
     }
 
-    bool begin_with_any(std::initializer_list<const wchar_t*> phrases) const {
+    bool begin_with_any(std::initializer_list<std::wstring_view> phrases) const {
         return std::any_of(phrases.begin(), phrases.end(),
-                           [&](const wchar_t* p) { return begin_with(p); });
+                           [&](std::wstring_view p) { return begin_with(p); });
     }
 
-    bool are_any(std::initializer_list<const wchar_t*> phrases) const {
+    bool are_any(std::initializer_list<std::wstring_view> phrases) const {
         return std::any_of(phrases.begin(), phrases.end(),
-                           [&](const wchar_t* p) { return joined == p; });
+                           [&](std::wstring_view p) { return joined == p; });
     }
 
-    bool contain(const std::wstring& word) const {
+    bool contain(std::wstring_view word) const {
         for (std::size_t at = joined.find(word); at != std::wstring::npos;
              at = joined.find(word, at + 1)) {
             const std::size_t end = at + word.size();
@@ -71,7 +83,7 @@ struct Words {
         return false;
     }
 
-    bool contain_stem(const std::wstring& stem) const {
+    bool contain_stem(std::wstring_view stem) const {
         for (std::size_t at = joined.find(stem); at != std::wstring::npos;
              at = joined.find(stem, at + 1))
             if (at == 0 || joined[at - 1] == L' ')
@@ -79,7 +91,7 @@ struct Words {
         return false;
     }
 
-    bool contain_phrase(const std::wstring& phrase) const {
+    bool contain_phrase(std::wstring_view phrase) const {
         return joined.find(phrase) != std::wstring::npos;
     }
 };
@@ -96,81 +108,99 @@ bool service(const Words& w) {
     const std::vector<std::wstring>& payments = total_and_payment_words();
     if (w.at_start && std::find(payments.begin(), payments.end(), w.first) != payments.end())
         return true;
+    // Every phrase begins with one of these words: most lines need one look.
+    static const std::unordered_set<std::wstring_view> first_words = {
+        L"ОПЛАТА"sv,     L"ОПЛАЧЕНО"sv, L"КАРТОЙ"sv,   L"НАЛИЧНЫЕ"sv,   L"ПРЕДОПЛАТА"sv,
+        L"БАЛ"sv,        L"БАЛАНС"sv,   L"БОНУС"sv,    L"БОНУСЫ"sv,     L"БОНУСОВ"sv,
+        L"БОНУСАМИ"sv,   L"БАЛЛЫ"sv,    L"БАЛЛОВ"sv,   L"НАЧИСЛЕНО"sv,  L"СПИСАНО"sv,
+        L"ИНН"sv,        L"ККТ"sv,      L"РН"sv,       L"ЗН"sv,         L"ФН"sv,
+        L"ФД"sv,         L"ФП"sv,       L"ФПД"sv,      L"ФФД"sv,        L"ККМ"sv,
+        L"ЭКЛЗ"sv,       L"КПК"sv,      L"СМЕНА"sv,    L"ЧЕК"sv,        L"ДАТА"sv,
+        L"ВРЕМЯ"sv,      L"КАССИР"sv,   L"КАССА"sv,    L"ОПЕРАТОР"sv,   L"СНО"sv,
+        L"САЙТ"sv,       L"ЭЛ"sv,       L"АДРЕС"sv,    L"МЕСТО"sv,      L"ТЕЛ"sv,
+        L"ТЕЛЕФОН"sv,    L"ТЕРМИНАЛ"sv, L"RRN"sv,      L"КОД"sv,        L"ОДОБРЕНО"sv,
+        L"СПАСИБО"sv,    L"ВОЗВРАТ"sv,  L"ВАША"sv,     L"ДИСКОНТНАЯ"sv, L"КАРТА"sv,
+        L"ПОКУПАТЕЛЬ"sv, L"КЛИЕНТ"sv,   L"ОФИЦИАНТ"sv, L"ВСТРЕЧНОЕ"sv,  L"ПРИЗНАК"sv,
+        L"ОКРУГЛЕНИЕ"sv, L"ЧАЕВЫЕ"sv,
+    };
+    if (first_words.find(w.first) == first_words.end())
+        return false;
     return w.begin_with_any({
-        L"ОПЛАТА",
-        L"ОПЛАЧЕНО",
-        L"КАРТОЙ",
-        L"НАЛИЧНЫЕ",
-        L"ПРЕДОПЛАТА",
-        L"БАЛ",
-        L"БАЛАНС",
-        L"БОНУС",
-        L"БОНУСЫ",
-        L"БОНУСОВ",
-        L"БОНУСАМИ",
-        L"БАЛЛЫ",
-        L"БАЛЛОВ",
-        L"НАЧИСЛЕНО",
-        L"СПИСАНО",
-        L"ИНН",
-        L"ККТ",
-        L"РН ККТ",
-        L"ЗН ККТ",
-        L"ФН",
-        L"ФД",
-        L"ФП",
-        L"ФПД",
-        L"ФФД",
-        L"ККМ",
-        L"ЭКЛЗ",
-        L"КПК",
-        L"СМЕНА",
-        L"ЧЕК",
-        L"ДАТА",
-        L"ВРЕМЯ",
-        L"КАССИР",
-        L"КАССА",
-        L"ОПЕРАТОР",
-        L"СНО",
-        L"САЙТ",
-        L"ЭЛ АДР",
-        L"АДРЕС",
-        L"МЕСТО РАСЧЕТОВ",
-        L"ТЕЛ",
-        L"ТЕЛЕФОН",
-        L"ТЕРМИНАЛ",
-        L"RRN",
-        L"КОД АВТОРИЗАЦИИ",
-        L"ОДОБРЕНО",
-        L"СПАСИБО",
-        L"ВОЗВРАТ",
-        L"ВАША КАРТА",
-        L"ДИСКОНТНАЯ КАРТА",
-        L"КАРТА ЛОЯЛЬНОСТИ",
-        L"ПОКУПАТЕЛЬ",
-        L"КЛИЕНТ",
-        L"ОФИЦИАНТ",
-        L"ВСТРЕЧНОЕ ПРЕДСТАВЛЕНИЕ",
-        L"ПРИЗНАК",
-        L"ОКРУГЛЕНИЕ",
-        L"ЧАЕВЫЕ",
+        L"ОПЛАТА"sv,
+        L"ОПЛАЧЕНО"sv,
+        L"КАРТОЙ"sv,
+        L"НАЛИЧНЫЕ"sv,
+        L"ПРЕДОПЛАТА"sv,
+        L"БАЛ"sv,
+        L"БАЛАНС"sv,
+        L"БОНУС"sv,
+        L"БОНУСЫ"sv,
+        L"БОНУСОВ"sv,
+        L"БОНУСАМИ"sv,
+        L"БАЛЛЫ"sv,
+        L"БАЛЛОВ"sv,
+        L"НАЧИСЛЕНО"sv,
+        L"СПИСАНО"sv,
+        L"ИНН"sv,
+        L"ККТ"sv,
+        L"РН ККТ"sv,
+        L"ЗН ККТ"sv,
+        L"ФН"sv,
+        L"ФД"sv,
+        L"ФП"sv,
+        L"ФПД"sv,
+        L"ФФД"sv,
+        L"ККМ"sv,
+        L"ЭКЛЗ"sv,
+        L"КПК"sv,
+        L"СМЕНА"sv,
+        L"ЧЕК"sv,
+        L"ДАТА"sv,
+        L"ВРЕМЯ"sv,
+        L"КАССИР"sv,
+        L"КАССА"sv,
+        L"ОПЕРАТОР"sv,
+        L"СНО"sv,
+        L"САЙТ"sv,
+        L"ЭЛ АДР"sv,
+        L"АДРЕС"sv,
+        L"МЕСТО РАСЧЕТОВ"sv,
+        L"ТЕЛ"sv,
+        L"ТЕЛЕФОН"sv,
+        L"ТЕРМИНАЛ"sv,
+        L"RRN"sv,
+        L"КОД АВТОРИЗАЦИИ"sv,
+        L"ОДОБРЕНО"sv,
+        L"СПАСИБО"sv,
+        L"ВОЗВРАТ"sv,
+        L"ВАША КАРТА"sv,
+        L"ДИСКОНТНАЯ КАРТА"sv,
+        L"КАРТА ЛОЯЛЬНОСТИ"sv,
+        L"ПОКУПАТЕЛЬ"sv,
+        L"КЛИЕНТ"sv,
+        L"ОФИЦИАНТ"sv,
+        L"ВСТРЕЧНОЕ ПРЕДСТАВЛЕНИЕ"sv,
+        L"ПРИЗНАК"sv,
+        L"ОКРУГЛЕНИЕ"sv,
+        L"ЧАЕВЫЕ"sv,
     });
 }
 
 bool heading(const Words& w) {
-    if (w.contain_phrase(L"КАССОВЫЙ ЧЕК") || w.contain_phrase(L"ТОВАРНЫЙ ЧЕК") ||
-        w.contain_phrase(L"ЧЕК НА ПРОДАЖУ"))
+    if (w.contain_phrase(L"КАССОВЫЙ ЧЕК"sv) || w.contain_phrase(L"ТОВАРНЫЙ ЧЕК"sv) ||
+        w.contain_phrase(L"ЧЕК НА ПРОДАЖУ"sv))
         return true;
-    if (w.are_any({L"ПРИХОД", L"РАСХОД", L"ПРОДАЖА", L"ВОЗВРАТ ПРИХОДА"}))
+    if (w.are_any({L"ПРИХОД"sv, L"РАСХОД"sv, L"ПРОДАЖА"sv, L"ВОЗВРАТ ПРИХОДА"sv}))
         return true;
     // Column headers hold no numbers.
-    return !w.has_digit && (w.contain(L"ЦЕНА") || w.contain(L"КОЛ") || w.contain(L"КОЛИЧЕСТВО") ||
-                            w.contain(L"НАИМЕНОВАНИЕ") || w.contain(L"СТОИМОСТЬ"));
+    return !w.has_digit &&
+           (w.contain(L"ЦЕНА"sv) || w.contain(L"КОЛ"sv) || w.contain(L"КОЛИЧЕСТВО"sv) ||
+            w.contain(L"НАИМЕНОВАНИЕ"sv) || w.contain(L"СТОИМОСТЬ"sv));
 }
 
 bool vat(const Words& w) {
-    return w.begin_with_any(
-        {L"НДС", L"СУММА НДС", L"В ТОМ ЧИСЛЕ", L"В Т Ч", L"ВТ Ч", L"ВКЛЮЧАЯ НДС", L"БЕЗ НДС"});
+    return w.begin_with_any({L"НДС"sv, L"СУММА НДС"sv, L"В ТОМ ЧИСЛЕ"sv, L"В Т Ч"sv, L"ВТ Ч"sv,
+                             L"ВКЛЮЧАЯ НДС"sv, L"БЕЗ НДС"sv});
 }
 
 bool discount(const Words& w) {
@@ -178,45 +208,51 @@ bool discount(const Words& w) {
            w.contain_stem(L"ДИСКОНТ");
 }
 
-bool mark(const Words& w, const std::wstring& line) {
-    if (w.first.compare(0, 3, L"ТРК") == 0 || w.first == L"КОЛОНКА")
+bool mark(const Words& w, std::wstring_view line) {
+    if (w.first.substr(0, 3) == L"ТРК"sv || w.first == L"КОЛОНКА"sv)
         return true;
     // A marking tag alone: "[М]", "[М+]".
     if (line.front() == L'[' && line.back() == L']' && line.size() <= 5)
         return true;
     return w.are_any({
-               L"ТОВАР",
-               L"УСЛУГА",
-               L"РАБОТА",
-               L"ПОДАКЦИЗНЫЙ ТОВАР",
-               L"ПОДАКЦИЗНЫЙ",
-               L"ПЛАТЕЖ",
-               L"ВЫПЛАТА",
-               L"АГЕНТСКОЕ ВОЗНАГРАЖДЕНИЕ",
-               L"ИНОЙ ПРЕДМЕТ РАСЧЕТА",
-               L"СОСТАВНОЙ ПРЕДМЕТ РАСЧЕТА",
-               L"ИМУЩЕСТВЕННОЕ ПРАВО",
-               L"ТОВАР МАРКИРОВАННЫЙ",
-               L"МАРКИРОВАННЫЙ ТОВАР",
-               L"ПОЛНЫЙ РАСЧЕТ",
-               L"ПОЛНЫЙ РАСЧЁТ",
-               L"ПОЛНАЯ ПРЕДОПЛАТА",
-               L"ЧАСТИЧНЫЙ РАСЧЕТ",
-               L"АВАНС",
+               L"ТОВАР"sv,
+               L"УСЛУГА"sv,
+               L"РАБОТА"sv,
+               L"ПОДАКЦИЗНЫЙ ТОВАР"sv,
+               L"ПОДАКЦИЗНЫЙ"sv,
+               L"ПЛАТЕЖ"sv,
+               L"ВЫПЛАТА"sv,
+               L"АГЕНТСКОЕ ВОЗНАГРАЖДЕНИЕ"sv,
+               L"ИНОЙ ПРЕДМЕТ РАСЧЕТА"sv,
+               L"СОСТАВНОЙ ПРЕДМЕТ РАСЧЕТА"sv,
+               L"ИМУЩЕСТВЕННОЕ ПРАВО"sv,
+               L"ТОВАР МАРКИРОВАННЫЙ"sv,
+               L"МАРКИРОВАННЫЙ ТОВАР"sv,
+               L"ПОЛНЫЙ РАСЧЕТ"sv,
+               L"ПОЛНЫЙ РАСЧЁТ"sv,
+               L"ПОЛНАЯ ПРЕДОПЛАТА"sv,
+               L"ЧАСТИЧНЫЙ РАСЧЕТ"sv,
+               L"АВАНС"sv,
            }) ||
-           w.begin_with_any({L"КОД МАРКИРОВКИ", L"КМ", L"GTIN"});
+           w.begin_with_any({L"КОД МАРКИРОВКИ"sv, L"КМ"sv, L"GTIN"sv});
 }
 
 } // namespace
 
-LineKinds line_kinds(const std::wstring& line) {
+LineKinds line_kinds(std::wstring_view line) {
     LineKinds k;
     const Words w(line);
     if (w.count == 0)
         return k;
     k.letters = true;
+    // Lines of numbers with a sign or tax letter between them are most lines.
+    if (w.longest < 2) {
+        k.vat = vat(w);
+        k.mark = mark(w, line);
+        return k;
+    }
     k.total = total(w);
-    k.subtotal = w.at_start && w.begin_with_any({L"ПОДЫТОГ", L"ПРОМЕЖУТОЧНЫЙ ИТОГ"});
+    k.subtotal = w.at_start && w.begin_with_any({L"ПОДЫТОГ"sv, L"ПРОМЕЖУТОЧНЫЙ ИТОГ"sv});
     k.service = service(w);
     k.heading = heading(w);
     k.vat = vat(w);
@@ -225,9 +261,9 @@ LineKinds line_kinds(const std::wstring& line) {
     return k;
 }
 
-std::size_t vat_prefix_length(const std::wstring& line) {
+std::size_t vat_prefix_length(std::wstring_view line) {
     std::size_t i = 0;
-    for (const wchar_t c : std::wstring(L"НДС")) {
+    for (const wchar_t c : L"НДС"sv) {
         if (i >= line.size() || upper(line[i]) != c)
             return 0;
         ++i;

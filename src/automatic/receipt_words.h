@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The kinds of receipt lines that hold no goods, told by their words. Each
 // function takes the line's text (any case, Latin look-alikes allowed, as
@@ -37,9 +38,9 @@ struct LineKinds {
     bool no_name() const { return total || service || heading || vat || discount || mark; }
 };
 
-LineKinds line_kinds(const std::wstring& line);
+LineKinds line_kinds(std::wstring_view line);
 
 // A line that begins with "НДС" and its rate, as column layouts print it in
 // front of the numbers of a goods line: the length of that beginning with
 // the blanks after it, or 0.
-std::size_t vat_prefix_length(const std::wstring& line);
+std::size_t vat_prefix_length(std::wstring_view line);

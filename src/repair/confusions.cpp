@@ -101,7 +101,7 @@ wchar_t capital(wchar_t c) {
 }
 
 bool is_multiplication_sign(wchar_t c) {
-    return c == L'x' || c == L'х' || c == L'X' || c == L'Х' || c == L'*';
+    return c == L'x' || c == L'х' || c == L'X' || c == L'Х' || c == L'*' || c == L'×';
 }
 
 bool is_misread_multiplication_sign(wchar_t c) {

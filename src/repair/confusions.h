@@ -25,7 +25,8 @@ wchar_t cyrillic_twin(wchar_t c);
 // The Cyrillic capital of a letter, Latin look-alikes read as Cyrillic.
 wchar_t capital(wchar_t c);
 
-// The signs registers print between quantity and price.
+// The signs registers print between quantity and price; shop apps print
+// "×".
 bool is_multiplication_sign(wchar_t c);
 
 // What recognition makes of a "*".
