@@ -1,5 +1,5 @@
-// The automatic reading: the goods of a receipt of any layout, found and confirmed by their
-// arithmetic.
+// automatic/: any receipt read without a store module, each goods line found and confirmed by its
+// own arithmetic.
 #pragma once
 
 #include "reading/goods_line.h"

@@ -1,3 +1,5 @@
+// check/: a receipt and its goods, the checks of the goods against the receipt's own sums, and its
+// QR code.
 #pragma once
 
 #include "goods/goods.h"

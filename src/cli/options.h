@@ -1,3 +1,5 @@
+// cli/: sumtrail-parse, the command-line front end: its options, reading receipt files and photos,
+// printing CSV.
 #pragma once
 
 // The command line of sumtrail-parse: its options and exit codes.

@@ -1,3 +1,4 @@
+// goods/: one goods line of a receipt.
 #pragma once
 
 #include <string>

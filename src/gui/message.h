@@ -1,3 +1,5 @@
+// gui/: the window's helpers: texts in the user's language, settings, the recognition dialog, the
+// icon.
 #pragma once
 
 #include <QString>

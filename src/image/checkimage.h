@@ -1,3 +1,5 @@
+// image/: the recognition library: photos loaded within bounds, prepared, recognised by the engine,
+// QR codes.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// ofd/: fiscal data operator modules.
 #pragma once
 
 #include "ofd/module.h"

@@ -1,3 +1,4 @@
+// output/: the export: its columns and options, the CSV writer, files written whole.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// parser/: store modules, loaded from their files, and the parser that holds one.
 #pragma once
 
 #include "goods/goods.h"

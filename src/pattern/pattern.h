@@ -1,3 +1,4 @@
+// pattern/: the regular-expression engine of store modules and the syntax it reads.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// reading/: a receipt text read with a store module or automatically and checked by its arithmetic,
+// the store catalogue, and a photo's text put together from its readings.
 #pragma once
 
 // Reading a receipt text: the one use case behind the window's Parse and

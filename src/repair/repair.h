@@ -1,3 +1,4 @@
+// repair/: recognised receipt text repaired by rules and one table of what recognition confuses.
 #pragma once
 
 #include "parser/module.h"

@@ -1,3 +1,4 @@
+// utils/: text conversion, numbers, module files and folders, tasks on threads.
 #pragma once
 
 #include <string>
