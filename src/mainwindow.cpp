@@ -21,6 +21,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -53,6 +54,7 @@ const QColor mismatch_colour(255, 224, 224);
 const QColor repair_colour(255, 236, 153);
 
 const char* const photo_mode_key = "recognition/photoMode";
+const char* const geometry_key = "window/geometry";
 
 QString file_name(const std::string& path) {
     return QString::fromStdString(path.substr(path.rfind('/') + 1));
@@ -201,6 +203,13 @@ MainWindow::MainWindow(QWidget* parent, const QString& sample_folder)
     , language(remembered_language()) {
     install_language(language);
     ui->setupUi(this);
+    form_size = size();
+    growth.add(ui->inputHolder, FormGrowth::wider | FormGrowth::taller);
+    growth.add(ui->checkContent, FormGrowth::wider | FormGrowth::taller);
+    growth.add(ui->pathLabel, FormGrowth::wider);
+    growth.add(ui->checkContentFromImage, FormGrowth::wider | FormGrowth::taller);
+    growth.add(ui->photoModeCheckBox, FormGrowth::wider | FormGrowth::down);
+    growth.add(ui->parseButton, FormGrowth::down);
     fit_to_texts({ui->chooseImageButton, ui->parseButton});
     auto* languages = new QActionGroup(this);
     languages->addAction(ui->englishAction);
@@ -211,6 +220,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& sample_folder)
         const QSignalBlocker quiet(ui->photoModeCheckBox);
         ui->photoModeCheckBox->setChecked(open_settings()->value(photo_mode_key, false).toBool());
     }
+    restoreGeometry(open_settings()->value(geometry_key).toByteArray());
     setWindowIcon(app_icon());
     // Dialogs take the application's icon.
     if (QApplication::windowIcon().isNull())
@@ -233,10 +243,29 @@ QString MainWindow::installed_sample_folder() {
 
 void MainWindow::display_status(const QString& text) {
     statusBar()->showMessage(text);
-    // The bar cuts what does not fit; the tooltip holds the whole text.
+    fit_status_tip();
+}
+
+void MainWindow::fit_status_tip() {
+    const QString text = statusBar()->currentMessage();
     const int room = statusBar()->width() - 24;
     statusBar()->setToolTip(statusBar()->fontMetrics().horizontalAdvance(text) > room ? text
                                                                                       : QString());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    lay_out();
+    fit_status_tip();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    open_settings()->setValue(geometry_key, saveGeometry());
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::lay_out() {
+    growth.place(size() - form_size);
 }
 
 void MainWindow::clear_status() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/form_growth.h"
 #include "gui/message.h"
 #include "parser/parser.h"
 #include "reading/store_catalogue.h"
@@ -38,6 +39,11 @@ public:
     // The folder that holds the sample store modules of an installed program.
     static QString installed_sample_folder();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    // The window's size and position are kept for the next start.
+    void closeEvent(QCloseEvent* event) override;
+
 private slots:
     void on_checkType_currentIndexChanged(int index);
     void on_parseButton_clicked();
@@ -72,6 +78,8 @@ private:
     // What an action did, in the status bar only.
     void tell(const Message& message);
     void display_status(const QString& text);
+    // The bar cuts a message that does not fit; its tooltip then holds it whole.
+    void fit_status_tip();
     void clear_status();
 
     // Remembers the language and, when it is another one, puts every text of
@@ -89,8 +97,15 @@ private:
     void mark_repairs(const QString& text,
                       const std::vector<std::pair<std::size_t, std::size_t>>& changed);
 
+    // Gives the room of a window larger than the form to the editors.
+    void lay_out();
+
     Parser parser;
     std::unique_ptr<Ui::MainWindow> ui;
+    // The window's size in the form, and the widgets that take the room
+    // beyond it.
+    QSize form_size;
+    FormGrowth growth;
     QString sample_folder;
     // The interface language in use, "en" or "ru".
     QString language;
