@@ -3,9 +3,11 @@
 #include "gui/form_growth.h"
 #include "gui/message.h"
 #include "parser/parser.h"
+#include "reading/photo_text.h"
 #include "reading/store_catalogue.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <QTextEdit>
 
@@ -22,6 +24,8 @@ class MainWindow;
 
 struct ReceiptResult;
 struct QrCodeOutcome;
+class PhotoPane;
+class QAction;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -38,6 +42,12 @@ public:
 
     // The folder that holds the sample store modules of an installed program.
     static QString installed_sample_folder();
+
+    // Shows the photo at `path` beside the image page's text, where the
+    // window has the room. `places_by_text_line[i]` is where line i of the
+    // text, as the editor holds it now, was read on the photo, upright as
+    // its EXIF orientation tag says (an empty box where it is not known).
+    void show_photo(const QString& path, std::vector<LineBox> places_by_text_line);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -86,6 +96,8 @@ private:
     // the window into it.
     void choose_language(const QString& chosen);
     void retranslate();
+    // The texts of the actions that the form does not have.
+    void name_actions();
 
     // Shows what the photo's QR code says and keeps its total.
     void show_receipt_code(const QString& path, const QrCodeOutcome& code);
@@ -97,15 +109,22 @@ private:
     void mark_repairs(const QString& text,
                       const std::vector<std::pair<std::size_t, std::size_t>>& changed);
 
-    // Gives the room of a window larger than the form to the editors.
+    // Gives the room of a window larger than the form to the editors and,
+    // on the image page, to the photo pane.
     void lay_out();
+    // Takes the cursor of the page's editor to its next marked line.
+    void go_to_next_marked_line();
 
     Parser parser;
     std::unique_ptr<Ui::MainWindow> ui;
     // The window's size in the form, and the widgets that take the room
     // beyond it.
     QSize form_size;
+    QRect form_pages;
+    int form_parse_bottom;
     FormGrowth growth;
+    QAction* next_marked_action;
+    PhotoPane* photo_pane;
     QString sample_folder;
     // The interface language in use, "en" or "ru".
     QString language;
