@@ -121,10 +121,10 @@ private:
     // beyond it.
     QSize form_size;
     QRect form_pages;
-    int form_parse_bottom;
+    int form_parse_bottom = 0;
     FormGrowth growth;
-    QAction* next_marked_action;
-    PhotoPane* photo_pane;
+    QAction* next_marked_action = nullptr;
+    PhotoPane* photo_pane = nullptr;
     QString sample_folder;
     // The interface language in use, "en" or "ru".
     QString language;

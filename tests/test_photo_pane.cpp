@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         // Some 24 megapixels, shown at fewer; the places stay in
         // the photo's own pixels.
-        ShownCase{"photo_larger_than_shown", last_goods_numbers, 0, false, 200, false}),
+        ShownCase{"photo_larger_than_shown", last_goods_numbers, 0, false, 200, false},
+        ShownCase{"large_sideways_photo", third_goods_numbers, 0, false, 200, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhotoPaneTest, ThePhotoOpensAsWideAsThePane) {
