@@ -333,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenCase{"full_HD_image_page", {1920, 1080}, 1, true},
                     OpenCase{"large_text_page", large_size, 0, false},
                     OpenCase{"a_little_wider_than_the_default", {900, 700}, 1, false},
-                    OpenCase{"default_size", default_size, 1, false}),
+                    OpenCase{"default_size", default_size, 1, false},
+                    OpenCase{"laptop_screen", {1366, 705}, 1, true},
+                    OpenCase{"just_wide_enough", {1000, 700}, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhotoPaneTest, ButtonsAndCtrlWheelZoom) {

@@ -170,8 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizes,
                                          SizeCase{"full_HD_in_Russian", {1920, 1080}, 1, true},
                                          SizeCase{"wider_only", {1400, 659}, 1, false},
                                          SizeCase{"taller_only", {817, 1000}, 0, false},
+                                         SizeCase{"smaller_than_the_default", {700, 500}, 1, false},
+                                         SizeCase{"laptop_screen", {1366, 705}, 1, false},
                                          SizeCase{
-                                             "smaller_than_the_default", {700, 500}, 1, false}),
+                                             "large_screen_in_Russian", {2560, 1400}, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowSize, BackAtTheDefaultSizeEveryWidgetHasTheFormsGeometryAgain) {
