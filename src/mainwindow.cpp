@@ -8,7 +8,9 @@
 #include "gui/app_icon.h"
 #include "gui/fit_texts.h"
 #include "gui/language.h"
+#include "gui/marked_lines.h"
 #include "gui/message.h"
+#include "gui/photopane.h"
 #include "gui/recognitiondialog.h"
 #include "gui/report.h"
 #include "gui/settings.h"
@@ -21,6 +23,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -53,6 +56,12 @@ const QColor mismatch_colour(255, 224, 224);
 const QColor repair_colour(255, 236, 153);
 
 const char* const photo_mode_key = "recognition/photoMode";
+const char* const geometry_key = "window/geometry";
+
+// The photo pane opens beside the text where the window gives it this much
+// width; the forms keep this much between their widgets and the edges.
+const int least_pane_width = 360;
+const int form_gap = 10;
 
 QString file_name(const std::string& path) {
     return QString::fromStdString(path.substr(path.rfind('/') + 1));
@@ -200,7 +209,24 @@ MainWindow::MainWindow(QWidget* parent, const QString& sample_folder)
     , language(remembered_language()) {
     install_language(language);
     ui->setupUi(this);
+    form_size = size();
+    form_pages = ui->inputHolder->geometry();
+    form_parse_bottom = ui->parseButton->y() + ui->parseButton->height();
+    growth.add(ui->inputHolder, FormGrowth::wider | FormGrowth::taller);
+    growth.add(ui->checkContent, FormGrowth::wider | FormGrowth::taller);
+    growth.add(ui->pathLabel, FormGrowth::wider);
+    growth.add(ui->checkContentFromImage, FormGrowth::wider | FormGrowth::taller);
+    growth.add(ui->photoModeCheckBox, FormGrowth::wider | FormGrowth::down);
+    growth.add(ui->parseButton, FormGrowth::down);
     fit_to_texts({ui->chooseImageButton, ui->parseButton});
+    next_marked_action = new QAction(this);
+    next_marked_action->setObjectName(QStringLiteral("nextMarkedLineAction"));
+    next_marked_action->setShortcut(Qt::Key_F8);
+    addAction(next_marked_action);
+    connect(next_marked_action, &QAction::triggered, this, &MainWindow::go_to_next_marked_line);
+    name_actions();
+    photo_pane = new PhotoPane(ui->checkContentFromImage, next_marked_action, ui->centralwidget);
+    photo_pane->hide();
     auto* languages = new QActionGroup(this);
     languages->addAction(ui->englishAction);
     languages->addAction(ui->russianAction);
@@ -210,6 +236,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& sample_folder)
         const QSignalBlocker quiet(ui->photoModeCheckBox);
         ui->photoModeCheckBox->setChecked(open_settings()->value(photo_mode_key, false).toBool());
     }
+    restoreGeometry(open_settings()->value(geometry_key).toByteArray());
     setWindowIcon(app_icon());
     // Dialogs take the application's icon.
     if (QApplication::windowIcon().isNull())
@@ -232,10 +259,51 @@ QString MainWindow::installed_sample_folder() {
 
 void MainWindow::display_status(const QString& text) {
     statusBar()->showMessage(text);
-    // The bar cuts what does not fit; the tooltip holds the whole text.
+    fit_status_tip();
+}
+
+void MainWindow::fit_status_tip() {
+    const QString text = statusBar()->currentMessage();
     const int room = statusBar()->width() - 24;
     statusBar()->setToolTip(statusBar()->fontMetrics().horizontalAdvance(text) > room ? text
                                                                                       : QString());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    lay_out();
+    fit_status_tip();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    open_settings()->setValue(geometry_key, saveGeometry());
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::lay_out() {
+    const QSize room = (size() - form_size).expandedTo(QSize(0, 0));
+    // Beside the pages the pane has the room the form leaves there and half
+    // the room to the right; it goes down as far as the Parse button.
+    const int left = form_pages.x() + form_pages.width() + room.width() / 2 + form_gap;
+    const QRect pane(left, form_gap, form_size.width() + room.width() - form_gap - left,
+                     form_parse_bottom + room.height() - form_gap);
+    const bool pane_open = ui->checkType->currentIndex() == 1 && !photo_pane->is_empty() &&
+                           pane.width() >= least_pane_width;
+    growth.place(pane_open ? QSize(room.width() / 2, room.height()) : room);
+    photo_pane->setGeometry(pane);
+    photo_pane->setVisible(pane_open);
+}
+
+void MainWindow::show_photo(const QString& path, std::vector<LineBox> places_by_text_line) {
+    photo_pane->show_photo(path, std::move(places_by_text_line));
+    lay_out();
+}
+
+void MainWindow::go_to_next_marked_line() {
+    QPlainTextEdit* editor =
+        ui->checkType->currentIndex() == 1 ? ui->checkContentFromImage : ui->checkContent;
+    if (::go_to_next_marked_line(*editor))
+        editor->setFocus();
 }
 
 void MainWindow::clear_status() {
@@ -341,6 +409,7 @@ Message MainWindow::no_store_module(const std::string& directory) {
 
 void MainWindow::on_checkType_currentIndexChanged(int index) {
     ui->inputHolder->setCurrentIndex(index);
+    lay_out();
 }
 
 bool MainWindow::load_store(int index, bool quietly) {
@@ -631,6 +700,7 @@ void MainWindow::on_chooseImageButton_clicked() {
     ui->pathLabel->setToolTip(photo_path);
     const QString text = QString::fromStdString(recognised.text);
     ui->checkContentFromImage->setPlainText(text);
+    show_photo(photo_path, {});
     repair_marks.clear();
     const int lines = text.split('\n', Qt::SkipEmptyParts).size();
     if (!photo_mode) {
@@ -796,9 +866,17 @@ void MainWindow::choose_language(const QString& chosen) {
     retranslate();
 }
 
+void MainWindow::name_actions() {
+    next_marked_action->setText(tr("Next marked line"));
+    next_marked_action->setToolTip(
+        tr("Go to the next line painted as not adding up or not read (F8)"));
+}
+
 void MainWindow::retranslate() {
     ui->retranslateUi(this);
     fit_to_texts({ui->chooseImageButton, ui->parseButton});
+    name_actions();
+    photo_pane->retranslate();
     for (std::size_t i = 0; i < catalogue.entries().size(); ++i)
         ui->storeType->setItemText(static_cast<int>(i),
                                    store_item(catalogue.entries()[i]).translated());

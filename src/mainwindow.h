@@ -1,10 +1,13 @@
 #pragma once
 
+#include "gui/form_growth.h"
 #include "gui/message.h"
 #include "parser/parser.h"
+#include "reading/photo_text.h"
 #include "reading/store_catalogue.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <QTextEdit>
 
@@ -21,6 +24,8 @@ class MainWindow;
 
 struct ReceiptResult;
 struct QrCodeOutcome;
+class PhotoPane;
+class QAction;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -37,6 +42,17 @@ public:
 
     // The folder that holds the sample store modules of an installed program.
     static QString installed_sample_folder();
+
+    // Shows the photo at `path` beside the image page's text, where the
+    // window has the room. `places_by_text_line[i]` is where line i of the
+    // text, as the editor holds it now, was read on the photo, upright as
+    // its EXIF orientation tag says (an empty box where it is not known).
+    void show_photo(const QString& path, std::vector<LineBox> places_by_text_line);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    // The window's size and position are kept for the next start.
+    void closeEvent(QCloseEvent* event) override;
 
 private slots:
     void on_checkType_currentIndexChanged(int index);
@@ -74,12 +90,16 @@ private:
     // What an action did, in the status bar only.
     void tell(const Message& message);
     void display_status(const QString& text);
+    // The bar cuts a message that does not fit; its tooltip then holds it whole.
+    void fit_status_tip();
     void clear_status();
 
     // Remembers the language and, when it is another one, puts every text of
     // the window into it.
     void choose_language(const QString& chosen);
     void retranslate();
+    // The texts of the actions that the form does not have.
+    void name_actions();
 
     // Shows what the photo's QR code says and keeps its total.
     void show_receipt_code(const QString& path, const QrCodeOutcome& code);
@@ -91,8 +111,22 @@ private:
     void mark_repairs(const QString& text,
                       const std::vector<std::pair<std::size_t, std::size_t>>& changed);
 
+    // Gives the room of a window larger than the form to the editors and,
+    // on the image page, to the photo pane.
+    void lay_out();
+    // Takes the cursor of the page's editor to its next marked line.
+    void go_to_next_marked_line();
+
     Parser parser;
     std::unique_ptr<Ui::MainWindow> ui;
+    // The window's size in the form, and the widgets that take the room
+    // beyond it.
+    QSize form_size;
+    QRect form_pages;
+    int form_parse_bottom = 0;
+    FormGrowth growth;
+    QAction* next_marked_action = nullptr;
+    PhotoPane* photo_pane = nullptr;
     QString sample_folder;
     // The interface language in use, "en" or "ru".
     QString language;

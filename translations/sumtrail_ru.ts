@@ -399,6 +399,14 @@
         <source>The letters of the photo are too small to read reliably: take the photo closer</source>
         <translation>Буквы на фото слишком мелкие, чтобы надёжно их прочитать: снимите чек ближе</translation>
     </message>
+    <message>
+        <source>Next marked line</source>
+        <translation>Следующая выделенная строка</translation>
+    </message>
+    <message>
+        <source>Go to the next line painted as not adding up or not read (F8)</source>
+        <translation>Перейти к следующей выделенной строке: позиции, которая не сходится, или строке, которая не прочитана (F8)</translation>
+    </message>
 </context>
 <context>
     <name>OutputDialog</name>
@@ -581,6 +589,37 @@
             <numerusform>%n позиции не сходятся с напечатанными суммами.</numerusform>
             <numerusform>%n позиций не сходятся с напечатанными суммами.</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>PhotoPane</name>
+    <message>
+        <source>Zoom out (Ctrl+−, or Ctrl and the mouse wheel)</source>
+        <translation>Уменьшить (Ctrl+− или Ctrl и колесо мыши)</translation>
+    </message>
+    <message>
+        <source>Zoom in (Ctrl++, or Ctrl and the mouse wheel)</source>
+        <translation>Увеличить (Ctrl++ или Ctrl и колесо мыши)</translation>
+    </message>
+    <message>
+        <source>Whole photo</source>
+        <translation>Всё фото</translation>
+    </message>
+    <message>
+        <source>Show the whole photo</source>
+        <translation>Показать фото целиком</translation>
+    </message>
+    <message>
+        <source>Cannot show the photo %1: %2</source>
+        <translation>Не удаётся показать фото %1: %2</translation>
+    </message>
+    <message>
+        <source>Line %1</source>
+        <translation>Строка %1</translation>
+    </message>
+    <message>
+        <source>Line %1: where it is on the photo is not known</source>
+        <translation>Строка %1: где она на фото, неизвестно</translation>
     </message>
 </context>
 <context>

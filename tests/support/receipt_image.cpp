@@ -50,12 +50,25 @@ const std::vector<std::string>& long_receipt() {
     return lines;
 }
 
-QImage render_receipt(const std::vector<std::string>& lines, int width, int pixel_size) {
+namespace {
+
+QFont receipt_font(int pixel_size) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixel_size);
+    return font;
+}
+
+int line_height_of(int pixel_size) {
+    return pixel_size * 3 / 2;
+}
+
+} // namespace
+
+QImage render_receipt(const std::vector<std::string>& lines, int width, int pixel_size) {
+    const QFont font = receipt_font(pixel_size);
     const QFontMetrics metrics(font);
     const int margin = pixel_size;
-    const int line_height = pixel_size * 3 / 2;
+    const int line_height = line_height_of(pixel_size);
 
     if (width == 0) {
         for (const std::string& line : lines)
@@ -73,6 +86,14 @@ QImage render_receipt(const std::vector<std::string>& lines, int width, int pixe
         painter.drawText(margin, margin + line_height * static_cast<int>(i) + metrics.ascent(),
                          QString::fromStdString(lines[i]));
     return image;
+}
+
+QRect receipt_line_box(const std::vector<std::string>& lines, std::size_t line, int pixel_size) {
+    const QFontMetrics metrics(receipt_font(pixel_size));
+    const int margin = pixel_size;
+    const int line_height = line_height_of(pixel_size);
+    return QRect(margin, margin + line_height * static_cast<int>(line),
+                 metrics.horizontalAdvance(QString::fromStdString(lines.at(line))), line_height);
 }
 
 void save_png(const QImage& image, const std::string& path) {

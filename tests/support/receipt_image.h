@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,11 @@ const std::vector<std::string>& long_receipt();
 
 // Draws `lines` (UTF-8) at `pixel_size`; `width` 0 fits the widest line.
 QImage render_receipt(const std::vector<std::string>& lines, int width = 0, int pixel_size = 32);
+
+// Where render_receipt drew line `line` of `lines` at `pixel_size`: as wide
+// as its text and a line's height tall, its letters inside.
+QRect receipt_line_box(const std::vector<std::string>& lines, std::size_t line,
+                       int pixel_size = 32);
 
 // The receipt lines with a QR code of `code` drawn to their right, as on a
 // photo of the bottom of a receipt.
