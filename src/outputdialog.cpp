@@ -3,10 +3,10 @@
 #include "check/check.h"
 #include "check/total_check.h"
 #include "gui/fit_texts.h"
-#include "output/csv_writer.h"
-#include "output/replace_file.h"
 #include "gui/report.h"
 #include "gui/settings.h"
+#include "output/csv_writer.h"
+#include "output/replace_file.h"
 #include "ui_outputdialog.h"
 
 #include <QDir>
@@ -99,7 +99,7 @@ OutputDialog::OutputDialog(QWidget* parent, Check& check)
     , ui(std::make_unique<Ui::OutputDialog>()) {
     ui->setupUi(this);
     fit_to_texts({ui->chooseFileButton, ui->printHeaderCheckBox, ui->printTotalCheckBox,
-                  ui->roundToKopecksCheckBox});
+                  ui->exactProductsCheckBox});
     // The positions take what their numbers and header need, the header
     // texts the rest of the table's width.
     QHeaderView* header = ui->tableWidget->horizontalHeader();
@@ -144,7 +144,7 @@ void OutputDialog::on_buttonBox_accepted() {
         column.name = ui->tableWidget->item(row, 1)->text().toStdString();
         options.add_or_update_column(column);
     }
-    options.set_round_to_kopecks(ui->roundToKopecksCheckBox->isChecked());
+    options.set_exact_products(ui->exactProductsCheckBox->isChecked());
 
     if (options.get_path().empty()) {
         tell_user(Message::translate("OutputDialog", "Choose a file to export to."));

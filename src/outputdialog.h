@@ -17,9 +17,9 @@ class OutputDialog;
 }
 
 // The export dialog: the user picks the file, sets each field's position and
-// header text and the header, total and rounding flags; OK writes the receipt.
-// It refers to the receipt it was opened on, so whoever opens it deletes it
-// when its run ends.
+// header text and the header, total and exact products flags; OK writes the
+// receipt. It refers to the receipt it was opened on, so whoever opens it
+// deletes it when its run ends.
 class OutputDialog : public QDialog {
     Q_OBJECT
 

@@ -3,11 +3,11 @@
 // standard error in English whatever the window says, and the one hint at
 // the Russian interface under a Russian locale.
 #include "gui/language.h"
+#include "gui/recognitiondialog.h"
+#include "gui/settings.h"
 #include "mainwindow.h"
 #include "outputdialog.h"
 #include "reading/diagnosis.h"
-#include "gui/recognitiondialog.h"
-#include "gui/settings.h"
 
 #include "support/store_file.h"
 #include "support/window_test.h"
@@ -132,7 +132,7 @@ Texts dialog_texts(const OutputDialog& d) {
     Texts texts;
     texts["window title"] = d.windowTitle();
     for (const char* name : {"pathLabel", "chooseFileButton", "printHeaderCheckBox",
-                             "printTotalCheckBox", "roundToKopecksCheckBox", "summaryLabel"})
+                             "printTotalCheckBox", "exactProductsCheckBox", "summaryLabel"})
         texts[name] = d.findChild<QWidget*>(name)->property("text").toString();
     const auto* box = d.findChild<QDialogButtonBox*>("buttonBox");
     texts["OK"] = box->button(QDialogButtonBox::Ok)->text();
@@ -155,7 +155,7 @@ const Texts english_dialog = {
     {"chooseFileButton", "Choose"},
     {"printHeaderCheckBox", "Print header"},
     {"printTotalCheckBox", "Print total"},
-    {"roundToKopecksCheckBox", "Round to kopecks"},
+    {"exactProductsCheckBox", "Exact products (unrounded)"},
     {"summaryLabel", "2 goods lines, total 3.35; the receipt's own total is not known."},
     {"OK", "OK"},
     {"Cancel", "Cancel"},
@@ -184,7 +184,7 @@ const Texts russian_dialog = {
     {"chooseFileButton", "Выбрать"},
     {"printHeaderCheckBox", "Печатать заголовок"},
     {"printTotalCheckBox", "Печатать итог"},
-    {"roundToKopecksCheckBox", "Округлять до копеек"},
+    {"exactProductsCheckBox", "Суммы без округления"},
     {"summaryLabel", "2 позиции на сумму 3.35; итог чека неизвестен."},
     {"OK", "OK"},
     {"Cancel", "Отмена"},
@@ -776,7 +776,7 @@ TEST_F(Language, RussianTextsFitTheirWidgets) {
     parse([](OutputDialog* d) {
         QApplication::processEvents();
         expect_texts_fit(d, {"pathLabel", "chooseFileButton", "printHeaderCheckBox",
-                             "printTotalCheckBox", "roundToKopecksCheckBox"});
+                             "printTotalCheckBox", "exactProductsCheckBox"});
         for (QAbstractButton* button : d->findChild<QDialogButtonBox*>("buttonBox")->buttons())
             EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
         auto* table = d->findChild<QTableWidget*>("tableWidget");

@@ -40,8 +40,8 @@ namespace {
 
 const std::string header = "Name,Price,Quantity,Net weight,Total price\n";
 const std::string records = "Bread,89.500000,2.000000,TODO,179.000000\n"
-                            "Apples,12.250000,0.500000,TODO,6.125000\n";
-const std::string total = "Total: 185.125000";
+                            "Apples,12.250000,0.500000,TODO,6.130000\n";
+const std::string total = "Total: 185.130000";
 
 Check worked_check() {
     Check check;
@@ -205,7 +205,8 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
         {"summaryLabel", "QLabel", QRect(10, 317, 566, 42),
          "2 goods lines, total 185.13; the receipt's own total is not known."},
         {"messageLabel", "QLabel", QRect(10, 361, 391, 62), ""},
-        {"roundToKopecksCheckBox", "QCheckBox", QRect(170, 90, 211, 24), "Round to kopecks"},
+        {"exactProductsCheckBox", "QCheckBox", QRect(170, 90, 271, 24),
+         "Exact products (unrounded)"},
     };
     QStringList created;
     for (QObject* object : d.children()) {
@@ -235,7 +236,7 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
     EXPECT_EQ(box->orientation(), Qt::Horizontal);
     EXPECT_EQ(box->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     for (const char* name :
-         {"printHeaderCheckBox", "printTotalCheckBox", "roundToKopecksCheckBox"}) {
+         {"printHeaderCheckBox", "printTotalCheckBox", "exactProductsCheckBox"}) {
         EXPECT_EQ(h.child<QCheckBox>(name)->checkState(), Qt::Unchecked) << name;
         EXPECT_FALSE(h.child<QCheckBox>(name)->isTristate()) << name;
     }
@@ -364,7 +365,7 @@ TEST_F(ExportDialog, TableCellsSetPositionsAndHeaderTexts) {
          "Price",
          "Price,Name,Quantity,Net weight,Total price\n"
          "89.500000,Bread,2.000000,TODO,179.000000\n"
-         "12.250000,Apples,0.500000,TODO,6.125000\n" +
+         "12.250000,Apples,0.500000,TODO,6.130000\n" +
              total},
         {"all at one", {"1", "1", "1", "1", "1"}, "Price", header + records + total},
         {"two at five", {"1", "2", "3", "5", "5"}, "Price", header + records + total},
@@ -374,28 +375,28 @@ TEST_F(ExportDialog, TableCellsSetPositionsAndHeaderTexts) {
          "Price",
          "Net weight,Name,Price,Quantity,Total price\n"
          "TODO,Bread,89.500000,2.000000,179.000000\n"
-         "TODO,Apples,12.250000,0.500000,6.125000\n" +
+         "TODO,Apples,12.250000,0.500000,6.130000\n" +
              total},
         {"not a number",
          {"1", "2", "three", "4", "5"},
          "Price",
          "Quantity,Name,Price,Net weight,Total price\n"
          "2.000000,Bread,89.500000,TODO,179.000000\n"
-         "0.500000,Apples,12.250000,TODO,6.125000\n" +
+         "0.500000,Apples,12.250000,TODO,6.130000\n" +
              total},
         {"beyond int",
          {"1", "2", "3", "4", "99999999999"},
          "Price",
          "Total price,Name,Price,Quantity,Net weight\n"
          "179.000000,Bread,89.500000,2.000000,TODO\n"
-         "6.125000,Apples,12.250000,0.500000,TODO\n" +
+         "6.130000,Apples,12.250000,0.500000,TODO\n" +
              total},
         {"negative wraps to last",
          {"-1", "2", "3", "4", "5"},
          "Price",
          "Price,Quantity,Net weight,Total price,Name\n"
          "89.500000,2.000000,TODO,179.000000,Bread\n"
-         "12.250000,0.500000,TODO,6.125000,Apples\n" +
+         "12.250000,0.500000,TODO,6.130000,Apples\n" +
              total},
         {"header text only changes the header",
          {"1", "2", "3", "4", "5"},
@@ -577,28 +578,28 @@ TEST_F(ExportDialog, MessagesThatNoLongerApplyAreCleared) {
     EXPECT_TRUE(files_in(dir).empty());
 }
 
-TEST_F(ExportDialog, RoundToKopecksWritesWhatTheRegisterPrinted) {
-    for (bool round : {false, true}) {
-        SCOPED_TRACE(round);
-        const std::string path = dir + (round ? "/rounded.csv" : "/exact.csv");
+TEST_F(ExportDialog, LineTotalsAreWhatTheRegisterPrintedUnlessExactProductsAreTicked) {
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact);
+        const std::string path = dir + (exact ? "/exact.csv" : "/rounded.csv");
         Harness h(check);
         const int result = h.run([&] {
             h.choose(path);
             h.child<QCheckBox>("printHeaderCheckBox")->click();
             h.child<QCheckBox>("printTotalCheckBox")->click();
-            if (round)
-                h.child<QCheckBox>("roundToKopecksCheckBox")->click();
+            if (exact)
+                h.child<QCheckBox>("exactProductsCheckBox")->click();
             h.press_ok();
         });
         EXPECT_EQ(result, QDialog::Accepted);
-        if (round) {
-            EXPECT_EQ(read_file(path), header + "Bread,89.50,2.000,TODO,179.00\n"
-                                                "Apples,12.25,0.500,TODO,6.13\n"
-                                                "Total: 185.13");
-            // The same total as the summary line above the buttons.
-            EXPECT_TRUE(h.child<QLabel>("summaryLabel")->text().contains("total 185.13"));
+        if (exact) {
+            EXPECT_EQ(read_file(path), header + "Bread,89.500000,2.000000,TODO,179.000000\n"
+                                                "Apples,12.250000,0.500000,TODO,6.125000\n"
+                                                "Total: 185.125000");
         } else {
             EXPECT_EQ(read_file(path), header + records + total);
+            // The same total as the summary line above the buttons.
+            EXPECT_TRUE(h.child<QLabel>("summaryLabel")->text().contains("total 185.13"));
         }
     }
 }
@@ -669,7 +670,7 @@ TEST_F(ExportDialog, TextsFit) {
                   table->viewport()->height())
             << row;
 
-    for (const char* name : {"printHeaderCheckBox", "printTotalCheckBox", "roundToKopecksCheckBox",
+    for (const char* name : {"printHeaderCheckBox", "printTotalCheckBox", "exactProductsCheckBox",
                              "chooseFileButton"}) {
         auto* widget = h.child<QWidget>(name);
         EXPECT_GE(widget->width(), widget->sizeHint().width()) << name;

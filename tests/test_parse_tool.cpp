@@ -71,15 +71,21 @@ TEST_P(ParseToolSample, PrintsTheExportDialogsDefaultCsv) {
     EXPECT_EQ(run.out, read_file(test_data("parse-tool/" + GetParam().expected)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, ParseToolSample,
-                         testing::Values(SampleCase{"Lenta", {}, "lenta.txt", "lenta.csv"},
-                                         SampleCase{"DixyWithHeaderAndTotal",
-                                                    {"--header", "--total"},
-                                                    "dixy.txt",
-                                                    "dixy.header-total.csv"}),
-                         [](const testing::TestParamInfo<SampleCase>& info) {
-                             return info.param.label;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ParseToolSample,
+    testing::Values(SampleCase{"Lenta", {}, "lenta.txt", "lenta.csv"},
+                    SampleCase{"DixyWithHeaderAndTotal",
+                               {"--header", "--total"},
+                               "dixy.txt",
+                               "dixy.header-total.csv"},
+                    // The products as they are, as before
+                    // the line totals were rounded.
+                    SampleCase{"LentaExact", {"--exact"}, "lenta.txt", "lenta.exact.csv"},
+                    SampleCase{"DixyExactWithHeaderAndTotal",
+                               {"--header", "--total", "--exact"},
+                               "dixy.txt",
+                               "dixy.header-total.exact.csv"}),
+    [](const testing::TestParamInfo<SampleCase>& info) { return info.param.label; });
 
 TEST(ParseTool, SaysWhetherTheGoodsAddUpToThePrintedTotal) {
     const ProgramRun agrees =
@@ -201,8 +207,8 @@ TEST(ParseTool, HelpExplainsUsageAndEveryExitCode) {
     const ProgramRun run = parse({"--help"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--image] [--photo] "
-                           "[--check] [--jobs N] MODULE.json|DIR RECEIPT...\n"),
+    EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--exact] [--image] "
+                           "[--photo] [--check] [--jobs N] MODULE.json|DIR RECEIPT...\n"),
               std::string::npos);
     for (int code = 0; code <= 7; ++code)
         EXPECT_NE(run.out.find("\n  " + std::to_string(code) + "  "), std::string::npos)
@@ -387,6 +393,25 @@ TEST_F(ParseToolFiles, SeveralReceiptsGetAReceiptColumnOneHeaderAndOneTotal) {
                            "sumtrail-parse: \"" +
                            b +
                            "\": 1 goods line, total 2.85; the receipt says 2.85: they add up.\n");
+}
+
+// Three receipts whose printed totals come to 7273.00 + 853.56 + 561.00: the
+// total line says what they add up to, as does every receipt's own line.
+TEST(ParseTool, TheTotalOfSeveralReceiptsIsWhatTheyPrinted) {
+    std::vector<std::string> arguments = {"--total", sample_module("common-layout.json")};
+    for (const char* receipt : {"lenta.txt", "dixy.txt", "common-layout-grocery.txt"})
+        arguments.push_back(test_data(std::string("receipts/") + receipt));
+    const ProgramRun run = parse(arguments);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.substr(run.out.rfind('\n') + 1), "Total: 8687.560000");
+    for (const char* said : {"total 7273.00; the receipt says 7273.00: they add up.",
+                             "total 853.56; the receipt says 853.56: they add up.",
+                             "total 561.00; the receipt says 561.00: they add up."})
+        EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
+
+    arguments.insert(arguments.begin(), "--exact");
+    const ProgramRun exact = parse(arguments);
+    EXPECT_EQ(exact.out.substr(exact.out.rfind('\n') + 1), "Total: 8687.541510");
 }
 
 TEST_F(ParseToolFiles, FailingReceiptsAreNamedAndTheOthersStillComeOut) {

@@ -459,8 +459,8 @@
         <translation>Печатать итог</translation>
     </message>
     <message>
-        <source>Round to kopecks</source>
-        <translation>Округлять до копеек</translation>
+        <source>Exact products (unrounded)</source>
+        <translation>Суммы без округления</translation>
     </message>
     <message numerus="yes">
         <source>%n goods line(s), total %1</source>

@@ -4,7 +4,7 @@
 #include <exception>
 
 const char* const help_text =
-    R"(Usage: sumtrail-parse [--header] [--total] [--image] [--photo] [--check] [--jobs N] MODULE.json|DIR RECEIPT...
+    R"(Usage: sumtrail-parse [--header] [--total] [--exact] [--image] [--photo] [--check] [--jobs N] MODULE.json|DIR RECEIPT...
 
 Parses each RECEIPT with the store module MODULE.json and prints the goods as
 comma-separated text to standard output, exactly as sumtrail's export dialog
@@ -25,6 +25,11 @@ on standard error and the others still come out.
 Options:
   --header   start with the header line
   --total    end with the line "Total: " and the receipts' total
+  --exact    write each goods line's total as the plain product of its price
+             and quantity (316.920750), and the total line as their sum; by
+             default a line's total is rounded to the kopeck, half away from
+             zero, as the register prints it (316.920000), and the total line
+             is the sum of those
   --image    each RECEIPT is a photo of the receipt; its text is recognised as
              on sumtrail's image page (tesseract, Russian language data)
   --photo    each RECEIPT is a phone photo of the receipt, read in receipt
@@ -111,6 +116,8 @@ Arguments parse_arguments(int argc, char** argv) {
             arguments.image = arguments.photo = true;
         else if (argument == "--check")
             arguments.check = true;
+        else if (argument == "--exact")
+            arguments.exact = true;
         else if (argument == "--jobs" && i + 1 < argc)
             arguments.jobs = read_jobs(argv[++i]);
         else if (argument.rfind("--jobs=", 0) == 0)

@@ -30,6 +30,7 @@ struct Arguments {
     bool image = false;
     bool photo = false;
     bool check = false;
+    bool exact = false;
     unsigned jobs = 0;
     std::string module;
     std::vector<std::string> receipts;

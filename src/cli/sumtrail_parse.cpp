@@ -216,14 +216,16 @@ int run(int argc, char** argv) {
     if (!several && outcomes.front().failure)
         throw *outcomes.front().failure;
 
+    const OutputOptions options =
+        command_line_options(arguments.header, arguments.total, arguments.exact);
     if (several) {
         std::vector<ReceiptGoods> goods;
         for (std::size_t i = 0; i < outcomes.size(); ++i)
             if (!outcomes[i].failure)
                 goods.push_back({arguments.receipts[i], outcomes[i].check});
-        write_receipts_csv(std::cout, goods, arguments.header, arguments.total);
+        write_receipts_csv(std::cout, goods, options);
     } else {
-        std::cout << csv_of(outcomes.front().check, arguments.header, arguments.total);
+        std::cout << csv_of(outcomes.front().check, options);
     }
     std::cout.flush();
     if (!std::cout)
