@@ -10,6 +10,7 @@
 #include "check/check.h"
 #include "check/total_check.h"
 #include "goods/goods.h"
+#include "goods/net_weight.h"
 #include "output/csv_writer.h"
 #include "output/output_options.h"
 #include "require.h"
@@ -116,8 +117,11 @@ std::string field_of(const Goods& goods, ColumnType type) {
         return percent_f(goods.get_price_per_unit());
     case ColumnType::goods_quantity:
         return percent_f(goods.get_quantity());
-    case ColumnType::goods_net_weight:
-        return "TODO";
+    case ColumnType::goods_net_weight: {
+        const std::optional<double> kilograms =
+            net_weight_kg(goods.get_name(), goods.get_quantity(), goods.get_unit());
+        return kilograms ? percent_f(*kilograms) : std::string();
+    }
     case ColumnType::goods_total:
         return percent_f(goods.calculate_total_price());
     }

@@ -25,13 +25,13 @@ const ColumnType all_types[] = {ColumnType::goods_name, ColumnType::goods_price_
 // The worked example as the writer always wrote it, with exact products: the
 // product 6.125 as it is.
 const std::string worked_example = "Name,Price,Quantity,Net weight,Total price\n"
-                                   "Bread,89.500000,2.000000,TODO,179.000000\n"
-                                   "Apples,12.250000,0.500000,TODO,6.125000\n"
+                                   "Bread,89.500000,2.000000,,179.000000\n"
+                                   "Apples,12.250000,0.500000,,6.125000\n"
                                    "Total: 185.125000";
 // By default the line total is rounded to the kopeck, half away from zero.
 const std::string worked_example_rounded = "Name,Price,Quantity,Net weight,Total price\n"
-                                           "Bread,89.500000,2.000000,TODO,179.000000\n"
-                                           "Apples,12.250000,0.500000,TODO,6.130000\n"
+                                           "Bread,89.500000,2.000000,,179.000000\n"
+                                           "Apples,12.250000,0.500000,,6.130000\n"
                                            "Total: 185.130000";
 
 Check worked_check() {
@@ -303,7 +303,7 @@ TEST(CsvWriter, WorkedExampleByteForByte) {
     EXPECT_EQ(write_to_string(check, options), worked_example_rounded);
     options.set_exact_products(true);
     const std::string written = write_to_string(check, options);
-    EXPECT_EQ(written.size(), 141u);
+    EXPECT_EQ(written.size(), 133u);
     EXPECT_EQ(written, worked_example);
 }
 
@@ -331,8 +331,8 @@ TEST_P(CsvWriterLayout, WritesTheLines) {
     EXPECT_EQ(write_to_string(check, options), c.expected);
 }
 
-const std::string bread = "Bread,89.500000,2.000000,TODO,179.000000\n";
-const std::string apples = "Apples,12.250000,0.500000,TODO,6.130000\n";
+const std::string bread = "Bread,89.500000,2.000000,,179.000000\n";
+const std::string apples = "Apples,12.250000,0.500000,,6.130000\n";
 const std::string header = "Name,Price,Quantity,Net weight,Total price\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -383,7 +383,7 @@ TEST(CsvWriter, NumbersAsPercentF) {
         check.add_goods(Goods("x", c.price, c.quantity));
         OutputOptions options = default_output_options(false, true);
         EXPECT_EQ(write_to_string(check, options), "x," + c.price_text + "," + c.quantity_text +
-                                                       ",TODO," + c.total_text +
+                                                       ",," + c.total_text +
                                                        "\nTotal: " + c.total_text);
     }
 }
@@ -422,7 +422,7 @@ TEST_P(CsvWriterLineTotal, IsRoundedToTheKopeckUnlessExactProductsAreAskedFor) {
         options.set_exact_products(exact);
         const std::string total = exact ? c.exact : c.rounded;
         EXPECT_EQ(write_to_string(check, options), "x," + csv_number(c.price) + "," +
-                                                       csv_number(c.quantity) + ",TODO," + total +
+                                                       csv_number(c.quantity) + ",," + total +
                                                        "\nTotal: " + total);
     }
 }
@@ -554,8 +554,8 @@ void expect_reads_back(const std::string& written,
 
 TEST(CsvWriter, WorkedExampleReadsBack) {
     expect_reads_back(worked_example, {{"Name", "Price", "Quantity", "Net weight", "Total price"},
-                                       {"Bread", "89.500000", "2.000000", "TODO", "179.000000"},
-                                       {"Apples", "12.250000", "0.500000", "TODO", "6.125000"},
+                                       {"Bread", "89.500000", "2.000000", "", "179.000000"},
+                                       {"Apples", "12.250000", "0.500000", "", "6.125000"},
                                        {"Total: 185.125000"}});
 }
 
@@ -578,8 +578,8 @@ TEST_P(CsvWriterPositions, EveryLineHoldsTheFiveFieldsInColumnOrder) {
     const PositionCase& c = GetParam();
     const std::vector<std::vector<std::string>> rows = {
         {"Name", "Price", "Quantity", "Net weight", "Total price"},
-        {"Bread", "89.500000", "2.000000", "TODO", "179.000000"},
-        {"Apples", "12.250000", "0.500000", "TODO", "6.130000"}};
+        {"Bread", "89.500000", "2.000000", "", "179.000000"},
+        {"Apples", "12.250000", "0.500000", "", "6.130000"}};
     std::vector<std::vector<std::string>> expected;
     std::string expected_text;
     for (const std::vector<std::string>& row : rows) {
@@ -647,10 +647,10 @@ TEST(CsvWriter, QuotesExactlyTheFieldsThatNeedIt) {
         const std::string written = write_to_string(check, options);
         EXPECT_EQ(written,
                   "\"Name, full\",\"Price \"\"RUB\"\"\",Quantity,Net weight,Total price\n" +
-                      c.written + ",10.000000,1.000000,TODO,10.000000\n" + "Total: 10.000000");
+                      c.written + ",10.000000,1.000000,,10.000000\n" + "Total: 10.000000");
         expect_reads_back(written,
                           {{"Name, full", "Price \"RUB\"", "Quantity", "Net weight", "Total price"},
-                           {c.name, "10.000000", "1.000000", "TODO", "10.000000"},
+                           {c.name, "10.000000", "1.000000", "", "10.000000"},
                            {"Total: 10.000000"}});
     }
 }
@@ -665,20 +665,19 @@ TEST(CsvWriter, DecimalCommaLocale) {
     OutputOptions options = default_output_options(true, true);
     const std::string written = write_to_string(check, options);
     EXPECT_EQ(written, "Name,Price,Quantity,Net weight,Total price\n"
-                       "Bread,\"89,500000\",\"2,000000\",TODO,\"179,000000\"\n"
-                       "Apples,\"12,250000\",\"0,500000\",TODO,\"6,130000\"\n"
+                       "Bread,\"89,500000\",\"2,000000\",,\"179,000000\"\n"
+                       "Apples,\"12,250000\",\"0,500000\",,\"6,130000\"\n"
                        "\"Total: 185,130000\"");
     expect_reads_back(written, {{"Name", "Price", "Quantity", "Net weight", "Total price"},
-                                {"Bread", "89,500000", "2,000000", "TODO", "179,000000"},
-                                {"Apples", "12,250000", "0,500000", "TODO", "6,130000"},
+                                {"Bread", "89,500000", "2,000000", "", "179,000000"},
+                                {"Apples", "12,250000", "0,500000", "", "6,130000"},
                                 {"Total: 185,130000"}});
 
     options.set_exact_products(true);
-    EXPECT_EQ(write_to_string(check, options),
-              "Name,Price,Quantity,Net weight,Total price\n"
-              "Bread,\"89,500000\",\"2,000000\",TODO,\"179,000000\"\n"
-              "Apples,\"12,250000\",\"0,500000\",TODO,\"6,125000\"\n"
-              "\"Total: 185,125000\"");
+    EXPECT_EQ(write_to_string(check, options), "Name,Price,Quantity,Net weight,Total price\n"
+                                               "Bread,\"89,500000\",\"2,000000\",,\"179,000000\"\n"
+                                               "Apples,\"12,250000\",\"0,500000\",,\"6,125000\"\n"
+                                               "\"Total: 185,125000\"");
 }
 
 } // namespace

@@ -39,8 +39,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string header = "Name,Price,Quantity,Net weight,Total price\n";
-const std::string records = "Bread,89.500000,2.000000,TODO,179.000000\n"
-                            "Apples,12.250000,0.500000,TODO,6.130000\n";
+const std::string records = "Bread,89.500000,2.000000,,179.000000\n"
+                            "Apples,12.250000,0.500000,,6.130000\n";
 const std::string total = "Total: 185.130000";
 
 Check worked_check() {
@@ -364,8 +364,8 @@ TEST_F(ExportDialog, TableCellsSetPositionsAndHeaderTexts) {
          {"2", "1", "3", "4", "5"},
          "Price",
          "Price,Name,Quantity,Net weight,Total price\n"
-         "89.500000,Bread,2.000000,TODO,179.000000\n"
-         "12.250000,Apples,0.500000,TODO,6.130000\n" +
+         "89.500000,Bread,2.000000,,179.000000\n"
+         "12.250000,Apples,0.500000,,6.130000\n" +
              total},
         {"all at one", {"1", "1", "1", "1", "1"}, "Price", header + records + total},
         {"two at five", {"1", "2", "3", "5", "5"}, "Price", header + records + total},
@@ -374,29 +374,29 @@ TEST_F(ExportDialog, TableCellsSetPositionsAndHeaderTexts) {
          {"1", "2", "3", "", "5"},
          "Price",
          "Net weight,Name,Price,Quantity,Total price\n"
-         "TODO,Bread,89.500000,2.000000,179.000000\n"
-         "TODO,Apples,12.250000,0.500000,6.130000\n" +
+         ",Bread,89.500000,2.000000,179.000000\n"
+         ",Apples,12.250000,0.500000,6.130000\n" +
              total},
         {"not a number",
          {"1", "2", "three", "4", "5"},
          "Price",
          "Quantity,Name,Price,Net weight,Total price\n"
-         "2.000000,Bread,89.500000,TODO,179.000000\n"
-         "0.500000,Apples,12.250000,TODO,6.130000\n" +
+         "2.000000,Bread,89.500000,,179.000000\n"
+         "0.500000,Apples,12.250000,,6.130000\n" +
              total},
         {"beyond int",
          {"1", "2", "3", "4", "99999999999"},
          "Price",
          "Total price,Name,Price,Quantity,Net weight\n"
-         "179.000000,Bread,89.500000,2.000000,TODO\n"
-         "6.130000,Apples,12.250000,0.500000,TODO\n" +
+         "179.000000,Bread,89.500000,2.000000,\n"
+         "6.130000,Apples,12.250000,0.500000,\n" +
              total},
         {"negative wraps to last",
          {"-1", "2", "3", "4", "5"},
          "Price",
          "Price,Quantity,Net weight,Total price,Name\n"
-         "89.500000,2.000000,TODO,179.000000,Bread\n"
-         "12.250000,0.500000,TODO,6.130000,Apples\n" +
+         "89.500000,2.000000,,179.000000,Bread\n"
+         "12.250000,0.500000,,6.130000,Apples\n" +
              total},
         {"header text only changes the header",
          {"1", "2", "3", "4", "5"},
@@ -593,8 +593,8 @@ TEST_F(ExportDialog, LineTotalsAreWhatTheRegisterPrintedUnlessExactProductsAreTi
         });
         EXPECT_EQ(result, QDialog::Accepted);
         if (exact) {
-            EXPECT_EQ(read_file(path), header + "Bread,89.500000,2.000000,TODO,179.000000\n"
-                                                "Apples,12.250000,0.500000,TODO,6.125000\n"
+            EXPECT_EQ(read_file(path), header + "Bread,89.500000,2.000000,,179.000000\n"
+                                                "Apples,12.250000,0.500000,,6.125000\n"
                                                 "Total: 185.125000");
         } else {
             EXPECT_EQ(read_file(path), header + records + total);

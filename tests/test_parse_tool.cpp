@@ -28,8 +28,8 @@ ProgramRun parse(const std::vector<std::string>& arguments, const std::string& i
 const std::string corner_shop_receipt =
     "Corner Shop\nITEMS\nBread 1.20 x 2 pc\nMilk 0.95 x 1 pc\nTOTAL 3.35\n";
 
-const std::string corner_shop_goods = "Bread,1.200000,2.000000,TODO,2.400000\n"
-                                      "Milk,0.950000,1.000000,TODO,0.950000\n";
+const std::string corner_shop_goods = "Bread,1.200000,2.000000,,2.400000\n"
+                                      "Milk,0.950000,1.000000,,0.950000\n";
 
 // The one line on standard error after the goods: their total agrees with
 // the receipt's printed total.
@@ -198,8 +198,8 @@ TEST(ParseTool, FollowsTheEnvironmentsDecimalCommaAsTheWindowDoes) {
     const ProgramRun run = run_program(tool, {"--total", sample_module("corner-shop.json"), "-"},
                                        corner_shop_receipt, {{"LC_ALL", "ru_RU.UTF-8"}});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "Bread,\"1,200000\",\"2,000000\",TODO,\"2,400000\"\n"
-                       "Milk,\"0,950000\",\"1,000000\",TODO,\"0,950000\"\n"
+    EXPECT_EQ(run.out, "Bread,\"1,200000\",\"2,000000\",,\"2,400000\"\n"
+                       "Milk,\"0,950000\",\"1,000000\",,\"0,950000\"\n"
                        "\"Total: 3,350000\"");
 }
 
@@ -384,9 +384,9 @@ TEST_F(ParseToolFiles, SeveralReceiptsGetAReceiptColumnOneHeaderAndOneTotal) {
     const ProgramRun run = parse({"--header", "--total", sample_module("corner-shop.json"), a, b});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "Receipt,Name,Price,Quantity,Net weight,Total price\n" + a +
-                           ",Bread,1.200000,2.000000,TODO,2.400000\n" + a +
-                           ",Milk,0.950000,1.000000,TODO,0.950000\n\"" + b +
-                           "\",Milk,0.950000,3.000000,TODO,2.850000\n"
+                           ",Bread,1.200000,2.000000,,2.400000\n" + a +
+                           ",Milk,0.950000,1.000000,,0.950000\n\"" + b +
+                           "\",Milk,0.950000,3.000000,,2.850000\n"
                            "Total: 6.200000");
     EXPECT_EQ(run.err, "sumtrail-parse: \"" + a +
                            "\": 2 goods lines, total 3.35; the receipt says 3.35: they add up.\n"
@@ -420,8 +420,8 @@ TEST_F(ParseToolFiles, FailingReceiptsAreNamedAndTheOthersStillComeOut) {
     const std::string missing = home.path() + "/missing.txt";
     const ProgramRun run = parse({sample_module("corner-shop.json"), empty, good, missing});
     EXPECT_EQ(run.exit_code, 6) << "the first failure in argument order decides";
-    EXPECT_EQ(run.out, good + ",Bread,1.200000,2.000000,TODO,2.400000\n" + good +
-                           ",Milk,0.950000,1.000000,TODO,0.950000\n");
+    EXPECT_EQ(run.out, good + ",Bread,1.200000,2.000000,,2.400000\n" + good +
+                           ",Milk,0.950000,1.000000,,0.950000\n");
     EXPECT_NE(run.err.find("no goods found in receipt \"" + empty), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(missing + "\": No such file or directory"), std::string::npos)
         << run.err;
@@ -438,9 +438,9 @@ TEST_F(ParseToolFiles, ManyReceiptsKeepTheirOrderWithAnyNumberOfJobs) {
         const std::string path = file("r" + std::to_string(100 + i) + ".txt",
                                       i % 2 == 0 ? corner_shop_receipt : milk_receipt);
         receipts.push_back(path);
-        expected += i % 2 == 0 ? path + ",Bread,1.200000,2.000000,TODO,2.400000\n" + path +
-                                     ",Milk,0.950000,1.000000,TODO,0.950000\n"
-                               : path + ",Milk,0.950000,3.000000,TODO,2.850000\n";
+        expected += i % 2 == 0 ? path + ",Bread,1.200000,2.000000,,2.400000\n" + path +
+                                     ",Milk,0.950000,1.000000,,0.950000\n"
+                               : path + ",Milk,0.950000,3.000000,,2.850000\n";
     }
     for (const char* jobs : {"1", "7"}) {
         SCOPED_TRACE(jobs);

@@ -1,6 +1,7 @@
 #include "output/csv_writer.h"
 
 #include "check/total_check.h"
+#include "goods/net_weight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,8 +107,11 @@ std::string field_text(const Goods& goods, ColumnType type, bool exact_products)
         return csv_number(goods.get_price_per_unit());
     case ColumnType::goods_quantity:
         return csv_number(goods.get_quantity());
-    case ColumnType::goods_net_weight:
-        return "TODO";
+    case ColumnType::goods_net_weight: {
+        const std::optional<double> kilograms =
+            net_weight_kg(goods.get_name(), goods.get_quantity(), goods.get_unit());
+        return kilograms ? csv_number(*kilograms) : std::string();
+    }
     case ColumnType::goods_total:
         return line_total_text(goods, exact_products);
     }

@@ -19,7 +19,8 @@
 // A goods line's total is its price times its quantity rounded to the kopeck,
 // half away from zero, as the register prints it, and the total line is the
 // sum of those; with exact products they are the plain product and the plain
-// sum.
+// sum. The net weight is in kilograms (see net_weight_kg), empty where the
+// receipt does not tell it.
 void write_check_csv(std::ostream& out, Check& check, OutputOptions& options);
 
 // One field as the writer quotes it: RFC 4180 quotes around a field that holds

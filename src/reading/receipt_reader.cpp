@@ -1,5 +1,6 @@
 #include "reading/receipt_reader.h"
 
+#include "goods/net_weight.h"
 #include "reading/module_set.h"
 #include "utils/number.h"
 
@@ -101,6 +102,8 @@ std::vector<GoodsLine> goods_lines(const Evaluation& e, const std::wstring& text
     out.reserve(r.goods.size());
     for (std::size_t i = 0; i < r.goods.size(); ++i) {
         GoodsLine line{r.goods[i], r.names[i], r.prices[i], r.quantities[i], {}, {}, {}, 0, 0};
+        line.goods.set_unit(
+            unit_after_quantity(text, line.quantity.position, line.quantity.length));
         if (sums) {
             line.sum = r.sums[i];
             line.sum_kopecks = kopecks_of(line.sum.text);

@@ -91,5 +91,6 @@ ReceiptResult read_receipt_text(const ReceiptText& receipt, const StoreChoice& s
 // The goods lines of a store module's reading, with their places: each line's
 // numbers are confirmed by its own arithmetic where the module finds every
 // line's sum and the line adds up, by the receipt's total where the module
-// finds no sums and the goods add up to the total.
+// finds no sums and the goods add up to the total. Each goods line's unit is
+// the one printed after its quantity.
 std::vector<GoodsLine> goods_lines(const Evaluation& evaluation, const std::wstring& text);

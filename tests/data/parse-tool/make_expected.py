@@ -8,7 +8,8 @@ RFC 4180. A line's total is the register's: the printed price times the
 printed quantity in decimal arithmetic, rounded to the kopeck half away from
 zero; the total line is the sum of those. The NAME.exact files are what
 --exact writes: the products and their sum in binary floating point, as "%f"
-spells them. Run it from tests/data.
+spells them. The net weights are those written by hand in
+receipts/net-weights.csv. Run it from tests/data.
 """
 import csv
 from decimal import ROUND_HALF_UP, Decimal
@@ -25,18 +26,24 @@ def kopecks(price, quantity):
     return (Decimal(price) * Decimal(quantity)).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
 
 
+with open("receipts/net-weights.csv", newline="", encoding="utf-8") as f:
+    net_weights = list(csv.reader(f))[1:]
+
 for name, header, total in [("lenta", False, False), ("dixy", True, True)]:
     with open(f"receipts/{name}.expected.csv", newline="", encoding="utf-8") as f:
         rows = list(csv.reader(f))[1:]
+    weights = [weight for receipt, _, weight in net_weights if receipt == name]
+    assert len(weights) == len(rows)
     for exact in (False, True):
         out = "Name,Price,Quantity,Net weight,Total price\n" if header else ""
         sum_of_products = 0.0
         sum_of_lines = Decimal(0)
-        for goods_name, price, quantity in rows:
+        for (goods_name, price, quantity), weight in zip(rows, weights):
             product = float(price) * float(quantity)
             line = kopecks(price, quantity)
             written = "%f" % product if exact else "%.2f0000" % line
-            fields = [quoted(goods_name), "%f" % float(price), "%f" % float(quantity), "TODO", written]
+            weight = "%f" % float(weight) if weight else ""
+            fields = [quoted(goods_name), "%f" % float(price), "%f" % float(quantity), weight, written]
             out += ",".join(fields) + "\n"
             sum_of_products += product
             sum_of_lines += line
