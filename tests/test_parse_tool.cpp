@@ -111,10 +111,66 @@ TEST(ParseTool, SaysWhetherTheGoodsAddUpToThePrintedTotal) {
     std::string no_total = corner_shop_receipt;
     no_total.replace(no_total.find("TOTAL 3.35"), 10, "TOTAL");
     const ProgramRun unknown = parse({"--check", sample_module("corner-shop.json"), "-"}, no_total);
-    EXPECT_EQ(unknown.exit_code, 0);
+    EXPECT_EQ(unknown.exit_code, 8);
+    EXPECT_EQ(unknown.out, corner_shop_goods);
     EXPECT_EQ(unknown.err, "sumtrail-parse: 2 goods lines, total 3.35; the receipt's own total is "
-                           "not known.\n");
+                           "not known.\n"
+                           "sumtrail-parse: --check: the goods cannot be checked: no total is "
+                           "known (no QR code total, and the store module finds no total line)\n");
 }
+
+// --check passes only on goods that something checks and that add up.
+struct CheckCase {
+    std::string label;
+    std::string receipt;
+    int exit_code;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ParseToolCheck : public testing::TestWithParam<CheckCase> {
+protected:
+    TempHome home;
+};
+
+TEST_P(ParseToolCheck, FailsOnWhatItCannotVerify) {
+    const CheckCase& c = GetParam();
+    const std::string module = home.add_store(
+        "sums.json", "{\"name\": \"Sums\", \"check_start_regex\": \"ITEMS\\\\n\", "
+                     "\"check_end_regex\": \"TOTAL\", "
+                     "\"goods_name_regex\": \"[^\\\\n]+(?=\\\\n[0-9.]+ x [0-9.]+ =)\", "
+                     "\"goods_price_regex\": \"(?<= x )[0-9.]+(?= =)\", "
+                     "\"goods_quantity_regex\": \"[0-9.]+(?= x )\", "
+                     "\"goods_sum_regex\": \"(?<= =)[0-9.]+\", "
+                     "\"check_total_regex\": \"(?<=TOTAL )[0-9.]+\"}");
+    const ProgramRun checked = parse({"--check", module, "-"}, c.receipt);
+    EXPECT_EQ(checked.exit_code, c.exit_code) << checked.err;
+    EXPECT_FALSE(checked.out.empty()) << "the goods are printed all the same";
+    EXPECT_EQ(checked.err.find("--check: the goods cannot be checked") != std::string::npos,
+              c.exit_code == 8)
+        << checked.err;
+    const ProgramRun told = parse({module, "-"}, c.receipt);
+    EXPECT_EQ(told.exit_code, 0) << "without --check only the lines tell";
+    EXPECT_EQ(told.out, checked.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseToolCheck,
+    testing::Values(
+        CheckCase{"AddsUp", "ITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.95\nTOTAL 3.35\n", 0},
+        CheckCase{"TotalDiffers",
+                  "ITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.95\nTOTAL 3.36\n", 7},
+        CheckCase{"ALineDoesNotAddUp",
+                  "ITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.59\nTOTAL 3.35\n", 7},
+        CheckCase{"NoTotalAndALineDoesNotAddUp",
+                  "ITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.59\nTOTAL\n", 7},
+        CheckCase{"NoTotalLine", "ITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.95\nTOTAL\n", 8},
+        // What a photo gave: one of its two goods lines, and no total.
+        CheckCase{"OneOfTwoLinesAndNoTotal",
+                  "ITEMS\nBread\n2 x 1.20 =2.40\nMi1k\n1x0.95 0.95\nTOTAL\n", 8}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return info.param.label; });
 
 // A total that the module's pattern finds but that is no number: the goods
 // stand, as in the window, and the exit code says the module is at fault.
@@ -210,7 +266,7 @@ TEST(ParseTool, HelpExplainsUsageAndEveryExitCode) {
     EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--exact] [--image] "
                            "[--photo] [--check] [--jobs N] MODULE.json|DIR RECEIPT...\n"),
               std::string::npos);
-    for (int code = 0; code <= 7; ++code)
+    for (int code = 0; code <= 8; ++code)
         EXPECT_NE(run.out.find("\n  " + std::to_string(code) + "  "), std::string::npos)
             << "exit code " << code << " is not explained";
 }
@@ -515,10 +571,12 @@ TEST_F(ParseToolFiles, NamesEveryGoodsLineThatDoesNotAddUpToItsSum) {
 
     std::string right = receipt;
     right.replace(right.find("95.14"), 5, "95.41");
-    const ProgramRun fine = parse({"--check", module, "-"}, right);
+    const ProgramRun fine = parse({module, "-"}, right);
     EXPECT_EQ(fine.exit_code, 0);
     EXPECT_EQ(fine.err, "sumtrail-parse: 2 goods lines, total 97.81; the receipt's own total is "
                         "not known.\n");
+    // Every line adds up, but no total checks the goods as a whole.
+    EXPECT_EQ(parse({"--check", module, "-"}, right).exit_code, 8);
 }
 
 } // namespace

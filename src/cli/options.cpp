@@ -38,7 +38,9 @@ Options:
              module's arithmetic picks the best, and numbers that recognition
              confused repaired by each goods line's arithmetic
   --check    exit with code 7 when the goods do not add up to the receipt's
-             own total, or a goods line not to its printed sum
+             own total, or a goods line not to its printed sum, and with
+             code 8 when they cannot be checked: no total is known (no QR
+             code, no total line found)
   --jobs N   recognise up to N photos at a time (default: the number of cores)
   --help     show this help and exit
   --         end of options (for a file name that begins with "-")
@@ -72,6 +74,9 @@ first that failed):
      numbers of names, prices and quantities differ
   7  with --check: the goods were printed, but they do not add up to the
      receipt's own total, or a goods line does not add up to its sum
+  8  with --check: the goods were printed, but nothing checks them: the
+     receipt's own total is not known (no QR code total, and the store
+     module finds no total line)
 
 Every failure is one line on standard error; with one receipt nothing is
 printed on standard output then.

@@ -15,6 +15,7 @@ enum ExitCode : int {
     exit_receipt = 5,
     exit_no_goods = 6,
     exit_mismatch = 7,
+    exit_unchecked = 8,
 };
 
 // A failure with its exit code.

@@ -82,7 +82,7 @@ struct Outcome {
     std::optional<Failure> failure;
     Check check;
     std::vector<std::string> notes;
-    bool mismatch = false;
+    Verdict verdict = Verdict::unchecked;
     std::optional<Failure> module_fault;
 };
 
@@ -152,7 +152,11 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
             outcome.notes.push_back(lines.describe() + "; the lines are not checked");
         for (const LineMismatch& m : lines.mismatches())
             outcome.notes.push_back(LineCheck::describe(m) + " (does not add up)");
-        outcome.mismatch = result.verdict() == Verdict::does_not_add_up;
+        outcome.verdict = result.verdict();
+        if (arguments.check && outcome.verdict == Verdict::unchecked)
+            outcome.notes.push_back("--check: the goods cannot be checked: no total is known "
+                                    "(no QR code total, and the store module finds no total "
+                                    "line)");
     } catch (const Failure& failure) {
         outcome.failure = failure;
     } catch (const std::exception& e) {
@@ -244,8 +248,10 @@ int run(int argc, char** argv) {
                 say(prefix + note);
             if (outcome.module_fault)
                 receipt_code = outcome.module_fault->code;
-            else if (arguments.check && outcome.mismatch)
+            else if (arguments.check && outcome.verdict == Verdict::does_not_add_up)
                 receipt_code = exit_mismatch;
+            else if (arguments.check && outcome.verdict == Verdict::unchecked)
+                receipt_code = exit_unchecked;
         }
         if (code == exit_ok)
             code = receipt_code;
