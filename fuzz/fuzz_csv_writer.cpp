@@ -4,7 +4,8 @@
 // order): the header texts, then per goods record its name, the numbers as
 // "%f" spells them and the net weight text, then the total line. Some inputs
 // write under a locale whose decimal separator is a comma, which the writer
-// must quote like any other comma. With exact products every field is
+// must quote like any other comma; some protect the texts that a spreadsheet
+// would run as formulas with a leading "'". With exact products every field is
 // compared; with line totals rounded to the kopeck, each line total must lie
 // within half a kopeck of the product and the total line must be one field.
 #include "check/check.h"
@@ -109,10 +110,21 @@ double any_double(FuzzedDataProvider& input) {
     return value;
 }
 
-std::string field_of(const Goods& goods, ColumnType type) {
+// A name or header text as a spreadsheet shows it, unless exact names are
+// asked for.
+std::string text_of(const std::string& text, bool exact_names) {
+    if (exact_names || text.empty())
+        return text;
+    const char first = text.front();
+    const bool formula = first == '=' || first == '+' || first == '-' || first == '@' ||
+                         first == '\t' || first == '\r';
+    return formula ? "'" + text : text;
+}
+
+std::string field_of(const Goods& goods, ColumnType type, bool exact_names) {
     switch (type) {
     case ColumnType::goods_name:
-        return goods.get_name();
+        return text_of(goods.get_name(), exact_names);
     case ColumnType::goods_price_per_unit:
         return percent_f(goods.get_price_per_unit());
     case ColumnType::goods_quantity:
@@ -165,9 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Read last, so that the seeds written before these existed keep their
-    // meaning: positions the dialog does not offer (ties, 0, 6, -1) and
-    // line totals rounded to the kopeck, which the seeds without the byte
-    // leave off, as they always wrote the plain products.
+    // meaning: positions the dialog does not offer (ties, 0, 6, -1), line
+    // totals rounded to the kopeck and names protected from spreadsheets,
+    // which the seeds without the bytes leave off, as they were written then.
     if (input.ConsumeBool()) {
         for (Column& column : columns) {
             const auto pick = input.ConsumeIntegralInRange<std::uint32_t>(0, 7);
@@ -176,6 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool exact = !input.ConsumeBool();
     options.set_exact_products(exact);
+    const bool exact_names = !input.ConsumeBool();
+    options.set_exact_names(exact_names);
 
     std::vector<Column> ordered = columns;
     std::stable_sort(ordered.begin(), ordered.end(),
@@ -185,13 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (print_header) {
         Record header;
         for (const Column& column : ordered)
-            header.push_back(column.name);
+            header.push_back(text_of(column.name, exact_names));
         expected.push_back(header);
     }
     for (const Goods& goods : check.get_goods()) {
         Record record;
         for (const Column& column : ordered)
-            record.push_back(field_of(goods, column.type));
+            record.push_back(field_of(goods, column.type, exact_names));
         expected.push_back(record);
     }
     if (print_total)

@@ -99,7 +99,7 @@ OutputDialog::OutputDialog(QWidget* parent, Check& check)
     , ui(std::make_unique<Ui::OutputDialog>()) {
     ui->setupUi(this);
     fit_to_texts({ui->chooseFileButton, ui->printHeaderCheckBox, ui->printTotalCheckBox,
-                  ui->exactProductsCheckBox});
+                  ui->exactProductsCheckBox, ui->exactNamesCheckBox});
     // The positions take what their numbers and header need, the header
     // texts the rest of the table's width.
     QHeaderView* header = ui->tableWidget->horizontalHeader();
@@ -145,6 +145,7 @@ void OutputDialog::on_buttonBox_accepted() {
         options.add_or_update_column(column);
     }
     options.set_exact_products(ui->exactProductsCheckBox->isChecked());
+    options.set_exact_names(ui->exactNamesCheckBox->isChecked());
 
     if (options.get_path().empty()) {
         tell_user(Message::translate("OutputDialog", "Choose a file to export to."));

@@ -131,9 +131,11 @@ const Texts russian_window = {
 Texts dialog_texts(const OutputDialog& d) {
     Texts texts;
     texts["window title"] = d.windowTitle();
-    for (const char* name : {"pathLabel", "chooseFileButton", "printHeaderCheckBox",
-                             "printTotalCheckBox", "exactProductsCheckBox", "summaryLabel"})
+    for (const char* name :
+         {"pathLabel", "chooseFileButton", "printHeaderCheckBox", "printTotalCheckBox",
+          "exactProductsCheckBox", "exactNamesCheckBox", "summaryLabel"})
         texts[name] = d.findChild<QWidget*>(name)->property("text").toString();
+    texts["exactNamesCheckBox tooltip"] = d.findChild<QWidget*>("exactNamesCheckBox")->toolTip();
     const auto* box = d.findChild<QDialogButtonBox*>("buttonBox");
     texts["OK"] = box->button(QDialogButtonBox::Ok)->text();
     texts["Cancel"] = box->button(QDialogButtonBox::Cancel)->text();
@@ -156,6 +158,10 @@ const Texts english_dialog = {
     {"printHeaderCheckBox", "Print header"},
     {"printTotalCheckBox", "Print total"},
     {"exactProductsCheckBox", "Exact products (unrounded)"},
+    {"exactNamesCheckBox", "Write names exactly"},
+    {"exactNamesCheckBox tooltip",
+     "A name that begins with =, +, - or @ is written with a ' in front, so that a spreadsheet "
+     "shows it instead of running it as a formula; tick to write every name exactly as it is"},
     {"summaryLabel", "2 goods lines, total 3.35; the receipt's own total is not known."},
     {"OK", "OK"},
     {"Cancel", "Cancel"},
@@ -185,6 +191,11 @@ const Texts russian_dialog = {
     {"printHeaderCheckBox", "Печатать заголовок"},
     {"printTotalCheckBox", "Печатать итог"},
     {"exactProductsCheckBox", "Суммы без округления"},
+    {"exactNamesCheckBox", "Названия как есть"},
+    {"exactNamesCheckBox tooltip",
+     "Название, которое начинается с =, +, - или @, записывается с ' в начале, чтобы электронная "
+     "таблица показала его, а не выполнила как формулу; отметьте, чтобы записывать все названия "
+     "как есть"},
     {"summaryLabel", "2 позиции на сумму 3.35; итог чека неизвестен."},
     {"OK", "OK"},
     {"Cancel", "Отмена"},
@@ -776,7 +787,7 @@ TEST_F(Language, RussianTextsFitTheirWidgets) {
     parse([](OutputDialog* d) {
         QApplication::processEvents();
         expect_texts_fit(d, {"pathLabel", "chooseFileButton", "printHeaderCheckBox",
-                             "printTotalCheckBox", "exactProductsCheckBox"});
+                             "printTotalCheckBox", "exactProductsCheckBox", "exactNamesCheckBox"});
         for (QAbstractButton* button : d->findChild<QDialogButtonBox*>("buttonBox")->buttons())
             EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
         auto* table = d->findChild<QTableWidget*>("tableWidget");

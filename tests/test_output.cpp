@@ -655,6 +655,67 @@ TEST(CsvWriter, QuotesExactlyTheFieldsThatNeedIt) {
     }
 }
 
+// A name or header text that a spreadsheet would run as a formula gets a "'"
+// in front; Python's csv reads every field back as it was written.
+struct SpreadsheetCase {
+    const char* label;
+    std::string name;
+    std::string written; // the field as read back
+};
+
+void PrintTo(const SpreadsheetCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class CsvWriterSpreadsheetText : public testing::TestWithParam<SpreadsheetCase> {};
+
+TEST_P(CsvWriterSpreadsheetText, IsShownNotRun) {
+    const SpreadsheetCase& c = GetParam();
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact names" : "safe names");
+        Check check;
+        check.add_goods(Goods(c.name, 10, 1));
+        OutputOptions options = default_output_options(true, true);
+        options.get_columns()[0].name = c.name;
+        options.set_exact_names(exact);
+        const std::string field = exact ? c.name : c.written;
+        expect_reads_back(write_to_string(check, options),
+                          {{field, "Price", "Quantity", "Net weight", "Total price"},
+                           {field, "10.000000", "1.000000", "", "10.000000"},
+                           {"Total: 10.000000"}});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvWriterSpreadsheetText,
+    testing::Values(SpreadsheetCase{"equals", "=1+2", "'=1+2"},
+                    SpreadsheetCase{"plus", "+79001234567 карта", "'+79001234567 карта"},
+                    SpreadsheetCase{"minus", "-20 Омыватель", "'-20 Омыватель"},
+                    SpreadsheetCase{"at", "@SUM(A1)", "'@SUM(A1)"},
+                    SpreadsheetCase{"tab", "\tТовар", "'\tТовар"},
+                    SpreadsheetCase{"carriage return", "\r=1+2", "'\r=1+2"},
+                    SpreadsheetCase{"formula with a comma", "=HYPERLINK(\"x\",\"y\")",
+                                    "'=HYPERLINK(\"x\",\"y\")"},
+                    SpreadsheetCase{"sign later on", "Омыватель -20 =акция= @home",
+                                    "Омыватель -20 =акция= @home"},
+                    SpreadsheetCase{"a quote first", "'Сыр'", "'Сыр'"},
+                    SpreadsheetCase{"blank first", " =1+2", " =1+2"},
+                    SpreadsheetCase{"empty", "", ""}),
+    [](const testing::TestParamInfo<SpreadsheetCase>& info) {
+        std::string name;
+        for (const char* c = info.param.label; *c != '\0'; ++c)
+            name += *c == ' ' ? '_' : *c;
+        return name;
+    });
+
+TEST(CsvWriter, NumbersAreNoTextAndKeepTheirSign) {
+    Check check;
+    check.add_goods(Goods("Возврат", -1.5, 2));
+    OutputOptions options = default_output_options(false, true);
+    EXPECT_EQ(write_to_string(check, options), "Возврат,-1.500000,2.000000,,-3.000000\n"
+                                               "Total: -3.000000");
+}
+
 TEST(CsvWriter, DecimalCommaLocale) {
     ScopedLocale locale(LC_ALL, "ru_RU.UTF-8");
     if (!locale.active())

@@ -207,6 +207,7 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
         {"messageLabel", "QLabel", QRect(10, 361, 391, 62), ""},
         {"exactProductsCheckBox", "QCheckBox", QRect(170, 90, 271, 24),
          "Exact products (unrounded)"},
+        {"exactNamesCheckBox", "QCheckBox", QRect(380, 20, 200, 24), "Write names exactly"},
     };
     QStringList created;
     for (QObject* object : d.children()) {
@@ -235,8 +236,8 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
     auto* box = h.child<QDialogButtonBox>("buttonBox");
     EXPECT_EQ(box->orientation(), Qt::Horizontal);
     EXPECT_EQ(box->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    for (const char* name :
-         {"printHeaderCheckBox", "printTotalCheckBox", "exactProductsCheckBox"}) {
+    for (const char* name : {"printHeaderCheckBox", "printTotalCheckBox", "exactProductsCheckBox",
+                             "exactNamesCheckBox"}) {
         EXPECT_EQ(h.child<QCheckBox>(name)->checkState(), Qt::Unchecked) << name;
         EXPECT_FALSE(h.child<QCheckBox>(name)->isTristate()) << name;
     }
@@ -604,6 +605,30 @@ TEST_F(ExportDialog, LineTotalsAreWhatTheRegisterPrintedUnlessExactProductsAreTi
     }
 }
 
+TEST_F(ExportDialog, NamesAreSafeForSpreadsheetsUnlessWriteNamesExactlyIsTicked) {
+    Check receipt;
+    receipt.add_goods(Goods("=1+2", 10, 1));
+    receipt.add_goods(Goods("Омыватель -20", 5, 2));
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact);
+        const std::string path = dir + (exact ? "/exact.csv" : "/safe.csv");
+        Harness h(receipt);
+        const int result = h.run([&] {
+            h.choose(path);
+            h.table()->item(1, 1)->setText("@price");
+            h.child<QCheckBox>("printHeaderCheckBox")->click();
+            if (exact)
+                h.child<QCheckBox>("exactNamesCheckBox")->click();
+            h.press_ok();
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        const std::string sign = exact ? "" : "'";
+        EXPECT_EQ(read_file(path), "Name," + sign + "@price,Quantity,Net weight,Total price\n" +
+                                       sign + "=1+2,10.000000,1.000000,,10.000000\n" +
+                                       "Омыватель -20,5.000000,2.000000,,10.000000\n");
+    }
+}
+
 TEST_F(ExportDialog, ChooserStartsInTheFolderOfTheLastExport) {
     const std::string documents = home.path() + "/Documents";
     const std::string receipts = dir + "/receipts";
@@ -671,7 +696,7 @@ TEST_F(ExportDialog, TextsFit) {
             << row;
 
     for (const char* name : {"printHeaderCheckBox", "printTotalCheckBox", "exactProductsCheckBox",
-                             "chooseFileButton"}) {
+                             "exactNamesCheckBox", "chooseFileButton"}) {
         auto* widget = h.child<QWidget>(name);
         EXPECT_GE(widget->width(), widget->sizeHint().width()) << name;
     }

@@ -263,8 +263,9 @@ TEST(ParseTool, HelpExplainsUsageAndEveryExitCode) {
     const ProgramRun run = parse({"--help"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--exact] [--image] "
-                           "[--photo] [--check] [--jobs N] MODULE.json|DIR RECEIPT...\n"),
+    EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--exact] [--exact-names] "
+                           "[--image] [--photo] [--check] [--jobs N] MODULE.json|DIR "
+                           "RECEIPT...\n"),
               std::string::npos);
     for (int code = 0; code <= 8; ++code)
         EXPECT_NE(run.out.find("\n  " + std::to_string(code) + "  "), std::string::npos)
@@ -468,6 +469,28 @@ TEST(ParseTool, TheTotalOfSeveralReceiptsIsWhatTheyPrinted) {
     arguments.insert(arguments.begin(), "--exact");
     const ProgramRun exact = parse(arguments);
     EXPECT_EQ(exact.out.substr(exact.out.rfind('\n') + 1), "Total: 8687.541510");
+}
+
+// Names a spreadsheet would run as formulas get a "'" in front, as in the
+// export dialog; --exact-names writes them as they are.
+TEST_F(ParseToolFiles, NamesAreSafeForSpreadsheetsUnlessAskedForExactly) {
+    const std::string receipt =
+        "Corner Shop\nITEMS\n=Bread 1.20 x 2 pc\n@Milk 0.95 x 1 pc\nTOTAL\n";
+    const std::string module = file(
+        "formula.json", store_json("Formula", "[=@]?[A-Z][a-z]+(?= )", "[0-9]+\\.[0-9]{2}(?= x)",
+                                   "[0-9]+(?= pc)", "ITEMS\\n", "TOTAL"));
+    const ProgramRun safe = parse({module, "-"}, receipt);
+    EXPECT_EQ(safe.exit_code, 0) << safe.err;
+    EXPECT_EQ(safe.out,
+              "'=Bread,1.200000,2.000000,,2.400000\n'@Milk,0.950000,1.000000,,0.950000\n");
+    const ProgramRun exact = parse({"--exact-names", module, "-"}, receipt);
+    EXPECT_EQ(exact.out, "=Bread,1.200000,2.000000,,2.400000\n@Milk,0.950000,1.000000,,0.950000\n");
+
+    // With several receipts, standard input is named "-" as it is.
+    const std::string other = file("other.txt", receipt);
+    const ProgramRun several = parse({module, "-", other}, receipt);
+    EXPECT_EQ(several.out.substr(0, several.out.find('\n')),
+              "-,'=Bread,1.200000,2.000000,,2.400000");
 }
 
 TEST_F(ParseToolFiles, FailingReceiptsAreNamedAndTheOthersStillComeOut) {

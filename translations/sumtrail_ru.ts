@@ -462,6 +462,14 @@
         <source>Exact products (unrounded)</source>
         <translation>Суммы без округления</translation>
     </message>
+    <message>
+        <source>A name that begins with =, +, - or @ is written with a &apos; in front, so that a spreadsheet shows it instead of running it as a formula; tick to write every name exactly as it is</source>
+        <translation>Название, которое начинается с =, +, - или @, записывается с &apos; в начале, чтобы электронная таблица показала его, а не выполнила как формулу; отметьте, чтобы записывать все названия как есть</translation>
+    </message>
+    <message>
+        <source>Write names exactly</source>
+        <translation>Названия как есть</translation>
+    </message>
     <message numerus="yes">
         <source>%n goods line(s), total %1</source>
         <translation>

@@ -4,9 +4,10 @@
 
 #include <sstream>
 
-OutputOptions command_line_options(bool header, bool total, bool exact_products) {
+OutputOptions command_line_options(bool header, bool total, bool exact_products, bool exact_names) {
     OutputOptions options = default_output_options(header, total);
     options.set_exact_products(exact_products);
+    options.set_exact_names(exact_names);
     return options;
 }
 
@@ -24,11 +25,15 @@ void write_receipts_csv(std::ostream& out, std::vector<ReceiptGoods>& receipts,
     records.set_print_header(false);
     if (options.get_print_header()) {
         Check none;
-        out << csv_field("Receipt") << ',' << csv_of(none, header);
+        out << "Receipt," << csv_of(none, header);
     }
     WrittenTotal total(options.get_exact_products());
     for (ReceiptGoods& receipt : receipts) {
-        const std::string name = csv_field(receipt.receipt);
+        // A file name is a text field like any other; "-", standard input, is
+        // the tool's own mark.
+        const bool exact = options.get_exact_names() || receipt.receipt == "-";
+        const std::string name =
+            csv_field(exact ? receipt.receipt : spreadsheet_text(receipt.receipt));
         for (const Goods& goods : receipt.check.get_goods()) {
             Check line;
             line.add_goods(goods);

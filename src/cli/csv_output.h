@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-// The export dialog's default columns with the header, total and exact
-// products flags of the command line.
-OutputOptions command_line_options(bool header, bool total, bool exact_products);
+// The export dialog's default columns with the header, total, exact products
+// and exact names flags of the command line.
+OutputOptions command_line_options(bool header, bool total, bool exact_products, bool exact_names);
 
 std::string csv_of(Check& check, OutputOptions options);
 

@@ -4,7 +4,7 @@
 #include <exception>
 
 const char* const help_text =
-    R"(Usage: sumtrail-parse [--header] [--total] [--exact] [--image] [--photo] [--check] [--jobs N] MODULE.json|DIR RECEIPT...
+    R"(Usage: sumtrail-parse [--header] [--total] [--exact] [--exact-names] [--image] [--photo] [--check] [--jobs N] MODULE.json|DIR RECEIPT...
 
 Parses each RECEIPT with the store module MODULE.json and prints the goods as
 comma-separated text to standard output, exactly as sumtrail's export dialog
@@ -30,6 +30,11 @@ Options:
              default a line's total is rounded to the kopeck, half away from
              zero, as the register prints it (316.920000), and the total line
              is the sum of those
+  --exact-names
+             write names and file names exactly as they are; by default one
+             that begins with "=", "+", "-", "@", a tab or a carriage return
+             gets a leading "'", so that a spreadsheet shows it rather than
+             running it as a formula
   --image    each RECEIPT is a photo of the receipt; its text is recognised as
              on sumtrail's image page (tesseract, Russian language data)
   --photo    each RECEIPT is a phone photo of the receipt, read in receipt
@@ -123,6 +128,8 @@ Arguments parse_arguments(int argc, char** argv) {
             arguments.check = true;
         else if (argument == "--exact")
             arguments.exact = true;
+        else if (argument == "--exact-names")
+            arguments.exact_names = true;
         else if (argument == "--jobs" && i + 1 < argc)
             arguments.jobs = read_jobs(argv[++i]);
         else if (argument.rfind("--jobs=", 0) == 0)

@@ -32,6 +32,7 @@ struct Arguments {
     bool photo = false;
     bool check = false;
     bool exact = false;
+    bool exact_names = false;
     unsigned jobs = 0;
     std::string module;
     std::vector<std::string> receipts;

@@ -220,8 +220,8 @@ int run(int argc, char** argv) {
     if (!several && outcomes.front().failure)
         throw *outcomes.front().failure;
 
-    const OutputOptions options =
-        command_line_options(arguments.header, arguments.total, arguments.exact);
+    const OutputOptions options = command_line_options(arguments.header, arguments.total,
+                                                       arguments.exact, arguments.exact_names);
     if (several) {
         std::vector<ReceiptGoods> goods;
         for (std::size_t i = 0; i < outcomes.size(); ++i)

@@ -97,12 +97,18 @@ std::string csv_field(const std::string& field) {
     return quoted;
 }
 
+std::string spreadsheet_text(const std::string& text) {
+    if (!text.empty() && std::string("=+-@\t\r").find(text.front()) != std::string::npos)
+        return "'" + text;
+    return text;
+}
+
 namespace {
 
-std::string field_text(const Goods& goods, ColumnType type, bool exact_products) {
+std::string field_text(const Goods& goods, ColumnType type, const OutputOptions& options) {
     switch (type) {
     case ColumnType::goods_name:
-        return goods.get_name();
+        return options.get_exact_names() ? goods.get_name() : spreadsheet_text(goods.get_name());
     case ColumnType::goods_price_per_unit:
         return csv_number(goods.get_price_per_unit());
     case ColumnType::goods_quantity:
@@ -113,7 +119,7 @@ std::string field_text(const Goods& goods, ColumnType type, bool exact_products)
         return kilograms ? csv_number(*kilograms) : std::string();
     }
     case ColumnType::goods_total:
-        return line_total_text(goods, exact_products);
+        return line_total_text(goods, options.get_exact_products());
     }
     return std::string();
 }
@@ -124,12 +130,12 @@ void write_check_csv(std::ostream& out, Check& check, OutputOptions& options) {
     std::vector<Column>& columns = options.get_columns();
     std::stable_sort(columns.begin(), columns.end(),
                      [](const Column& a, const Column& b) { return a.position < b.position; });
-    const bool exact = options.get_exact_products();
-
     if (options.get_print_header()) {
         const char* separator = "";
         for (const Column& column : columns) {
-            out << separator << csv_field(column.name);
+            out << separator
+                << csv_field(options.get_exact_names() ? column.name
+                                                       : spreadsheet_text(column.name));
             separator = ",";
         }
         out << '\n';
@@ -138,14 +144,14 @@ void write_check_csv(std::ostream& out, Check& check, OutputOptions& options) {
     for (const Goods& goods : check.get_goods()) {
         const char* separator = "";
         for (const Column& column : columns) {
-            out << separator << csv_field(field_text(goods, column.type, exact));
+            out << separator << csv_field(field_text(goods, column.type, options));
             separator = ",";
         }
         out << '\n';
     }
 
     if (options.get_print_total()) {
-        WrittenTotal total(exact);
+        WrittenTotal total(options.get_exact_products());
         total.add(check);
         out << csv_field(total.text());
     }

@@ -20,12 +20,17 @@
 // half away from zero, as the register prints it, and the total line is the
 // sum of those; with exact products they are the plain product and the plain
 // sum. The net weight is in kilograms (see net_weight_kg), empty where the
-// receipt does not tell it.
+// receipt does not tell it. Names and header texts are written as
+// spreadsheet_text gives them, unless exact names are asked for.
 void write_check_csv(std::ostream& out, Check& check, OutputOptions& options);
 
 // One field as the writer quotes it: RFC 4180 quotes around a field that holds
 // a comma, a double quote, CR or LF, its quotes doubled.
 std::string csv_field(const std::string& text);
+// A text field that a spreadsheet shows rather than runs: one that begins
+// with "=", "+", "-", "@", a tab or CR gets a leading "'", the common safe
+// form of such fields in files opened in spreadsheets; any other as it is.
+std::string spreadsheet_text(const std::string& text);
 // A number as the writer spells it: "%f" under the process's numeric locale.
 std::string csv_number(double value);
 

@@ -32,8 +32,8 @@ struct Column {
     std::uint32_t position;
 };
 
-// The export settings: the columns, the header, total and exact products
-// flags, the format and the path of the file to write.
+// The export settings: the columns, the header, total, exact products and
+// exact names flags, the format and the path of the file to write.
 class OutputOptions {
 public:
     // What find_column answers when no column has the type asked for.
@@ -65,6 +65,11 @@ public:
     // the register prints it; off unless asked for.
     void set_exact_products(bool value) { exact_products = value; }
     bool get_exact_products() const { return exact_products; }
+    // Text fields (names, header texts) as they are, also those that begin
+    // with a sign that makes a spreadsheet run them as a formula; off unless
+    // asked for.
+    void set_exact_names(bool value) { exact_names = value; }
+    bool get_exact_names() const { return exact_names; }
     void set_output_format(OutputFormat format) { this->format = format; }
     OutputFormat get_output_format() const { return format; }
     void set_path(std::string path) { this->path = std::move(path); }
@@ -78,6 +83,7 @@ private:
     bool print_header = false;
     bool print_total = false;
     bool exact_products = false;
+    bool exact_names = false;
     OutputFormat format = OutputFormat::csv;
     std::string path;
 };
