@@ -9,6 +9,7 @@
 #include <clocale>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -570,6 +571,54 @@ TEST_F(ParseToolFiles, ADirectoryOfModulesReadsEachReceiptWithTheModuleThatFits)
     const ProgramRun no_modules = parse({empty_folder, corner});
     EXPECT_EQ(no_modules.exit_code, 3);
     EXPECT_NE(no_modules.err.find("the directory is empty"), std::string::npos) << no_modules.err;
+}
+
+// A receipt that no module of a folder reads: one line per module says what
+// it found, so that a module's author sees why.
+TEST_F(ParseToolFiles, SaysWhatEachModuleFoundInAReceiptThatNoneReads) {
+    const std::string modules = home.path() + "/modules";
+    std::filesystem::create_directory(modules);
+    for (const char* name : {"common-layout.json", "corner-shop.json"})
+        std::filesystem::copy_file(sample_module(name), modules + "/" + name);
+    write_file(modules + "/a-bad.json",
+               store_json("Bad", "[A-Z][a-z]+", "(", "[0-9]+", "ITEMS\n", "TOTAL"));
+    // The corner shop finds a quantity too few.
+    const std::string receipt =
+        "Corner Shop\nITEMS\nBread 1.20 x 2 pc\nMilk 0.95 x pc\nTOTAL 3.35\n";
+    const std::string said =
+        "sumtrail-parse: \"" + modules + "/a-bad.json\" (Bad) fails: in goods_price_regex: ";
+    const std::string common = "\"" + modules +
+                               "/common-layout.json\" (Типовой кассовый чек) found 0 names, 0 "
+                               "prices, 0 quantities; check_start_regex found nothing; "
+                               "check_end_regex found nothing\n";
+    const std::string corner = "\"" + modules +
+                               "/corner-shop.json\" (Corner Shop) found 2 names, 2 prices, 1 "
+                               "quantities\n";
+
+    const ProgramRun run = parse({modules, "-"}, receipt);
+    EXPECT_EQ(run.exit_code, 6);
+    EXPECT_EQ(run.out, "");
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> all;
+        std::istringstream in(run.err);
+        for (std::string line; std::getline(in, line);)
+            all.push_back(line + "\n");
+        return all;
+    }();
+    ASSERT_EQ(lines.size(), 4u) << run.err;
+    EXPECT_EQ(lines[0], "sumtrail-parse: no store module finds goods in receipt \"-\"\n");
+    EXPECT_EQ(lines[1].rfind(said, 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "sumtrail-parse: " + common);
+    EXPECT_EQ(lines[3], "sumtrail-parse: " + corner);
+
+    // Among several receipts, each line names its receipt.
+    const std::string good = file("good.txt", corner_shop_receipt);
+    const std::string bad = file("bad.txt", receipt);
+    const ProgramRun several = parse({modules, good, bad});
+    EXPECT_EQ(several.exit_code, 6);
+    EXPECT_NE(several.err.find("sumtrail-parse: \"" + bad + "\": " + corner), std::string::npos)
+        << several.err;
+    EXPECT_EQ(several.err.find("\"" + good + "\": \"" + modules), std::string::npos) << several.err;
 }
 
 TEST_F(ParseToolFiles, NamesEveryGoodsLineThatDoesNotAddUpToItsSum) {

@@ -15,7 +15,9 @@ Given a directory DIR in place of MODULE.json, it tries every store module in
 it on each receipt and uses the one whose goods add up to the receipt's own
 total, else the one whose goods lines all add up to their printed sums, else
 the one that finds the most goods (ties: the first by file name), and names it
-on standard error.
+on standard error. For a receipt that no module reads it says, one line per
+module, what each found (how many names, prices and quantities, whether the
+start or end pattern found nothing) or how it failed.
 
 With several receipts the CSV gets a first column "Receipt" (the file name as
 given), at most one header line and at most one total line (the sum of all),

@@ -80,6 +80,8 @@ Modules load_modules(const std::string& path) {
 // after them, or a failure; and a failure of the module that still left goods.
 struct Outcome {
     std::optional<Failure> failure;
+    // Lines that go to standard error after the failure.
+    std::vector<std::string> failure_notes;
     Check check;
     std::vector<std::string> notes;
     Verdict verdict = Verdict::unchecked;
@@ -95,6 +97,16 @@ std::string match_counts(const ReceiptReading& reading) {
     if (!reading.body.end_found)
         counts += "; check_end_regex found nothing";
     return counts;
+}
+
+// One module's try at a receipt that no module of a directory reads.
+std::string describe_attempt(const Modules& modules, const ModuleAttempt& attempt) {
+    const StoreModule& module = modules.modules[attempt.module];
+    const std::string who = "\"" + module.get_path() + "\" (" + to_utf8(module.get_name()) + ")";
+    if (!attempt.evaluation)
+        return who + " fails: " + (attempt.member.empty() ? "" : "in " + attempt.member + ": ") +
+               attempt.failure;
+    return who + " found " + match_counts(attempt.evaluation->reading);
 }
 
 Failure module_fails(const StoreModule& module, const std::string& receipt,
@@ -125,9 +137,13 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
         const ReceiptResult result = read_text(modules, input, receipt);
         const StoreModule& module = modules.modules[result.module];
         if (!result.has_goods()) {
-            if (modules.from_directory)
+            if (modules.from_directory) {
+                // What each module found, for the author of the one that should.
+                for (const ModuleAttempt& attempt : result.attempts)
+                    outcome.failure_notes.push_back(describe_attempt(modules, attempt));
                 throw Failure{exit_no_goods,
                               "no store module finds goods in receipt \"" + receipt + "\""};
+            }
             throw Failure{exit_no_goods,
                           "no goods found in receipt \"" + receipt + "\" with store module \"" +
                               module.get_path() +
@@ -217,8 +233,12 @@ int run(int argc, char** argv) {
 
     std::vector<Outcome> outcomes = read_all_receipts(arguments, modules);
     const bool several = outcomes.size() > 1;
-    if (!several && outcomes.front().failure)
-        throw *outcomes.front().failure;
+    if (!several && outcomes.front().failure) {
+        say(outcomes.front().failure->message);
+        for (const std::string& note : outcomes.front().failure_notes)
+            say(note);
+        return outcomes.front().failure->code;
+    }
 
     const OutputOptions options = command_line_options(arguments.header, arguments.total,
                                                        arguments.exact, arguments.exact_names);
@@ -242,6 +262,8 @@ int run(int argc, char** argv) {
         int receipt_code = exit_ok;
         if (outcome.failure) {
             say(outcome.failure->message);
+            for (const std::string& note : outcome.failure_notes)
+                say(prefix + note);
             receipt_code = outcome.failure->code;
         } else {
             for (const std::string& note : outcome.notes)

@@ -1,6 +1,7 @@
 #include "reading/receipt_reader.h"
 
 #include "goods/net_weight.h"
+#include "reading/diagnosis.h"
 #include "reading/module_set.h"
 #include "utils/number.h"
 
@@ -137,13 +138,15 @@ ReceiptResult read_receipt_text(const ReceiptText& receipt, const StoreChoice& s
     } else {
         std::vector<std::optional<Evaluation>> evaluations;
         for (std::size_t i = 0; i < store.modules.size(); ++i) {
-            ModuleAttempt attempt{i, std::nullopt, {}};
+            ModuleAttempt attempt{i, std::nullopt, {}, {}};
             try {
                 attempt.evaluation =
                     evaluate(store.modules[i], receipt.text, receipt.code_total_kopecks);
             } catch (const std::exception& e) {
                 // A module that fails on this receipt is simply not the one.
                 attempt.failure = e.what();
+                if (const std::optional<PatternProblem> problem = pattern_problem(e))
+                    attempt.member = problem->member;
             }
             evaluations.push_back(attempt.evaluation);
             result.attempts.push_back(std::move(attempt));

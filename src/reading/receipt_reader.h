@@ -53,9 +53,11 @@ struct Suggestion {
 // What one of several modules found in a receipt.
 struct ModuleAttempt {
     std::size_t module = 0; // in StoreChoice::modules
-    // No value when the module failed on the text; `failure` says why.
+    // No value when the module failed on the text; `failure` says why, and
+    // `member` names the pattern at fault when one is.
     std::optional<Evaluation> evaluation;
     std::string failure;
+    std::string member;
 };
 
 // How the goods of a receipt stand against its own sums, for those who must
