@@ -9,6 +9,7 @@
 #include "gui/fit_texts.h"
 #include "gui/language.h"
 #include "gui/message.h"
+#include "gui/photo_chooser.h"
 #include "gui/recognitiondialog.h"
 #include "gui/report.h"
 #include "gui/settings.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -511,7 +511,7 @@ Message MainWindow::mark_lines_that_do_not_add_up(const ReceiptResult& result) {
 }
 
 void MainWindow::on_chooseImageButton_clicked() {
-    const QString filename = QFileDialog::getOpenFileName();
+    const QString filename = choose_photo(this);
     // A cancelled chooser leaves the label and the user's corrected text alone.
     if (filename.isEmpty())
         return;

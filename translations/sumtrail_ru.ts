@@ -4,6 +4,14 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Images (%1);;All files (*)</source>
+        <translation>Изображения (%1);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Choose a photo of the receipt</source>
+        <translation>Выберите фото чека</translation>
+    </message>
+    <message>
         <source>MainWindow</source>
         <translation>sumtrail</translation>
     </message>
