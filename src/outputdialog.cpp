@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 #include <cstdint>
@@ -180,13 +181,17 @@ void OutputDialog::on_buttonBox_accepted() {
 void OutputDialog::on_chooseFileButton_clicked() {
     QFileDialog chooser(nullptr, QString(), start_folder(), tr("CSV files (*.csv);;All files (*)"));
     chooser.setAcceptMode(QFileDialog::AcceptSave);
-    // A name typed without an extension gets ".csv", and the chooser asks
-    // before replacing a file of that name.
-    chooser.setDefaultSuffix(QStringLiteral("csv"));
-    const QString filename =
-        chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()
-            ? chooser.selectedFiles().front()
-            : QString();
+    // The chooser's own suffix would make /dev/null into /dev/null.csv, and
+    // its question would be about the name before the suffix: both are ours.
+    chooser.setOption(QFileDialog::DontConfirmOverwrite);
+    QString filename = chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()
+                           ? export_file(chooser.selectedFiles().front())
+                           : QString();
+    if (!filename.isEmpty() && QFileInfo(filename).isFile() &&
+        QMessageBox::question(this, tr("Replace the file?"),
+                              tr("%1 already exists. Do you want to replace it?").arg(filename)) !=
+            QMessageBox::Yes)
+        filename.clear();
     // A cancelled chooser answers an empty name, which is stored all the same.
     options.set_path(filename.toStdString());
     ui->pathLabel->setText(tr("Path to export: ") + filename);
@@ -217,6 +222,17 @@ QString OutputDialog::start_folder() {
     if (!documents.isEmpty() && QDir(documents).exists())
         return documents;
     return QDir::homePath();
+}
+
+QString export_file(const QString& chosen) {
+    const QFileInfo info(chosen);
+    if (info.fileName().contains(QLatin1Char('.')))
+        return chosen;
+    // Something that is there but is no file, a device or a FIFO, stays what
+    // it is, so that OK can say so.
+    if ((info.exists() || info.isSymLink()) && !info.isFile())
+        return chosen;
+    return chosen + QStringLiteral(".csv");
 }
 
 bool compare_position(const Column& c1, const Column& c2) {

@@ -60,6 +60,11 @@ private:
     LineCheck line_check;
 };
 
+// The file that a name chosen for the export stands for: a name without an
+// extension gets ".csv", unless it names something there that is no regular
+// file (/dev/null, a FIFO), which is kept for OK to refuse.
+QString export_file(const QString& chosen);
+
 // The ordering of columns by ascending position.
 bool compare_position(const Column& c1, const Column& c2);
 

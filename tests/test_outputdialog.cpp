@@ -2,6 +2,7 @@
 #include "output/csv_writer.h"
 #include "outputdialog.h"
 #include "support/export_support.h"
+#include "support/modal.h"
 #include "support/temp_home.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -672,6 +675,83 @@ TEST_F(ExportDialog, ANameWithoutExtensionGetsCsv) {
     EXPECT_EQ(label, "Path to export: " + dir + "/receipt.csv");
     EXPECT_TRUE(fs::is_regular_file(dir + "/receipt.csv"));
     EXPECT_FALSE(fs::exists(dir + "/receipt"));
+}
+
+// What the chooser's answer becomes: ".csv" is added to a new name without
+// one, never to something there that is no regular file, which OK refuses.
+TEST_F(ExportDialog, TheChooserAddsCsvOnlyToANewName) {
+    struct Case {
+        const char* label;
+        std::function<std::string(const std::string& dir)> make; // answers the chosen path
+        std::function<std::string(const std::string& chosen)> expected;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a new name", [](const std::string& d) { return d + "/receipt"; },
+         [](const std::string& p) { return p + ".csv"; }, false},
+        {"a new name with a dot", [](const std::string& d) { return d + "/receipt.txt"; },
+         [](const std::string& p) { return p; }, false},
+        {"/dev/null", [](const std::string&) { return std::string("/dev/null"); },
+         [](const std::string& p) { return p; }, true},
+        {"a FIFO",
+         [](const std::string& d) {
+             ::mkfifo((d + "/pipe").c_str(), 0644);
+             return d + "/pipe";
+         },
+         [](const std::string& p) { return p; }, true},
+        {"a file without an extension",
+         [](const std::string& d) {
+             write_file(d + "/notes", "mine");
+             return d + "/notes";
+         },
+         [](const std::string& p) { return p + ".csv"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string chosen = c.make(dir);
+        const std::string expected = c.expected(chosen);
+        Harness h(check);
+        std::string err;
+        h.run([&] {
+            h.choose(chosen);
+            EXPECT_EQ(h.path_label().toStdString(), "Path to export: " + expected);
+            err = h.press_ok();
+        });
+        if (c.refused) {
+            EXPECT_EQ(err, expected + " is not a regular file; choose a file to export to.\n");
+            EXPECT_FALSE(fs::exists(expected + ".csv"));
+        } else {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(read_file(expected), records);
+        }
+    }
+    EXPECT_EQ(read_file(dir + "/notes"), "mine");
+}
+
+// A file that is there is replaced only when the user says so.
+TEST_F(ExportDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+    const std::string path = dir + "/kept.csv";
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        write_file(path, "old contents");
+        Harness h(check);
+        QString asked;
+        const QPointer<QTimer> answer = when_modal<QMessageBox>([&](QMessageBox* box) {
+            asked = box->text();
+            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        const int result = h.run([&] {
+            h.choose(path);
+            h.press_ok();
+        });
+        delete answer;
+        EXPECT_EQ(asked.toStdString(), path + " already exists. Do you want to replace it?");
+        EXPECT_EQ(result, replace ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(read_file(path), replace ? records : "old contents");
+        if (!replace) {
+            EXPECT_EQ(h.path_label(), "Path to export: ");
+        }
+    }
 }
 
 TEST_F(ExportDialog, TextsFit) {

@@ -539,6 +539,14 @@
         <translation>Файлы CSV (*.csv);;Все файлы (*)</translation>
     </message>
     <message>
+        <source>Replace the file?</source>
+        <translation>Заменить файл?</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1 уже существует. Заменить его?</translation>
+    </message>
+    <message>
         <source>The goods lines cannot be checked against their sums (the sum pattern found %1 for %2).</source>
         <translation>Позиции нельзя сверить с их суммами (шаблон сумм нашёл %1 на %2).</translation>
     </message>
