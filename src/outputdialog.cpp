@@ -106,10 +106,25 @@ OutputDialog::OutputDialog(QWidget* parent, Check& check)
     QHeaderView* header = ui->tableWidget->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setStretchLastSection(true);
+    // A larger dialog gives the table room and the lines below it their
+    // whole width; the path takes the width of the top row.
+    growth = std::make_unique<FormGrowth>(this);
+    growth->add(ui->pathLabel, FormGrowth::grow_wide);
+    growth->add(ui->chooseFileButton, FormGrowth::follow_right);
+    growth->add(ui->exactNamesCheckBox, FormGrowth::follow_right);
+    growth->add(ui->tableWidget, FormGrowth::grow_wide | FormGrowth::grow_tall);
+    growth->add(ui->summaryLabel, FormGrowth::grow_wide | FormGrowth::follow_bottom);
+    growth->add(ui->messageLabel, FormGrowth::grow_wide | FormGrowth::follow_bottom);
+    growth->add(ui->buttonBox, FormGrowth::follow_right | FormGrowth::follow_bottom);
     set_receipt_total(std::nullopt);
 }
 
 OutputDialog::~OutputDialog() = default;
+
+void OutputDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    growth->apply();
+}
 
 void OutputDialog::set_receipt_total(std::optional<long long> kopecks) {
     receipt_total = kopecks;

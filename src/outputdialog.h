@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/line_check.h"
+#include "gui/form_growth.h"
 #include "gui/message.h"
 #include "output/output_options.h"
 
@@ -39,6 +40,9 @@ public:
     // goods lines to PATH" after the file was written, else empty.
     Message saved_message() const { return saved; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private slots:
     void on_buttonBox_accepted();
     void on_chooseFileButton_clicked();
@@ -55,6 +59,7 @@ private:
     OutputOptions options;
     Check& check;
     std::unique_ptr<Ui::OutputDialog> ui;
+    std::unique_ptr<FormGrowth> growth;
     Message saved;
     std::optional<long long> receipt_total;
     LineCheck line_check;

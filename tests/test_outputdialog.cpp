@@ -281,6 +281,67 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
     EXPECT_EQ(meta->propertyCount(), meta->propertyOffset());
 }
 
+// Made larger, the dialog gives the table the room, the lines under it and
+// the path the width, and the buttons follow the corner; at its own size
+// again every widget is back in its place. It never gets smaller.
+TEST_F(ExportDialog, GrowsWithItsWindow) {
+    Harness h(check);
+    OutputDialog& d = h.dialog;
+    h.window.show();
+    d.show();
+    QApplication::processEvents();
+    std::vector<std::pair<QWidget*, QRect>> form;
+    for (QObject* object : d.children()) {
+        if (auto* widget = qobject_cast<QWidget*>(object))
+            form.emplace_back(widget, widget->geometry());
+    }
+    EXPECT_EQ(d.minimumSize(), QSize(586, 431));
+    const int name_column = h.table()->columnWidth(1);
+
+    d.resize(1000, 700);
+    QApplication::processEvents();
+    const int wider = 1000 - 586;
+    const int taller = 700 - 431;
+    struct Expected {
+        const char* name;
+        QRect geometry;
+    };
+    const Expected grown[] = {
+        {"pathLabel", QRect(10, 20, 271 + wider, 18)},
+        {"chooseFileButton", QRect(290 + wider, 20, 80, 26)},
+        {"exactNamesCheckBox", QRect(380 + wider, 20, 200, 24)},
+        {"printHeaderCheckBox", QRect(10, 50, 151, 24)},
+        {"printTotalCheckBox", QRect(10, 90, 151, 24)},
+        {"exactProductsCheckBox", QRect(170, 90, 271, 24)},
+        {"tableWidget", QRect(10, 130, 566 + wider, 185 + taller)},
+        {"summaryLabel", QRect(10, 317 + taller, 566 + wider, 42)},
+        {"messageLabel", QRect(10, 361 + taller, 391 + wider, 62)},
+        {"buttonBox", QRect(410 + wider, 390 + taller, 166, 26)},
+    };
+    for (const Expected& e : grown) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(h.child<QWidget>(e.name)->geometry(), e.geometry);
+    }
+    for (const auto& [widget, place] : form) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        EXPECT_TRUE(d.rect().contains(widget->geometry()));
+        for (const auto& [other, other_place] : form) {
+            if (other != widget) {
+                EXPECT_FALSE(widget->geometry().intersects(other->geometry()))
+                    << other->objectName().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(h.table()->columnWidth(1), name_column) << "the header texts take the width";
+
+    d.resize(400, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(d.size(), QSize(586, 431));
+    for (const auto& [widget, place] : form) {
+        EXPECT_EQ(widget->geometry(), place) << widget->objectName().toStdString();
+    }
+}
+
 TEST_F(ExportDialog, TableDefaultsAgreeWithTheDefaultOptions) {
     Harness h(check);
     OutputOptions defaults = default_output_options(false, false);
