@@ -469,6 +469,7 @@ void MainWindow::on_parseButton_clicked() {
     OutputDialog d(this, check);
     d.set_receipt_total(result.evaluation.receipt_total_kopecks);
     d.set_line_check(result.evaluation.lines);
+    d.set_receipt_date(receipt_date(check_plaintext, image_page ? photo_date : std::nullopt));
     d.setModal(true);
     d.show();
     if (d.exec() == QDialog::Accepted)
@@ -573,6 +574,7 @@ void MainWindow::on_chooseImageButton_clicked() {
 
     // What was said of the previous photo, its QR code included, is stale.
     photo_total.reset();
+    photo_date.reset();
     photo_recognised = true;
     photo_read_plainly = !photo_mode;
     photo_path = filename;
@@ -645,6 +647,7 @@ void MainWindow::show_receipt_code(const QString& path, const QrCodeOutcome& cod
     try {
         const ReceiptCode receipt = ReceiptCode::parse(*code.code);
         photo_total = receipt.total_kopecks;
+        photo_date = CalendarDate{receipt.year, receipt.month, receipt.day};
         const Message said =
             Message::translate("MainWindow", "Receipt QR code: %1, total %2, FN %3, FD %4, FP %5")
                 .arg(plain(receipt.date_time()))

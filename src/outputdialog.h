@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/line_check.h"
+#include "check/receipt_date.h"
 #include "gui/form_growth.h"
 #include "gui/message.h"
 #include "output/output_options.h"
@@ -35,6 +36,10 @@ public:
     // Whether each goods line adds up to its printed sum; the summary line
     // then says how many do not.
     void set_line_check(const LineCheck& lines);
+    // The day the receipt was printed, before the dialog runs. With "Remember
+    // these settings" on, the dialog proposes a file named after it (after
+    // today without one) in the folder of the last export.
+    void set_receipt_date(std::optional<CalendarDate> date);
 
     // What the window's status bar says once the run has ended: "Saved 12
     // goods lines to PATH" after the file was written, else empty.
@@ -55,6 +60,12 @@ private:
     // The folder the file chooser opens in.
     static QString start_folder();
     void show_summary();
+    void show_path(const QString& path);
+    // With "Remember these settings" on at the last export, its positions,
+    // headers and check boxes.
+    void restore_settings();
+    // After an export: what to restore next time, or that nothing is to be.
+    void remember_settings();
 
     OutputOptions options;
     Check& check;

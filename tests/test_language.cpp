@@ -133,9 +133,10 @@ Texts dialog_texts(const OutputDialog& d) {
     texts["window title"] = d.windowTitle();
     for (const char* name :
          {"pathLabel", "chooseFileButton", "printHeaderCheckBox", "printTotalCheckBox",
-          "exactProductsCheckBox", "exactNamesCheckBox", "summaryLabel"})
+          "exactProductsCheckBox", "exactNamesCheckBox", "rememberCheckBox", "summaryLabel"})
         texts[name] = d.findChild<QWidget*>(name)->property("text").toString();
-    texts["exactNamesCheckBox tooltip"] = d.findChild<QWidget*>("exactNamesCheckBox")->toolTip();
+    for (const char* name : {"exactNamesCheckBox", "rememberCheckBox"})
+        texts[std::string(name) + " tooltip"] = d.findChild<QWidget*>(name)->toolTip();
     const auto* box = d.findChild<QDialogButtonBox*>("buttonBox");
     texts["OK"] = box->button(QDialogButtonBox::Ok)->text();
     texts["Cancel"] = box->button(QDialogButtonBox::Cancel)->text();
@@ -162,6 +163,10 @@ const Texts english_dialog = {
     {"exactNamesCheckBox tooltip",
      "A name that begins with =, +, - or @ is written with a ' in front, so that a spreadsheet "
      "shows it instead of running it as a formula; tick to write every name exactly as it is"},
+    {"rememberCheckBox", "Remember these settings"},
+    {"rememberCheckBox tooltip",
+     "Open the dialog next time with these positions, headers and check boxes, and with a file "
+     "named after the receipt's date in the folder of this export"},
     {"summaryLabel", "2 goods lines, total 3.35; the receipt's own total is not known."},
     {"OK", "OK"},
     {"Cancel", "Cancel"},
@@ -196,6 +201,10 @@ const Texts russian_dialog = {
      "Название, которое начинается с =, +, - или @, записывается с ' в начале, чтобы электронная "
      "таблица показала его, а не выполнила как формулу; отметьте, чтобы записывать все названия "
      "как есть"},
+    {"rememberCheckBox", "Запоминать эти настройки"},
+    {"rememberCheckBox tooltip",
+     "В следующий раз открывать диалог с этим порядком столбцов, заголовками и отметками и "
+     "предлагать файл, названный по дате чека, в папке этого экспорта"},
     {"summaryLabel", "2 позиции на сумму 3.35; итог чека неизвестен."},
     {"OK", "OK"},
     {"Cancel", "Отмена"},

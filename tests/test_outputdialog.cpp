@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -211,6 +213,7 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
         {"exactProductsCheckBox", "QCheckBox", QRect(170, 90, 271, 24),
          "Exact products (unrounded)"},
         {"exactNamesCheckBox", "QCheckBox", QRect(380, 20, 200, 24), "Write names exactly"},
+        {"rememberCheckBox", "QCheckBox", QRect(290, 50, 286, 24), "Remember these settings"},
     };
     QStringList created;
     for (QObject* object : d.children()) {
@@ -310,6 +313,7 @@ TEST_F(ExportDialog, GrowsWithItsWindow) {
         {"pathLabel", QRect(10, 20, 271 + wider, 18)},
         {"chooseFileButton", QRect(290 + wider, 20, 80, 26)},
         {"exactNamesCheckBox", QRect(380 + wider, 20, 200, 24)},
+        {"rememberCheckBox", QRect(290, 50, 286, 24)},
         {"printHeaderCheckBox", QRect(10, 50, 151, 24)},
         {"printTotalCheckBox", QRect(10, 90, 151, 24)},
         {"exactProductsCheckBox", QRect(170, 90, 271, 24)},
@@ -815,6 +819,104 @@ TEST_F(ExportDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     }
 }
 
+// What the dialog shows that "Remember these settings" keeps: the table's
+// cells, the check boxes and the path.
+struct Shown {
+    std::vector<std::string> cells;
+    std::vector<bool> boxes;
+    std::string path;
+
+    bool operator==(const Shown& other) const {
+        return cells == other.cells && boxes == other.boxes && path == other.path;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Shown& s) {
+    for (const std::string& cell : s.cells)
+        os << cell << "|";
+    for (bool box : s.boxes)
+        os << box;
+    return os << " " << s.path;
+}
+
+const char* const remembered_boxes[] = {"printHeaderCheckBox", "printTotalCheckBox",
+                                        "exactProductsCheckBox", "exactNamesCheckBox",
+                                        "rememberCheckBox"};
+
+Shown shown(const Harness& h) {
+    Shown s;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 2; ++column)
+            s.cells.push_back(h.table()->item(row, column)->text().toStdString());
+    for (const char* name : remembered_boxes)
+        s.boxes.push_back(h.child<QCheckBox>(name)->isChecked());
+    s.path = h.path_label().toStdString();
+    return s;
+}
+
+// Ten receipts in a row without setting the dialog up again: with "Remember
+// these settings" ticked, each next dialog opens as the last export was set
+// up, with a new file named after the receipt's day in the folder of the last
+// export; unticked, as it always opened.
+TEST_F(ExportDialog, RemembersTheLastExportOnlyWhenAskedTo) {
+    Check receipt;
+    receipt.add_goods(Goods("=Сыр 200г", 159.9, 2));
+    Shown fresh;
+    {
+        Harness h(receipt);
+        fresh = shown(h);
+        h.run([&] {
+            const char* positions[] = {"2", "1", "3", "0", "5"};
+            for (int row = 0; row < 5; ++row)
+                h.table()->item(row, 0)->setText(positions[row]);
+            h.table()->item(1, 1)->setText("Цена");
+            for (const char* name : remembered_boxes)
+                h.child<QCheckBox>(name)->click();
+            h.choose(dir + "/first.csv");
+            h.press_ok();
+        });
+    }
+    EXPECT_EQ(fresh.path, "Path to export: ");
+    const std::string set_up = "Net weight,Цена,Name,Quantity,Total price\n"
+                               "0.400000,159.900000,=Сыр 200г,2.000000,319.800000\n"
+                               "Total: 319.800000";
+    EXPECT_EQ(read_file(dir + "/first.csv"), set_up);
+
+    struct Next {
+        std::optional<CalendarDate> date;
+        std::string file;
+    };
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    const Next next[] = {{CalendarDate{2023, 3, 24}, "receipt-2023-03-24.csv"},
+                         {CalendarDate{2023, 3, 24}, "receipt-2023-03-24-2.csv"},
+                         {std::nullopt, "receipt-" + today + ".csv"}};
+    for (const Next& n : next) {
+        SCOPED_TRACE(n.file);
+        Harness h(receipt);
+        h.dialog.set_receipt_date(n.date);
+        const Shown restored = shown(h);
+        EXPECT_EQ(restored.path, "Path to export: " + dir + "/" + n.file);
+        EXPECT_EQ(restored.boxes, std::vector<bool>(5, true));
+        EXPECT_EQ(restored.cells[2], "1");
+        EXPECT_EQ(restored.cells[3], "Цена");
+        const int result = h.run([&] { h.press_ok(); });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(read_file(dir + "/" + n.file), set_up);
+    }
+
+    // Unticked at an export, the next dialog opens as a fresh one.
+    {
+        Harness h(receipt);
+        h.run([&] {
+            h.child<QCheckBox>("rememberCheckBox")->click();
+            h.press_ok();
+        });
+    }
+    Harness h(receipt);
+    h.dialog.set_receipt_date(CalendarDate{2023, 3, 25});
+    EXPECT_EQ(shown(h), fresh);
+}
+
 TEST_F(ExportDialog, TextsFit) {
     Harness h(check);
     h.window.show();
@@ -837,7 +939,7 @@ TEST_F(ExportDialog, TextsFit) {
             << row;
 
     for (const char* name : {"printHeaderCheckBox", "printTotalCheckBox", "exactProductsCheckBox",
-                             "exactNamesCheckBox", "chooseFileButton"}) {
+                             "exactNamesCheckBox", "rememberCheckBox", "chooseFileButton"}) {
         auto* widget = h.child<QWidget>(name);
         EXPECT_GE(widget->width(), widget->sizeHint().width()) << name;
     }

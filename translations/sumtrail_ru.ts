@@ -478,6 +478,18 @@
         <source>Write names exactly</source>
         <translation>Названия как есть</translation>
     </message>
+    <message>
+        <source>Open the dialog next time with these positions, headers and check boxes, and with a file named after the receipt&apos;s date in the folder of this export</source>
+        <translation>В следующий раз открывать диалог с этим порядком столбцов, заголовками и отметками и предлагать файл, названный по дате чека, в папке этого экспорта</translation>
+    </message>
+    <message>
+        <source>Remember these settings</source>
+        <translation>Запоминать эти настройки</translation>
+    </message>
+    <message>
+        <source>receipt-%1</source>
+        <translation>чек-%1</translation>
+    </message>
     <message numerus="yes">
         <source>%n goods line(s), total %1</source>
         <translation>
