@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         WeightCase{"capitals and a point", "Арбуз ВЕС.", 7.925, Unit::none, 7.925},
         WeightCase{"adjective", "Бананы весовые", 0.612, Unit::none, 0.612},
         WeightCase{"loose", "Конфеты развесные", 0.3, Unit::none, 0.3},
+        WeightCase{"the unit alone", "Капуста белокочанная кг", 1.234, Unit::none, 1.234},
         // The kilogram is what the price is for.
         WeightCase{"price per kilogram in the name", "Черешня вес 1кг", 0.458, Unit::none, 0.458},
         WeightCase{"a mass in the name as well", "Сыр вес 200г", 0.412, Unit::none, 0.412},

@@ -174,7 +174,8 @@ std::vector<Mass> masses_in(const std::wstring& name, double quantity) {
     return masses;
 }
 
-// Whether the name says that the goods are sold by weight.
+// Whether the name says that the goods are sold by weight: "ВЕС", "весовые",
+// "развес", or the unit "кг" with no number in front ("Капуста кг").
 bool is_weighed(const std::wstring& name) {
     for (std::size_t at = 0; at < name.size();) {
         const std::wstring word = cyrillic_capitals(word_at(name, at));
@@ -182,9 +183,13 @@ bool is_weighed(const std::wstring& name) {
             ++at;
             continue;
         }
+        std::size_t before = at;
+        while (before > 0 && is_blank(name[before - 1]))
+            --before;
+        const bool after_number = before > 0 && is_digit(name[before - 1]);
         // "ВЕСОВ" alone is "of scales", not "weighed".
         if (word == L"ВЕС" || (starts_with(word, L"ВЕСОВ") && word.size() > 5) ||
-            starts_with(word, L"РАЗВЕС"))
+            starts_with(word, L"РАЗВЕС") || (word == L"КГ" && !after_number))
             return true;
         at += word.size();
     }

@@ -20,7 +20,7 @@ QuantityUnit unit_after_quantity(const std::wstring& text, std::size_t position,
 // The net weight of a goods line in kilograms:
 // - the quantity itself when it is printed in kilograms (or grams), or when
 //   no unit is printed and the name says the goods are weighed ("ВЕС",
-//   "весовые", "развес");
+//   "весовые", "развес", or "кг" with no number in front);
 // - else the mass in the name times the quantity: "450г", "1кг", "0,5 кг",
 //   "100 г"; a pack "2x100г" or "100пак x 2г" is the count times the mass,
 //   "85г x 4" the same unless 4 is the quantity itself, which the name only
