@@ -1,6 +1,7 @@
 // The fixtures of tests/data/held-back, written after net weights and the
 // rounding of line totals were finished (see the README there).
 #include "check/check.h"
+#include "check/receipt_date.h"
 #include "check/total_check.h"
 #include "goods/net_weight.h"
 #include "output/csv_writer.h"
@@ -82,6 +83,9 @@ TEST(HeldBack, AReceiptOfWeighedGoodsIsWrittenWithTheRegistersSums) {
         EXPECT_EQ(records[i][3], weights[i]);
     }
     EXPECT_EQ(records[10], std::vector<std::string>{"Total: 3203.820000"});
+    // And the file proposed for it is named after the day it prints.
+    ASSERT_TRUE(printed_date(text.text).has_value());
+    EXPECT_EQ(iso_date(*printed_date(text.text)), "2024-09-12");
 }
 
 } // namespace
