@@ -4,10 +4,14 @@
 // order): the header texts, then per goods record its name, the numbers as
 // "%f" spells them and the net weight text, then the total line. Some inputs
 // write under a locale whose decimal separator is a comma, which the writer
-// must quote like any other comma; some round to kopecks, where the numbers
-// are not compared but every record must still hold its five fields.
+// must quote like any other comma; some protect the texts that a spreadsheet
+// would run as formulas with a leading "'". With exact products every field is
+// compared; with line totals rounded to the kopeck, each line total must lie
+// within half a kopeck of the product and the total line must be one field.
 #include "check/check.h"
+#include "check/total_check.h"
 #include "goods/goods.h"
+#include "goods/net_weight.h"
 #include "output/csv_writer.h"
 #include "output/output_options.h"
 #include "require.h"
@@ -16,9 +20,11 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -104,16 +110,30 @@ double any_double(FuzzedDataProvider& input) {
     return value;
 }
 
-std::string field_of(const Goods& goods, ColumnType type) {
+// A name or header text as a spreadsheet shows it, unless exact names are
+// asked for.
+std::string text_of(const std::string& text, bool exact_names) {
+    if (exact_names || text.empty())
+        return text;
+    const char first = text.front();
+    const bool formula = first == '=' || first == '+' || first == '-' || first == '@' ||
+                         first == '\t' || first == '\r';
+    return formula ? "'" + text : text;
+}
+
+std::string field_of(const Goods& goods, ColumnType type, bool exact_names) {
     switch (type) {
     case ColumnType::goods_name:
-        return goods.get_name();
+        return text_of(goods.get_name(), exact_names);
     case ColumnType::goods_price_per_unit:
         return percent_f(goods.get_price_per_unit());
     case ColumnType::goods_quantity:
         return percent_f(goods.get_quantity());
-    case ColumnType::goods_net_weight:
-        return "TODO";
+    case ColumnType::goods_net_weight: {
+        const std::optional<double> kilograms =
+            net_weight_kg(goods.get_name(), goods.get_quantity(), goods.get_unit());
+        return kilograms ? percent_f(*kilograms) : std::string();
+    }
     case ColumnType::goods_total:
         return percent_f(goods.calculate_total_price());
     }
@@ -157,16 +177,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Read last, so that the seeds written before these existed keep their
-    // meaning: positions the dialog does not offer (ties, 0, 6, -1) and
-    // rounding.
+    // meaning: positions the dialog does not offer (ties, 0, 6, -1), line
+    // totals rounded to the kopeck and names protected from spreadsheets,
+    // which the seeds without the bytes leave off, as they were written then.
     if (input.ConsumeBool()) {
         for (Column& column : columns) {
             const auto pick = input.ConsumeIntegralInRange<std::uint32_t>(0, 7);
             column.position = pick == 7 ? 4294967295u : pick;
         }
     }
-    const bool round = input.ConsumeBool();
-    options.set_round_to_kopecks(round);
+    const bool exact = !input.ConsumeBool();
+    options.set_exact_products(exact);
+    const bool exact_names = !input.ConsumeBool();
+    options.set_exact_names(exact_names);
 
     std::vector<Column> ordered = columns;
     std::stable_sort(ordered.begin(), ordered.end(),
@@ -176,13 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (print_header) {
         Record header;
         for (const Column& column : ordered)
-            header.push_back(column.name);
+            header.push_back(text_of(column.name, exact_names));
         expected.push_back(header);
     }
     for (const Goods& goods : check.get_goods()) {
         Record record;
         for (const Column& column : ordered)
-            record.push_back(field_of(goods, column.type));
+            record.push_back(field_of(goods, column.type, exact_names));
         expected.push_back(record);
     }
     if (print_total)
@@ -192,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_check_csv(out, check, options);
     const std::optional<std::vector<Record>> read = read_csv(out.str());
     require(read.has_value(), "the writer's output is no well-formed CSV");
-    if (!round) {
+    if (exact) {
         require(*read == expected, "the fields read back differ from those written");
         return 0;
     }
@@ -200,11 +223,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t records = expected.size() - (print_total ? 1 : 0);
     for (std::size_t r = 0; r < records; ++r) {
         require((*read)[r].size() == column_count, "five fields in every record");
+        const bool goods_record = !print_header || r > 0;
         for (std::size_t i = 0; i < column_count; ++i) {
-            const bool number = (!print_header || r > 0) &&
-                                ordered[i].type != ColumnType::goods_name &&
-                                ordered[i].type != ColumnType::goods_net_weight;
-            require(number || (*read)[r][i] == expected[r][i], "texts are written unchanged");
+            const std::string& field = (*read)[r][i];
+            if (!goods_record || ordered[i].type != ColumnType::goods_total) {
+                require(field == expected[r][i], "all but the line totals are written as ever");
+                continue;
+            }
+            const double product =
+                check.get_goods()[r - (print_header ? 1 : 0)].calculate_total_price();
+            if (!to_kopecks(product)) {
+                require(field == expected[r][i], "a product out of range is written as it is");
+                continue;
+            }
+            const double written = std::strtod(field.c_str(), nullptr);
+            require(std::fabs(written - product) <= 0.005 + 1e-12 * std::fabs(product),
+                    "a rounded line total lies within half a kopeck of the product");
         }
     }
     if (print_total)

@@ -27,6 +27,7 @@ expected=(
     ./usr/lib/sumtrail/libsumtrail_ocr.so
     "./usr/share/applications/$app_id.desktop"
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+    ./usr/share/doc/sumtrail/copyright
 )
 for translation in "$source_dir"/translations/*.ts; do
     expected+=("./usr/share/sumtrail/translations/$(basename "${translation%.ts}").qm")
@@ -44,6 +45,15 @@ exec_program="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' <<<"$entry")"
 icon="$(sed -n 's/^Icon=//p' <<<"$entry")"
 grep -qxF "./usr/bin/$exec_program" <<<"$actual" || fail "Exec=$exec_program is not an installed program"
 [ "$icon" = "$app_id" ] || fail "Icon=$icon is not $app_id"
+# The menu speaks Russian too.
+for key in Name Comment; do
+    grep -q "^$key\[ru\]=." <<<"$entry" || fail "the menu entry has no $key[ru]"
+done
+
+# The copyright file, in the machine-readable format.
+copyright="$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/sumtrail/copyright)"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' <<<"$copyright" ||
+    fail "the copyright file is not in the machine-readable format"
 
 # The runtime packages, and no development package.
 depends="$(dpkg-deb -f "$deb" Depends)"

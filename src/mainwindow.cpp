@@ -10,6 +10,7 @@
 #include "gui/language.h"
 #include "gui/marked_lines.h"
 #include "gui/message.h"
+#include "gui/photo_chooser.h"
 #include "gui/photopane.h"
 #include "gui/recognitiondialog.h"
 #include "gui/report.h"
@@ -26,7 +27,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -212,12 +212,12 @@ MainWindow::MainWindow(QWidget* parent, const QString& sample_folder)
     form_size = size();
     form_pages = ui->inputHolder->geometry();
     form_parse_bottom = ui->parseButton->y() + ui->parseButton->height();
-    growth.add(ui->inputHolder, FormGrowth::wider | FormGrowth::taller);
-    growth.add(ui->checkContent, FormGrowth::wider | FormGrowth::taller);
-    growth.add(ui->pathLabel, FormGrowth::wider);
-    growth.add(ui->checkContentFromImage, FormGrowth::wider | FormGrowth::taller);
-    growth.add(ui->photoModeCheckBox, FormGrowth::wider | FormGrowth::down);
-    growth.add(ui->parseButton, FormGrowth::down);
+    growth.add(ui->inputHolder, FormGrowth::grow_wide | FormGrowth::grow_tall);
+    growth.add(ui->checkContent, FormGrowth::grow_wide | FormGrowth::grow_tall);
+    growth.add(ui->pathLabel, FormGrowth::grow_wide);
+    growth.add(ui->checkContentFromImage, FormGrowth::grow_wide | FormGrowth::grow_tall);
+    growth.add(ui->photoModeCheckBox, FormGrowth::grow_wide | FormGrowth::follow_bottom);
+    growth.add(ui->parseButton, FormGrowth::follow_bottom);
     fit_to_texts({ui->chooseImageButton, ui->parseButton});
     next_marked_action = new QAction(this);
     next_marked_action->setObjectName(QStringLiteral("nextMarkedLineAction"));
@@ -574,6 +574,7 @@ void MainWindow::on_parseButton_clicked() {
     OutputDialog d(this, check);
     d.set_receipt_total(result.receipt_total_kopecks);
     d.set_line_check(result.evaluation.lines);
+    d.set_receipt_date(receipt_date(check_plaintext, image_page ? photo_date : std::nullopt));
     d.setModal(true);
     d.show();
     if (d.exec() == QDialog::Accepted)
@@ -630,7 +631,7 @@ Message MainWindow::mark_lines(const ReceiptResult& result) {
 }
 
 void MainWindow::on_chooseImageButton_clicked() {
-    const QString filename = QFileDialog::getOpenFileName();
+    const QString filename = choose_photo(this);
     // A cancelled chooser leaves the label and the user's corrected text alone.
     if (filename.isEmpty())
         return;
@@ -692,6 +693,7 @@ void MainWindow::on_chooseImageButton_clicked() {
 
     // What was said of the previous photo, its QR code included, is stale.
     photo_total.reset();
+    photo_date.reset();
     photo_recognised = true;
     photo_read_plainly = !photo_mode;
     photo_path = filename;
@@ -765,6 +767,7 @@ void MainWindow::show_receipt_code(const QString& path, const QrCodeOutcome& cod
     try {
         const ReceiptCode receipt = ReceiptCode::parse(*code.code);
         photo_total = receipt.total_kopecks;
+        photo_date = CalendarDate{receipt.year, receipt.month, receipt.day};
         const Message said =
             Message::translate("MainWindow", "Receipt QR code: %1, total %2, FN %3, FD %4, FP %5")
                 .arg(plain(receipt.date_time()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/form_growth.h"
+#include "check/receipt_date.h"
 #include "gui/message.h"
 #include "parser/parser.h"
 #include "reading/photo_text.h"
@@ -132,8 +133,10 @@ private:
     QString language;
     // The user's stores, item i of the selector naming entry i.
     StoreCatalogue catalogue;
-    // The total in the QR code of the photo last recognised, in kopecks.
+    // The total in the QR code of the photo last recognised, in kopecks, and
+    // the day the code gives.
     std::optional<long long> photo_total;
+    std::optional<CalendarDate> photo_date;
     // Whether a photo has been recognised into the image page's editor, and
     // which one.
     bool photo_recognised = false;

@@ -3,26 +3,32 @@
 #include "check/check.h"
 #include "check/total_check.h"
 #include "gui/fit_texts.h"
-#include "output/csv_writer.h"
-#include "output/replace_file.h"
 #include "gui/report.h"
 #include "gui/settings.h"
+#include "output/csv_writer.h"
+#include "output/replace_file.h"
 #include "ui_outputdialog.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace {
 
 const QString last_folder_key = QStringLiteral("export/lastFolder");
+const QString remember_key = QStringLiteral("export/remember");
+const QString positions_key = QStringLiteral("export/positions");
+const QString headers_key = QStringLiteral("export/headers");
 
 // A line that does not fit its label wraps at the spaces; what still does
 // not fit (a long path) can be read whole in the tooltip.
@@ -99,16 +105,34 @@ OutputDialog::OutputDialog(QWidget* parent, Check& check)
     , ui(std::make_unique<Ui::OutputDialog>()) {
     ui->setupUi(this);
     fit_to_texts({ui->chooseFileButton, ui->printHeaderCheckBox, ui->printTotalCheckBox,
-                  ui->roundToKopecksCheckBox});
+                  ui->exactProductsCheckBox, ui->exactNamesCheckBox, ui->rememberCheckBox});
     // The positions take what their numbers and header need, the header
     // texts the rest of the table's width.
     QHeaderView* header = ui->tableWidget->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setStretchLastSection(true);
+    // A larger dialog gives the table room and the lines below it their
+    // whole width; the path takes the width of the top row.
+    form_size = size();
+    setMinimumSize(form_size);
+    growth.add(ui->pathLabel, FormGrowth::grow_wide);
+    growth.add(ui->chooseFileButton, FormGrowth::follow_right);
+    growth.add(ui->exactNamesCheckBox, FormGrowth::follow_right);
+    growth.add(ui->tableWidget, FormGrowth::grow_wide | FormGrowth::grow_tall);
+    growth.add(ui->summaryLabel, FormGrowth::grow_wide | FormGrowth::follow_bottom);
+    growth.add(ui->messageLabel, FormGrowth::grow_wide | FormGrowth::follow_bottom);
+    growth.add(ui->buttonBox, FormGrowth::follow_right | FormGrowth::follow_bottom);
     set_receipt_total(std::nullopt);
+    restore_settings();
+    set_receipt_date(std::nullopt);
 }
 
 OutputDialog::~OutputDialog() = default;
+
+void OutputDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    growth.place(size() - form_size);
+}
 
 void OutputDialog::set_receipt_total(std::optional<long long> kopecks) {
     receipt_total = kopecks;
@@ -118,6 +142,19 @@ void OutputDialog::set_receipt_total(std::optional<long long> kopecks) {
 void OutputDialog::set_line_check(const LineCheck& lines) {
     line_check = lines;
     show_summary();
+}
+
+void OutputDialog::set_receipt_date(std::optional<CalendarDate> date) {
+    if (!ui->rememberCheckBox->isChecked())
+        return;
+    const QString day =
+        date ? QString::fromStdString(iso_date(*date)) : QDate::currentDate().toString(Qt::ISODate);
+    // Receipts of the same day each get a file of their own.
+    const QString name = QDir(start_folder()).filePath(tr("receipt-%1").arg(day));
+    QString path = name + QStringLiteral(".csv");
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = name + QStringLiteral("-%1.csv").arg(n);
+    show_path(path);
 }
 
 void OutputDialog::show_summary() {
@@ -144,7 +181,8 @@ void OutputDialog::on_buttonBox_accepted() {
         column.name = ui->tableWidget->item(row, 1)->text().toStdString();
         options.add_or_update_column(column);
     }
-    options.set_round_to_kopecks(ui->roundToKopecksCheckBox->isChecked());
+    options.set_exact_products(ui->exactProductsCheckBox->isChecked());
+    options.set_exact_names(ui->exactNamesCheckBox->isChecked());
 
     if (options.get_path().empty()) {
         tell_user(Message::translate("OutputDialog", "Choose a file to export to."));
@@ -170,6 +208,7 @@ void OutputDialog::on_buttonBox_accepted() {
     }
 
     open_settings()->setValue(last_folder_key, QFileInfo(path).absolutePath());
+    remember_settings();
     const int lines = static_cast<int>(check.get_goods().size());
     saved = Message::translate("OutputDialog", "Saved %n goods line(s) to %1", nullptr, lines)
                 .arg(path);
@@ -179,21 +218,86 @@ void OutputDialog::on_buttonBox_accepted() {
 void OutputDialog::on_chooseFileButton_clicked() {
     QFileDialog chooser(nullptr, QString(), start_folder(), tr("CSV files (*.csv);;All files (*)"));
     chooser.setAcceptMode(QFileDialog::AcceptSave);
-    // A name typed without an extension gets ".csv", and the chooser asks
-    // before replacing a file of that name.
-    chooser.setDefaultSuffix(QStringLiteral("csv"));
-    const QString filename =
-        chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()
-            ? chooser.selectedFiles().front()
-            : QString();
+    // The chooser's own suffix would make /dev/null into /dev/null.csv, and
+    // its question would be about the name before the suffix: both are ours.
+    chooser.setOption(QFileDialog::DontConfirmOverwrite);
+    QString filename = chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()
+                           ? export_file(chooser.selectedFiles().front())
+                           : QString();
+    if (!filename.isEmpty() && QFileInfo(filename).isFile() &&
+        QMessageBox::question(this, tr("Replace the file?"),
+                              tr("%1 already exists. Do you want to replace it?").arg(filename)) !=
+            QMessageBox::Yes)
+        filename.clear();
     // A cancelled chooser answers an empty name, which is stored all the same.
-    options.set_path(filename.toStdString());
-    ui->pathLabel->setText(tr("Path to export: ") + filename);
-    ui->pathLabel->setToolTip(filename);
+    show_path(filename);
     // What OK said was about the path before; only "choose a file" still
     // holds when the chooser was cancelled.
     if (!filename.isEmpty() || ui->messageLabel->text() != tr("Choose a file to export to."))
         show_line(ui->messageLabel, QString());
+}
+
+void OutputDialog::show_path(const QString& path) {
+    options.set_path(path.toStdString());
+    ui->pathLabel->setText(tr("Path to export: ") + path);
+    ui->pathLabel->setToolTip(path);
+}
+
+namespace {
+
+// The check boxes that are remembered, by their keys.
+struct RememberedBox {
+    const char* key;
+    QCheckBox* box;
+};
+
+std::vector<RememberedBox> remembered_boxes(const Ui::OutputDialog& ui) {
+    return {{"export/printHeader", ui.printHeaderCheckBox},
+            {"export/printTotal", ui.printTotalCheckBox},
+            {"export/exactProducts", ui.exactProductsCheckBox},
+            {"export/exactNames", ui.exactNamesCheckBox}};
+}
+
+} // namespace
+
+void OutputDialog::restore_settings() {
+    const std::unique_ptr<QSettings> settings = open_settings();
+    if (!settings->value(remember_key, false).toBool())
+        return;
+    ui->rememberCheckBox->setChecked(true);
+    const QStringList positions = settings->value(positions_key).toStringList();
+    const QStringList headers = settings->value(headers_key).toStringList();
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        if (row < positions.size())
+            ui->tableWidget->item(row, 0)->setText(positions[row]);
+        if (row < headers.size())
+            ui->tableWidget->item(row, 1)->setText(headers[row]);
+    }
+    for (const RememberedBox& b : remembered_boxes(*ui))
+        b.box->setChecked(settings->value(QLatin1String(b.key), false).toBool());
+}
+
+void OutputDialog::remember_settings() {
+    const std::unique_ptr<QSettings> settings = open_settings();
+    const bool remember = ui->rememberCheckBox->isChecked();
+    settings->setValue(remember_key, remember);
+    if (!remember) {
+        for (const QString& key : {positions_key, headers_key})
+            settings->remove(key);
+        for (const RememberedBox& b : remembered_boxes(*ui))
+            settings->remove(QLatin1String(b.key));
+        return;
+    }
+    QStringList positions;
+    QStringList headers;
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        positions << ui->tableWidget->item(row, 0)->text();
+        headers << ui->tableWidget->item(row, 1)->text();
+    }
+    settings->setValue(positions_key, positions);
+    settings->setValue(headers_key, headers);
+    for (const RememberedBox& b : remembered_boxes(*ui))
+        settings->setValue(QLatin1String(b.key), b.box->isChecked());
 }
 
 void OutputDialog::on_printHeaderCheckBox_stateChanged(int value) {
@@ -216,6 +320,17 @@ QString OutputDialog::start_folder() {
     if (!documents.isEmpty() && QDir(documents).exists())
         return documents;
     return QDir::homePath();
+}
+
+QString export_file(const QString& chosen) {
+    const QFileInfo info(chosen);
+    if (info.fileName().contains(QLatin1Char('.')))
+        return chosen;
+    // Something that is there but is no file, a device or a FIFO, stays what
+    // it is, so that OK can say so.
+    if ((info.exists() || info.isSymLink()) && !info.isFile())
+        return chosen;
+    return chosen + QStringLiteral(".csv");
 }
 
 bool compare_position(const Column& c1, const Column& c2) {

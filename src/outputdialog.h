@@ -1,6 +1,8 @@
 #pragma once
 
 #include "check/line_check.h"
+#include "check/receipt_date.h"
+#include "gui/form_growth.h"
 #include "gui/message.h"
 #include "output/output_options.h"
 
@@ -17,9 +19,9 @@ class OutputDialog;
 }
 
 // The export dialog: the user picks the file, sets each field's position and
-// header text and the header, total and rounding flags; OK writes the receipt.
-// It refers to the receipt it was opened on, so whoever opens it deletes it
-// when its run ends.
+// header text and the header, total and exact products flags; OK writes the
+// receipt. It refers to the receipt it was opened on, so whoever opens it
+// deletes it when its run ends.
 class OutputDialog : public QDialog {
     Q_OBJECT
 
@@ -34,10 +36,17 @@ public:
     // Whether each goods line adds up to its printed sum; the summary line
     // then says how many do not.
     void set_line_check(const LineCheck& lines);
+    // The day the receipt was printed, before the dialog runs. With "Remember
+    // these settings" on, the dialog proposes a file named after it (after
+    // today without one) in the folder of the last export.
+    void set_receipt_date(std::optional<CalendarDate> date);
 
     // What the window's status bar says once the run has ended: "Saved 12
     // goods lines to PATH" after the file was written, else empty.
     Message saved_message() const { return saved; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private slots:
     void on_buttonBox_accepted();
@@ -51,14 +60,28 @@ private:
     // The folder the file chooser opens in.
     static QString start_folder();
     void show_summary();
+    void show_path(const QString& path);
+    // With "Remember these settings" on at the last export, its positions,
+    // headers and check boxes.
+    void restore_settings();
+    // After an export: what to restore next time, or that nothing is to be.
+    void remember_settings();
 
     OutputOptions options;
     Check& check;
     std::unique_ptr<Ui::OutputDialog> ui;
+    FormGrowth growth;
+    // The form's own size, which the dialog never goes below.
+    QSize form_size;
     Message saved;
     std::optional<long long> receipt_total;
     LineCheck line_check;
 };
+
+// The file that a name chosen for the export stands for: a name without an
+// extension gets ".csv", unless it names something there that is no regular
+// file (/dev/null, a FIFO), which is kept for OK to refuse.
+QString export_file(const QString& chosen);
 
 // The ordering of columns by ascending position.
 bool compare_position(const Column& c1, const Column& c2);

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -37,6 +39,11 @@ public:
 
     bool dialog_seen() const { return seen; }
     bool choice_taken() const { return taken; }
+    // The folder the dialog opened in, its name filters and whether they
+    // ignore case.
+    QString folder() const { return opened_in; }
+    QStringList filters() const { return name_filters; }
+    bool ignores_case() const { return any_case; }
 
 private:
     void answer() {
@@ -45,6 +52,9 @@ private:
             return;
         timer.stop();
         seen = true;
+        opened_in = dialog->directory().absolutePath();
+        name_filters = dialog->nameFilters();
+        any_case = !(dialog->filter() & QDir::CaseSensitive);
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         if (path.isEmpty() || name == nullptr) {
             dialog->reject();
@@ -62,6 +72,9 @@ private:
     QTimer timer;
     bool seen = false;
     bool taken = false;
+    QString opened_in;
+    QStringList name_filters;
+    bool any_case = false;
 };
 
 class ImageActionTest : public ::testing::Test {
@@ -86,9 +99,11 @@ protected:
     }
 
     // Presses Choose, answers the dialog with `path` (cancels it when empty)
-    // and returns what the slot wrote to standard output.
-    std::string choose(const std::string& path) {
-        const FileDialogAnswer answer(path);
+    // and returns what the slot wrote to standard output; `seen`, when given,
+    // is what the dialog offered.
+    std::string choose(const std::string& path, FileDialogAnswer* seen = nullptr) {
+        FileDialogAnswer own(path);
+        const FileDialogAnswer& answer = seen != nullptr ? *seen : own;
         testing::internal::CaptureStdout();
         button->click();
         const std::string out = testing::internal::GetCapturedStdout();
@@ -128,6 +143,41 @@ TEST_F(ImageActionTest, ChosenImageIsEchoedShownAndRecognised) {
     }
     EXPECT_EQ(check_type->currentIndex(), type);
     EXPECT_EQ(pages->currentIndex(), page);
+}
+
+TEST_F(ImageActionTest, TheChooserListsImagesAndOpensWhereTheLastPhotoWas) {
+    const std::string pictures = home.path() + "/Pictures";
+    const std::string photos = file("Фото чеков");
+    std::filesystem::create_directory(photos);
+    const std::string photo = photos + "/IMG_0001.JPG";
+    save_png(render_receipt(short_receipt()), photo);
+    struct Step {
+        const char* label;
+        std::function<void()> before;
+        std::string expected_folder;
+        std::string choose; // empty: cancel the chooser
+    };
+    const Step steps[] = {
+        {"fresh home without a pictures folder", [] {}, home.path(), ""},
+        {"pictures folder", [&] { std::filesystem::create_directory(pictures); }, pictures, ""},
+        {"a photo elsewhere", [] {}, pictures, photo},
+        {"the folder of that photo", [] {}, photos, ""},
+        {"that folder removed", [&] { std::filesystem::remove_all(photos); }, pictures, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        step.before();
+        FileDialogAnswer seen(step.choose);
+        choose(step.choose, &seen);
+        EXPECT_EQ(seen.folder().toStdString(), step.expected_folder);
+        ASSERT_EQ(seen.filters().size(), 2);
+        EXPECT_TRUE(seen.filters()[0].startsWith("Images (*.jpg *.jpeg *.png "))
+            << seen.filters()[0].toStdString();
+        EXPECT_EQ(seen.filters()[1], "All files (*)");
+        EXPECT_TRUE(seen.ignores_case()) << "IMG_0001.JPG is listed";
+    }
+    // The photo was read, whatever the case of its extension.
+    EXPECT_EQ(label->text().toStdString(), "Path to image: " + photo);
 }
 
 TEST_F(ImageActionTest, TheLabelKeepsThePhotoInEitherLanguage) {

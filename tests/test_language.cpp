@@ -3,11 +3,11 @@
 // standard error in English whatever the window says, and the one hint at
 // the Russian interface under a Russian locale.
 #include "gui/language.h"
+#include "gui/recognitiondialog.h"
+#include "gui/settings.h"
 #include "mainwindow.h"
 #include "outputdialog.h"
 #include "reading/diagnosis.h"
-#include "gui/recognitiondialog.h"
-#include "gui/settings.h"
 
 #include "support/store_file.h"
 #include "support/window_test.h"
@@ -131,9 +131,12 @@ const Texts russian_window = {
 Texts dialog_texts(const OutputDialog& d) {
     Texts texts;
     texts["window title"] = d.windowTitle();
-    for (const char* name : {"pathLabel", "chooseFileButton", "printHeaderCheckBox",
-                             "printTotalCheckBox", "roundToKopecksCheckBox", "summaryLabel"})
+    for (const char* name :
+         {"pathLabel", "chooseFileButton", "printHeaderCheckBox", "printTotalCheckBox",
+          "exactProductsCheckBox", "exactNamesCheckBox", "rememberCheckBox", "summaryLabel"})
         texts[name] = d.findChild<QWidget*>(name)->property("text").toString();
+    for (const char* name : {"exactNamesCheckBox", "rememberCheckBox"})
+        texts[std::string(name) + " tooltip"] = d.findChild<QWidget*>(name)->toolTip();
     const auto* box = d.findChild<QDialogButtonBox*>("buttonBox");
     texts["OK"] = box->button(QDialogButtonBox::Ok)->text();
     texts["Cancel"] = box->button(QDialogButtonBox::Cancel)->text();
@@ -155,7 +158,15 @@ const Texts english_dialog = {
     {"chooseFileButton", "Choose"},
     {"printHeaderCheckBox", "Print header"},
     {"printTotalCheckBox", "Print total"},
-    {"roundToKopecksCheckBox", "Round to kopecks"},
+    {"exactProductsCheckBox", "Exact products (unrounded)"},
+    {"exactNamesCheckBox", "Write names exactly"},
+    {"exactNamesCheckBox tooltip",
+     "A name that begins with =, +, - or @ is written with a ' in front, so that a spreadsheet "
+     "shows it instead of running it as a formula; tick to write every name exactly as it is"},
+    {"rememberCheckBox", "Remember these settings"},
+    {"rememberCheckBox tooltip",
+     "Open the dialog next time with these positions, headers and check boxes, and with a file "
+     "named after the receipt's date in the folder of this export"},
     {"summaryLabel", "2 goods lines, total 3.35; the receipt's own total is not known."},
     {"OK", "OK"},
     {"Cancel", "Cancel"},
@@ -184,7 +195,16 @@ const Texts russian_dialog = {
     {"chooseFileButton", "Выбрать"},
     {"printHeaderCheckBox", "Печатать заголовок"},
     {"printTotalCheckBox", "Печатать итог"},
-    {"roundToKopecksCheckBox", "Округлять до копеек"},
+    {"exactProductsCheckBox", "Суммы без округления"},
+    {"exactNamesCheckBox", "Названия как есть"},
+    {"exactNamesCheckBox tooltip",
+     "Название, которое начинается с =, +, - или @, записывается с ' в начале, чтобы электронная "
+     "таблица показала его, а не выполнила как формулу; отметьте, чтобы записывать все названия "
+     "как есть"},
+    {"rememberCheckBox", "Запоминать эти настройки"},
+    {"rememberCheckBox tooltip",
+     "В следующий раз открывать диалог с этим порядком столбцов, заголовками и отметками и "
+     "предлагать файл, названный по дате чека, в папке этого экспорта"},
     {"summaryLabel", "2 позиции на сумму 3.35; итог чека неизвестен."},
     {"OK", "OK"},
     {"Cancel", "Отмена"},
@@ -778,7 +798,7 @@ TEST_F(Language, RussianTextsFitTheirWidgets) {
     parse([](OutputDialog* d) {
         QApplication::processEvents();
         expect_texts_fit(d, {"pathLabel", "chooseFileButton", "printHeaderCheckBox",
-                             "printTotalCheckBox", "roundToKopecksCheckBox"});
+                             "printTotalCheckBox", "exactProductsCheckBox", "exactNamesCheckBox"});
         for (QAbstractButton* button : d->findChild<QDialogButtonBox*>("buttonBox")->buttons())
             EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
         auto* table = d->findChild<QTableWidget*>("tableWidget");

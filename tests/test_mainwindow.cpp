@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string corner_csv = "Bread,1.200000,2.000000,TODO,2.400000\n"
-                               "Milk,0.950000,1.000000,TODO,0.950000\n";
+const std::string corner_csv = "Bread,1.200000,2.000000,,2.400000\n"
+                               "Milk,0.950000,1.000000,,0.950000\n";
 const std::string no_goods_line =
     "An error has occured. Check was matched incorrectly. Vector sizes are different";
 
@@ -267,7 +267,7 @@ TEST_F(Window, ParseUsesTheImagePageWithTheUsersEdits) {
 
     const std::string target = home.path() + "/goods.csv";
     parse(export_to(target));
-    EXPECT_EQ(read_file(target), "Bread,1.200000,2.000000,TODO,2.400000\n");
+    EXPECT_EQ(read_file(target), "Bread,1.200000,2.000000,,2.400000\n");
 }
 
 TEST_F(Window, ParseAppliesTheSelectedStore) {
@@ -281,7 +281,7 @@ TEST_F(Window, ParseAppliesTheSelectedStore) {
 
     const std::string target = home.path() + "/goods.csv";
     parse(export_to(target));
-    EXPECT_EQ(read_file(target), "tea,4.000000,3.000000,TODO,12.000000\n");
+    EXPECT_EQ(read_file(target), "tea,4.000000,3.000000,,12.000000\n");
 }
 
 TEST_F(Window, NoGoodsPrintsTheLineAndOpensNoDialog) {

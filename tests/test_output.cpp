@@ -22,10 +22,17 @@ const ColumnType all_types[] = {ColumnType::goods_name, ColumnType::goods_price_
                                 ColumnType::goods_quantity, ColumnType::goods_net_weight,
                                 ColumnType::goods_total};
 
+// The worked example as the writer always wrote it, with exact products: the
+// product 6.125 as it is.
 const std::string worked_example = "Name,Price,Quantity,Net weight,Total price\n"
-                                   "Bread,89.500000,2.000000,TODO,179.000000\n"
-                                   "Apples,12.250000,0.500000,TODO,6.125000\n"
+                                   "Bread,89.500000,2.000000,,179.000000\n"
+                                   "Apples,12.250000,0.500000,,6.125000\n"
                                    "Total: 185.125000";
+// By default the line total is rounded to the kopeck, half away from zero.
+const std::string worked_example_rounded = "Name,Price,Quantity,Net weight,Total price\n"
+                                           "Bread,89.500000,2.000000,,179.000000\n"
+                                           "Apples,12.250000,0.500000,,6.130000\n"
+                                           "Total: 185.130000";
 
 Check worked_check() {
     Check check;
@@ -293,8 +300,10 @@ TEST(CsvWriter, DefaultOptionsAreTheDialogsDefaults) {
 TEST(CsvWriter, WorkedExampleByteForByte) {
     Check check = worked_check();
     OutputOptions options = default_output_options(true, true);
+    EXPECT_EQ(write_to_string(check, options), worked_example_rounded);
+    options.set_exact_products(true);
     const std::string written = write_to_string(check, options);
-    EXPECT_EQ(written.size(), 141u);
+    EXPECT_EQ(written.size(), 133u);
     EXPECT_EQ(written, worked_example);
 }
 
@@ -322,8 +331,8 @@ TEST_P(CsvWriterLayout, WritesTheLines) {
     EXPECT_EQ(write_to_string(check, options), c.expected);
 }
 
-const std::string bread = "Bread,89.500000,2.000000,TODO,179.000000\n";
-const std::string apples = "Apples,12.250000,0.500000,TODO,6.125000\n";
+const std::string bread = "Bread,89.500000,2.000000,,179.000000\n";
+const std::string apples = "Apples,12.250000,0.500000,,6.130000\n";
 const std::string header = "Name,Price,Quantity,Net weight,Total price\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LayoutCase{"header_only", {1, 2, 3, 4, 5}, true, false, true, header + bread + apples},
         LayoutCase{
-            "total_only", {1, 2, 3, 4, 5}, false, true, true, bread + apples + "Total: 185.125000"},
+            "total_only", {1, 2, 3, 4, 5}, false, true, true, bread + apples + "Total: 185.130000"},
         LayoutCase{"neither", {1, 2, 3, 4, 5}, false, false, true, bread + apples},
         LayoutCase{"no_goods", {1, 2, 3, 4, 5}, true, true, false, header + "Total: 0.000000"},
         LayoutCase{"no_goods_nothing_asked", {1, 2, 3, 4, 5}, false, false, false, ""}),
@@ -374,75 +383,87 @@ TEST(CsvWriter, NumbersAsPercentF) {
         check.add_goods(Goods("x", c.price, c.quantity));
         OutputOptions options = default_output_options(false, true);
         EXPECT_EQ(write_to_string(check, options), "x," + c.price_text + "," + c.quantity_text +
-                                                       ",TODO," + c.total_text +
+                                                       ",," + c.total_text +
                                                        "\nTotal: " + c.total_text);
     }
 }
 
-// --- Rounding to kopecks -------------------------------------------------------
+// --- Line totals as the register printed them ----------------------------------
 
-OutputOptions rounded_options(bool print_header, bool print_total) {
-    OutputOptions options = default_output_options(print_header, print_total);
-    options.set_round_to_kopecks(true);
-    return options;
+TEST(CsvWriter, ExactProductsAreOffByDefault) {
+    EXPECT_FALSE(OutputOptions().get_exact_products());
+    EXPECT_FALSE(default_output_options(true, true).get_exact_products());
 }
 
-TEST(CsvWriter, RoundingIsOffByDefault) {
-    EXPECT_FALSE(OutputOptions().get_round_to_kopecks());
-    EXPECT_FALSE(default_output_options(true, true).get_round_to_kopecks());
+struct LineTotalCase {
+    const char* label;
+    double price;
+    double quantity;
+    // The line total and the total line's sum, rounded and with exact products.
+    std::string rounded;
+    std::string exact;
+};
+
+void PrintTo(const LineTotalCase& c, std::ostream* os) {
+    *os << c.label;
 }
 
-TEST(CsvWriter, WorkedExampleRoundedToKopecks) {
-    Check check = worked_check();
-    OutputOptions options = rounded_options(true, true);
-    EXPECT_EQ(write_to_string(check, options), "Name,Price,Quantity,Net weight,Total price\n"
-                                               "Bread,89.50,2.000,TODO,179.00\n"
-                                               "Apples,12.25,0.500,TODO,6.13\n"
-                                               "Total: 185.13");
-}
+class CsvWriterLineTotal : public testing::TestWithParam<LineTotalCase> {};
 
-TEST(CsvWriter, RoundsAsTheRegisterDoes) {
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        const char* label;
-        double price;
-        double quantity;
-        std::string price_text;
-        std::string quantity_text;
-        std::string total_text;
-    };
-    const Case cases[] = {
-        // The parser reads quantities as floats: 0.238 arrives as 0.23800000548.
-        {"weighed coffee", 189.99, static_cast<double>(0.238f), "189.99", "0.238", "45.22"},
-        {"weighed cheese", 53.90, static_cast<double>(1.035f), "53.90", "1.035", "55.79"},
-        {"half a kopeck rounds up", 0.005, 1, "0.01", "1.000", "0.01"},
-        {"2.675 held as a hair less", 2.675, 1, "2.68", "1.000", "2.68"},
-        {"half away from zero when negative", -1.005, 1, "-1.01", "1.000", "-1.01"},
-        {"nothing left of a tiny negative", -0.001, 1, "0.00", "1.000", "0.00"},
-        {"half a gram rounds up", 10, 1.0005, "10.00", "1.001", "10.01"},
-        {"exact half of a large sum", 1234567.125, 3, "1234567.13", "3.000", "3703701.38"},
-        {"infinite", inf, 1, "inf", "1.000", "inf"},
-        {"not a number", std::nan(""), 2, "nan", "2.000", "nan"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
+// The price and the quantity are written as they are either way; only the
+// line total and the total line differ.
+TEST_P(CsvWriterLineTotal, IsRoundedToTheKopeckUnlessExactProductsAreAskedFor) {
+    const LineTotalCase& c = GetParam();
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact products" : "rounded");
         Check check;
         check.add_goods(Goods("x", c.price, c.quantity));
-        OutputOptions options = rounded_options(false, true);
-        EXPECT_EQ(write_to_string(check, options), "x," + c.price_text + "," + c.quantity_text +
-                                                       ",TODO," + c.total_text +
-                                                       "\nTotal: " + c.total_text);
+        OutputOptions options = default_output_options(false, true);
+        options.set_exact_products(exact);
+        const std::string total = exact ? c.exact : c.rounded;
+        EXPECT_EQ(write_to_string(check, options), "x," + csv_number(c.price) + "," +
+                                                       csv_number(c.quantity) + ",," + total +
+                                                       "\nTotal: " + total);
     }
 }
 
+const double infinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvWriterLineTotal,
+    testing::Values(
+        LineTotalCase{"whole_kopecks_unchanged", 89.5, 2, "179.000000", "179.000000"},
+        LineTotalCase{"weighed_watermelon", 39.99, 7.925, "316.920000", "316.920750"},
+        LineTotalCase{"weighed_cheese", 53.90, 1.035, "55.790000", "55.786500"},
+        // The parser reads some quantities as floats: 0.238 arrives as 0.23800000548.
+        LineTotalCase{"weighed_coffee_as_a_float", 189.99, static_cast<double>(0.238f), "45.220000",
+                      "45.217621"},
+        LineTotalCase{"half_a_kopeck_rounds_up", 0.005, 1, "0.010000", "0.005000"},
+        LineTotalCase{"two_point_six_seven_five_held_as_a_hair_less", 2.675, 1, "2.680000",
+                      "2.675000"},
+        LineTotalCase{"half_away_from_zero_when_negative", -1.005, 1, "-1.010000", "-1.005000"},
+        LineTotalCase{"nothing_left_of_a_tiny_negative", -0.001, 1, "0.000000", "-0.001000"},
+        LineTotalCase{"exact_half_of_a_large_sum", 1234567.125, 3, "3703701.380000",
+                      "3703701.375000"},
+        // "%f" of the double would show its error in the last places.
+        LineTotalCase{"largest_sum_of_money", 9999999999999.99, 1, "9999999999999.990000",
+                      "9999999999999.990234"},
+        LineTotalCase{"beyond_any_sum_of_money", 1e300, 1, std::to_string(1e300),
+                      std::to_string(1e300)},
+        LineTotalCase{"infinite", infinity, 1, "inf", "inf"},
+        LineTotalCase{"not_a_number", std::nan(""), 2, "nan", "nan"}),
+    [](const testing::TestParamInfo<LineTotalCase>& info) {
+        return std::string(info.param.label);
+    });
+
 // The register prints each line rounded and its total as their sum; the
-// unrounded sum here is 146.50412, which "%.2f" would write as 146.50.
-TEST(CsvWriter, RoundedTotalIsTheSumOfTheRoundedLines) {
+// unrounded sum here is 146.50412 (146.504119 with the float quantities).
+TEST(CsvWriter, TheTotalLineIsTheSumOfTheRoundedLines) {
     Check check;
     check.add_goods(Goods("Сыр", 53.90, static_cast<double>(1.035f)));
     check.add_goods(Goods("Кофе", 189.99, static_cast<double>(0.238f)));
     check.add_goods(Goods("Хлеб", 45.5, 1));
-    OutputOptions options = rounded_options(true, true);
+    OutputOptions options = default_output_options(true, true);
     const std::string written = write_to_string(check, options);
 
     TempHome dir;
@@ -453,14 +474,60 @@ TEST(CsvWriter, RoundedTotalIsTheSumOfTheRoundedLines) {
     long long kopecks = 0;
     for (std::size_t i = 1; i <= 3; ++i) {
         const std::string& line_total = records[i][4];
-        ASSERT_EQ(line_total.size() - line_total.find('.'), 3u) << line_total;
-        kopecks += std::stoll(line_total.substr(0, line_total.size() - 3)) * 100 +
-                   std::stoll(line_total.substr(line_total.size() - 2));
+        const std::size_t point = line_total.find('.');
+        ASSERT_EQ(line_total.substr(point + 3), "0000") << line_total;
+        kopecks += std::stoll(line_total.substr(0, point)) * 100 +
+                   std::stoll(line_total.substr(point + 1, 2));
     }
     EXPECT_EQ(kopecks, 14651);
-    EXPECT_EQ(records[4], std::vector<std::string>{"Total: " + format_kopecks(kopecks)});
+    EXPECT_EQ(records[4], std::vector<std::string>{"Total: " + format_kopecks(kopecks) + "0000"});
     // The dialog's summary line says the same total.
     EXPECT_NE(TotalCheck(check, std::nullopt).describe().find("total 146.51"), std::string::npos);
+
+    options.set_exact_products(true);
+    const std::string exact = write_to_string(check, options);
+    EXPECT_EQ(exact.substr(exact.rfind('\n') + 1), "Total: 146.504119");
+}
+
+// Whatever the lines, the total line states the sum of what they say, over
+// several receipts too.
+TEST(WrittenTotal, AddsUpWhatTheLinesSay) {
+    struct Case {
+        const char* label;
+        std::vector<std::vector<std::pair<double, double>>> receipts; // price, quantity
+        std::string rounded;
+        std::string exact;
+    };
+    const std::vector<std::pair<double, double>> weighed = {
+        {39.99, 7.925}, {53.99, 0.690}, {179.99, 0.458}};
+    const Case cases[] = {
+        {"no receipt", {}, "Total: 0.000000", "Total: 0.000000"},
+        {"weighed goods", {weighed}, "Total: 436.610000", "Total: 436.609270"},
+        {"the same in three receipts",
+         {weighed, weighed, weighed},
+         "Total: 1309.830000",
+         "Total: 1309.827810"},
+        // A line out of range is written as its product, and the sum is that
+        // of what is written.
+        {"a line out of range",
+         {{{1e300, 1}, {1, 1}}},
+         "Total: " + std::to_string(1e300),
+         "Total: " + std::to_string(1e300)},
+        {"not a number", {{{std::nan(""), 1}, {1, 1}}}, "Total: nan", "Total: nan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (bool exact : {false, true}) {
+            WrittenTotal total(exact);
+            for (const auto& receipt : c.receipts) {
+                Check check;
+                for (const auto& [price, quantity] : receipt)
+                    check.add_goods(Goods("x", price, quantity));
+                total.add(check);
+            }
+            EXPECT_EQ(total.text(), exact ? c.exact : c.rounded) << (exact ? "exact" : "rounded");
+        }
+    }
 }
 
 // --- Quoting and reading back -------------------------------------------------
@@ -487,8 +554,8 @@ void expect_reads_back(const std::string& written,
 
 TEST(CsvWriter, WorkedExampleReadsBack) {
     expect_reads_back(worked_example, {{"Name", "Price", "Quantity", "Net weight", "Total price"},
-                                       {"Bread", "89.500000", "2.000000", "TODO", "179.000000"},
-                                       {"Apples", "12.250000", "0.500000", "TODO", "6.125000"},
+                                       {"Bread", "89.500000", "2.000000", "", "179.000000"},
+                                       {"Apples", "12.250000", "0.500000", "", "6.125000"},
                                        {"Total: 185.125000"}});
 }
 
@@ -511,8 +578,8 @@ TEST_P(CsvWriterPositions, EveryLineHoldsTheFiveFieldsInColumnOrder) {
     const PositionCase& c = GetParam();
     const std::vector<std::vector<std::string>> rows = {
         {"Name", "Price", "Quantity", "Net weight", "Total price"},
-        {"Bread", "89.500000", "2.000000", "TODO", "179.000000"},
-        {"Apples", "12.250000", "0.500000", "TODO", "6.125000"}};
+        {"Bread", "89.500000", "2.000000", "", "179.000000"},
+        {"Apples", "12.250000", "0.500000", "", "6.130000"}};
     std::vector<std::vector<std::string>> expected;
     std::string expected_text;
     for (const std::vector<std::string>& row : rows) {
@@ -524,8 +591,8 @@ TEST_P(CsvWriterPositions, EveryLineHoldsTheFiveFieldsInColumnOrder) {
         expected_text += "\n";
         expected.push_back(fields);
     }
-    expected_text += "Total: 185.125000";
-    expected.push_back({"Total: 185.125000"});
+    expected_text += "Total: 185.130000";
+    expected.push_back({"Total: 185.130000"});
 
     Check check = worked_check();
     OutputOptions options = default_output_options(true, true);
@@ -580,12 +647,73 @@ TEST(CsvWriter, QuotesExactlyTheFieldsThatNeedIt) {
         const std::string written = write_to_string(check, options);
         EXPECT_EQ(written,
                   "\"Name, full\",\"Price \"\"RUB\"\"\",Quantity,Net weight,Total price\n" +
-                      c.written + ",10.000000,1.000000,TODO,10.000000\n" + "Total: 10.000000");
+                      c.written + ",10.000000,1.000000,,10.000000\n" + "Total: 10.000000");
         expect_reads_back(written,
                           {{"Name, full", "Price \"RUB\"", "Quantity", "Net weight", "Total price"},
-                           {c.name, "10.000000", "1.000000", "TODO", "10.000000"},
+                           {c.name, "10.000000", "1.000000", "", "10.000000"},
                            {"Total: 10.000000"}});
     }
+}
+
+// A name or header text that a spreadsheet would run as a formula gets a "'"
+// in front; Python's csv reads every field back as it was written.
+struct SpreadsheetCase {
+    const char* label;
+    std::string name;
+    std::string written; // the field as read back
+};
+
+void PrintTo(const SpreadsheetCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class CsvWriterSpreadsheetText : public testing::TestWithParam<SpreadsheetCase> {};
+
+TEST_P(CsvWriterSpreadsheetText, IsShownNotRun) {
+    const SpreadsheetCase& c = GetParam();
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact names" : "safe names");
+        Check check;
+        check.add_goods(Goods(c.name, 10, 1));
+        OutputOptions options = default_output_options(true, true);
+        options.get_columns()[0].name = c.name;
+        options.set_exact_names(exact);
+        const std::string field = exact ? c.name : c.written;
+        expect_reads_back(write_to_string(check, options),
+                          {{field, "Price", "Quantity", "Net weight", "Total price"},
+                           {field, "10.000000", "1.000000", "", "10.000000"},
+                           {"Total: 10.000000"}});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvWriterSpreadsheetText,
+    testing::Values(SpreadsheetCase{"equals", "=1+2", "'=1+2"},
+                    SpreadsheetCase{"plus", "+79001234567 карта", "'+79001234567 карта"},
+                    SpreadsheetCase{"minus", "-20 Омыватель", "'-20 Омыватель"},
+                    SpreadsheetCase{"at", "@SUM(A1)", "'@SUM(A1)"},
+                    SpreadsheetCase{"tab", "\tТовар", "'\tТовар"},
+                    SpreadsheetCase{"carriage return", "\r=1+2", "'\r=1+2"},
+                    SpreadsheetCase{"formula with a comma", "=HYPERLINK(\"x\",\"y\")",
+                                    "'=HYPERLINK(\"x\",\"y\")"},
+                    SpreadsheetCase{"sign later on", "Омыватель -20 =акция= @home",
+                                    "Омыватель -20 =акция= @home"},
+                    SpreadsheetCase{"a quote first", "'Сыр'", "'Сыр'"},
+                    SpreadsheetCase{"blank first", " =1+2", " =1+2"},
+                    SpreadsheetCase{"empty", "", ""}),
+    [](const testing::TestParamInfo<SpreadsheetCase>& info) {
+        std::string name;
+        for (const char* c = info.param.label; *c != '\0'; ++c)
+            name += *c == ' ' ? '_' : *c;
+        return name;
+    });
+
+TEST(CsvWriter, NumbersAreNoTextAndKeepTheirSign) {
+    Check check;
+    check.add_goods(Goods("Возврат", -1.5, 2));
+    OutputOptions options = default_output_options(false, true);
+    EXPECT_EQ(write_to_string(check, options), "Возврат,-1.500000,2.000000,,-3.000000\n"
+                                               "Total: -3.000000");
 }
 
 TEST(CsvWriter, DecimalCommaLocale) {
@@ -598,19 +726,19 @@ TEST(CsvWriter, DecimalCommaLocale) {
     OutputOptions options = default_output_options(true, true);
     const std::string written = write_to_string(check, options);
     EXPECT_EQ(written, "Name,Price,Quantity,Net weight,Total price\n"
-                       "Bread,\"89,500000\",\"2,000000\",TODO,\"179,000000\"\n"
-                       "Apples,\"12,250000\",\"0,500000\",TODO,\"6,125000\"\n"
-                       "\"Total: 185,125000\"");
+                       "Bread,\"89,500000\",\"2,000000\",,\"179,000000\"\n"
+                       "Apples,\"12,250000\",\"0,500000\",,\"6,130000\"\n"
+                       "\"Total: 185,130000\"");
     expect_reads_back(written, {{"Name", "Price", "Quantity", "Net weight", "Total price"},
-                                {"Bread", "89,500000", "2,000000", "TODO", "179,000000"},
-                                {"Apples", "12,250000", "0,500000", "TODO", "6,125000"},
-                                {"Total: 185,125000"}});
+                                {"Bread", "89,500000", "2,000000", "", "179,000000"},
+                                {"Apples", "12,250000", "0,500000", "", "6,130000"},
+                                {"Total: 185,130000"}});
 
-    OutputOptions rounded = rounded_options(true, true);
-    EXPECT_EQ(write_to_string(check, rounded), "Name,Price,Quantity,Net weight,Total price\n"
-                                               "Bread,\"89,50\",\"2,000\",TODO,\"179,00\"\n"
-                                               "Apples,\"12,25\",\"0,500\",TODO,\"6,13\"\n"
-                                               "\"Total: 185,13\"");
+    options.set_exact_products(true);
+    EXPECT_EQ(write_to_string(check, options), "Name,Price,Quantity,Net weight,Total price\n"
+                                               "Bread,\"89,500000\",\"2,000000\",,\"179,000000\"\n"
+                                               "Apples,\"12,250000\",\"0,500000\",,\"6,125000\"\n"
+                                               "\"Total: 185,125000\"");
 }
 
 } // namespace

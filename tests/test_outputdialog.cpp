@@ -2,16 +2,20 @@
 #include "output/csv_writer.h"
 #include "outputdialog.h"
 #include "support/export_support.h"
+#include "support/modal.h"
 #include "support/temp_home.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -26,6 +30,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -39,9 +44,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string header = "Name,Price,Quantity,Net weight,Total price\n";
-const std::string records = "Bread,89.500000,2.000000,TODO,179.000000\n"
-                            "Apples,12.250000,0.500000,TODO,6.125000\n";
-const std::string total = "Total: 185.125000";
+const std::string records = "Bread,89.500000,2.000000,,179.000000\n"
+                            "Apples,12.250000,0.500000,,6.130000\n";
+const std::string total = "Total: 185.130000";
 
 Check worked_check() {
     Check check;
@@ -205,7 +210,10 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
         {"summaryLabel", "QLabel", QRect(10, 317, 566, 42),
          "2 goods lines, total 185.13; the receipt's own total is not known."},
         {"messageLabel", "QLabel", QRect(10, 361, 391, 62), ""},
-        {"roundToKopecksCheckBox", "QCheckBox", QRect(170, 90, 211, 24), "Round to kopecks"},
+        {"exactProductsCheckBox", "QCheckBox", QRect(170, 90, 271, 24),
+         "Exact products (unrounded)"},
+        {"exactNamesCheckBox", "QCheckBox", QRect(380, 20, 200, 24), "Write names exactly"},
+        {"rememberCheckBox", "QCheckBox", QRect(290, 50, 286, 24), "Remember these settings"},
     };
     QStringList created;
     for (QObject* object : d.children()) {
@@ -234,8 +242,8 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
     auto* box = h.child<QDialogButtonBox>("buttonBox");
     EXPECT_EQ(box->orientation(), Qt::Horizontal);
     EXPECT_EQ(box->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    for (const char* name :
-         {"printHeaderCheckBox", "printTotalCheckBox", "roundToKopecksCheckBox"}) {
+    for (const char* name : {"printHeaderCheckBox", "printTotalCheckBox", "exactProductsCheckBox",
+                             "exactNamesCheckBox"}) {
         EXPECT_EQ(h.child<QCheckBox>(name)->checkState(), Qt::Unchecked) << name;
         EXPECT_FALSE(h.child<QCheckBox>(name)->isTristate()) << name;
     }
@@ -274,6 +282,68 @@ TEST_F(ExportDialog, WidgetTreeAndTexts) {
         EXPECT_EQ(method.access(), QMetaMethod::Private);
     }
     EXPECT_EQ(meta->propertyCount(), meta->propertyOffset());
+}
+
+// Made larger, the dialog gives the table the room, the lines under it and
+// the path the width, and the buttons follow the corner; at its own size
+// again every widget is back in its place. It never gets smaller.
+TEST_F(ExportDialog, GrowsWithItsWindow) {
+    Harness h(check);
+    OutputDialog& d = h.dialog;
+    h.window.show();
+    d.show();
+    QApplication::processEvents();
+    std::vector<std::pair<QWidget*, QRect>> form;
+    for (QObject* object : d.children()) {
+        if (auto* widget = qobject_cast<QWidget*>(object))
+            form.emplace_back(widget, widget->geometry());
+    }
+    EXPECT_EQ(d.minimumSize(), QSize(586, 431));
+    const int name_column = h.table()->columnWidth(1);
+
+    d.resize(1000, 700);
+    QApplication::processEvents();
+    const int wider = 1000 - 586;
+    const int taller = 700 - 431;
+    struct Expected {
+        const char* name;
+        QRect geometry;
+    };
+    const Expected grown[] = {
+        {"pathLabel", QRect(10, 20, 271 + wider, 18)},
+        {"chooseFileButton", QRect(290 + wider, 20, 80, 26)},
+        {"exactNamesCheckBox", QRect(380 + wider, 20, 200, 24)},
+        {"rememberCheckBox", QRect(290, 50, 286, 24)},
+        {"printHeaderCheckBox", QRect(10, 50, 151, 24)},
+        {"printTotalCheckBox", QRect(10, 90, 151, 24)},
+        {"exactProductsCheckBox", QRect(170, 90, 271, 24)},
+        {"tableWidget", QRect(10, 130, 566 + wider, 185 + taller)},
+        {"summaryLabel", QRect(10, 317 + taller, 566 + wider, 42)},
+        {"messageLabel", QRect(10, 361 + taller, 391 + wider, 62)},
+        {"buttonBox", QRect(410 + wider, 390 + taller, 166, 26)},
+    };
+    for (const Expected& e : grown) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(h.child<QWidget>(e.name)->geometry(), e.geometry);
+    }
+    for (const auto& [widget, place] : form) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        EXPECT_TRUE(d.rect().contains(widget->geometry()));
+        for (const auto& [other, other_place] : form) {
+            if (other != widget) {
+                EXPECT_FALSE(widget->geometry().intersects(other->geometry()))
+                    << other->objectName().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(h.table()->columnWidth(1), name_column) << "the header texts take the width";
+
+    d.resize(400, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(d.size(), QSize(586, 431));
+    for (const auto& [widget, place] : form) {
+        EXPECT_EQ(widget->geometry(), place) << widget->objectName().toStdString();
+    }
 }
 
 TEST_F(ExportDialog, TableDefaultsAgreeWithTheDefaultOptions) {
@@ -363,8 +433,8 @@ TEST_F(ExportDialog, TableCellsSetPositionsAndHeaderTexts) {
          {"2", "1", "3", "4", "5"},
          "Price",
          "Price,Name,Quantity,Net weight,Total price\n"
-         "89.500000,Bread,2.000000,TODO,179.000000\n"
-         "12.250000,Apples,0.500000,TODO,6.125000\n" +
+         "89.500000,Bread,2.000000,,179.000000\n"
+         "12.250000,Apples,0.500000,,6.130000\n" +
              total},
         {"all at one", {"1", "1", "1", "1", "1"}, "Price", header + records + total},
         {"two at five", {"1", "2", "3", "5", "5"}, "Price", header + records + total},
@@ -373,29 +443,29 @@ TEST_F(ExportDialog, TableCellsSetPositionsAndHeaderTexts) {
          {"1", "2", "3", "", "5"},
          "Price",
          "Net weight,Name,Price,Quantity,Total price\n"
-         "TODO,Bread,89.500000,2.000000,179.000000\n"
-         "TODO,Apples,12.250000,0.500000,6.125000\n" +
+         ",Bread,89.500000,2.000000,179.000000\n"
+         ",Apples,12.250000,0.500000,6.130000\n" +
              total},
         {"not a number",
          {"1", "2", "three", "4", "5"},
          "Price",
          "Quantity,Name,Price,Net weight,Total price\n"
-         "2.000000,Bread,89.500000,TODO,179.000000\n"
-         "0.500000,Apples,12.250000,TODO,6.125000\n" +
+         "2.000000,Bread,89.500000,,179.000000\n"
+         "0.500000,Apples,12.250000,,6.130000\n" +
              total},
         {"beyond int",
          {"1", "2", "3", "4", "99999999999"},
          "Price",
          "Total price,Name,Price,Quantity,Net weight\n"
-         "179.000000,Bread,89.500000,2.000000,TODO\n"
-         "6.125000,Apples,12.250000,0.500000,TODO\n" +
+         "179.000000,Bread,89.500000,2.000000,\n"
+         "6.130000,Apples,12.250000,0.500000,\n" +
              total},
         {"negative wraps to last",
          {"-1", "2", "3", "4", "5"},
          "Price",
          "Price,Quantity,Net weight,Total price,Name\n"
-         "89.500000,2.000000,TODO,179.000000,Bread\n"
-         "12.250000,0.500000,TODO,6.125000,Apples\n" +
+         "89.500000,2.000000,,179.000000,Bread\n"
+         "12.250000,0.500000,,6.130000,Apples\n" +
              total},
         {"header text only changes the header",
          {"1", "2", "3", "4", "5"},
@@ -577,29 +647,53 @@ TEST_F(ExportDialog, MessagesThatNoLongerApplyAreCleared) {
     EXPECT_TRUE(files_in(dir).empty());
 }
 
-TEST_F(ExportDialog, RoundToKopecksWritesWhatTheRegisterPrinted) {
-    for (bool round : {false, true}) {
-        SCOPED_TRACE(round);
-        const std::string path = dir + (round ? "/rounded.csv" : "/exact.csv");
+TEST_F(ExportDialog, LineTotalsAreWhatTheRegisterPrintedUnlessExactProductsAreTicked) {
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact);
+        const std::string path = dir + (exact ? "/exact.csv" : "/rounded.csv");
         Harness h(check);
         const int result = h.run([&] {
             h.choose(path);
             h.child<QCheckBox>("printHeaderCheckBox")->click();
             h.child<QCheckBox>("printTotalCheckBox")->click();
-            if (round)
-                h.child<QCheckBox>("roundToKopecksCheckBox")->click();
+            if (exact)
+                h.child<QCheckBox>("exactProductsCheckBox")->click();
             h.press_ok();
         });
         EXPECT_EQ(result, QDialog::Accepted);
-        if (round) {
-            EXPECT_EQ(read_file(path), header + "Bread,89.50,2.000,TODO,179.00\n"
-                                                "Apples,12.25,0.500,TODO,6.13\n"
-                                                "Total: 185.13");
-            // The same total as the summary line above the buttons.
-            EXPECT_TRUE(h.child<QLabel>("summaryLabel")->text().contains("total 185.13"));
+        if (exact) {
+            EXPECT_EQ(read_file(path), header + "Bread,89.500000,2.000000,,179.000000\n"
+                                                "Apples,12.250000,0.500000,,6.125000\n"
+                                                "Total: 185.125000");
         } else {
             EXPECT_EQ(read_file(path), header + records + total);
+            // The same total as the summary line above the buttons.
+            EXPECT_TRUE(h.child<QLabel>("summaryLabel")->text().contains("total 185.13"));
         }
+    }
+}
+
+TEST_F(ExportDialog, NamesAreSafeForSpreadsheetsUnlessWriteNamesExactlyIsTicked) {
+    Check receipt;
+    receipt.add_goods(Goods("=1+2", 10, 1));
+    receipt.add_goods(Goods("Омыватель -20", 5, 2));
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact);
+        const std::string path = dir + (exact ? "/exact.csv" : "/safe.csv");
+        Harness h(receipt);
+        const int result = h.run([&] {
+            h.choose(path);
+            h.table()->item(1, 1)->setText("@price");
+            h.child<QCheckBox>("printHeaderCheckBox")->click();
+            if (exact)
+                h.child<QCheckBox>("exactNamesCheckBox")->click();
+            h.press_ok();
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        const std::string sign = exact ? "" : "'";
+        EXPECT_EQ(read_file(path), "Name," + sign + "@price,Quantity,Net weight,Total price\n" +
+                                       sign + "=1+2,10.000000,1.000000,,10.000000\n" +
+                                       "Омыватель -20,5.000000,2.000000,,10.000000\n");
     }
 }
 
@@ -648,6 +742,181 @@ TEST_F(ExportDialog, ANameWithoutExtensionGetsCsv) {
     EXPECT_FALSE(fs::exists(dir + "/receipt"));
 }
 
+// What the chooser's answer becomes: ".csv" is added to a new name without
+// one, never to something there that is no regular file, which OK refuses.
+TEST_F(ExportDialog, TheChooserAddsCsvOnlyToANewName) {
+    struct Case {
+        const char* label;
+        std::function<std::string(const std::string& dir)> make; // answers the chosen path
+        std::function<std::string(const std::string& chosen)> expected;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a new name", [](const std::string& d) { return d + "/receipt"; },
+         [](const std::string& p) { return p + ".csv"; }, false},
+        {"a new name with a dot", [](const std::string& d) { return d + "/receipt.txt"; },
+         [](const std::string& p) { return p; }, false},
+        {"/dev/null", [](const std::string&) { return std::string("/dev/null"); },
+         [](const std::string& p) { return p; }, true},
+        {"a FIFO",
+         [](const std::string& d) {
+             ::mkfifo((d + "/pipe").c_str(), 0644);
+             return d + "/pipe";
+         },
+         [](const std::string& p) { return p; }, true},
+        {"a file without an extension",
+         [](const std::string& d) {
+             write_file(d + "/notes", "mine");
+             return d + "/notes";
+         },
+         [](const std::string& p) { return p + ".csv"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string chosen = c.make(dir);
+        const std::string expected = c.expected(chosen);
+        Harness h(check);
+        std::string err;
+        h.run([&] {
+            h.choose(chosen);
+            EXPECT_EQ(h.path_label().toStdString(), "Path to export: " + expected);
+            err = h.press_ok();
+        });
+        if (c.refused) {
+            EXPECT_EQ(err, expected + " is not a regular file; choose a file to export to.\n");
+            EXPECT_FALSE(fs::exists(expected + ".csv"));
+        } else {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(read_file(expected), records);
+        }
+    }
+    EXPECT_EQ(read_file(dir + "/notes"), "mine");
+}
+
+// A file that is there is replaced only when the user says so.
+TEST_F(ExportDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+    const std::string path = dir + "/kept.csv";
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        write_file(path, "old contents");
+        Harness h(check);
+        QString asked;
+        const QPointer<QTimer> answer = when_modal<QMessageBox>([&](QMessageBox* box) {
+            asked = box->text();
+            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        const int result = h.run([&] {
+            h.choose(path);
+            h.press_ok();
+        });
+        delete answer;
+        EXPECT_EQ(asked.toStdString(), path + " already exists. Do you want to replace it?");
+        EXPECT_EQ(result, replace ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(read_file(path), replace ? records : "old contents");
+        if (!replace) {
+            EXPECT_EQ(h.path_label(), "Path to export: ");
+        }
+    }
+}
+
+// What the dialog shows that "Remember these settings" keeps: the table's
+// cells, the check boxes and the path.
+struct Shown {
+    std::vector<std::string> cells;
+    std::vector<bool> boxes;
+    std::string path;
+
+    bool operator==(const Shown& other) const {
+        return cells == other.cells && boxes == other.boxes && path == other.path;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Shown& s) {
+    for (const std::string& cell : s.cells)
+        os << cell << "|";
+    for (bool box : s.boxes)
+        os << box;
+    return os << " " << s.path;
+}
+
+const char* const remembered_boxes[] = {"printHeaderCheckBox", "printTotalCheckBox",
+                                        "exactProductsCheckBox", "exactNamesCheckBox",
+                                        "rememberCheckBox"};
+
+Shown shown(const Harness& h) {
+    Shown s;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 2; ++column)
+            s.cells.push_back(h.table()->item(row, column)->text().toStdString());
+    for (const char* name : remembered_boxes)
+        s.boxes.push_back(h.child<QCheckBox>(name)->isChecked());
+    s.path = h.path_label().toStdString();
+    return s;
+}
+
+// Ten receipts in a row without setting the dialog up again: with "Remember
+// these settings" ticked, each next dialog opens as the last export was set
+// up, with a new file named after the receipt's day in the folder of the last
+// export; unticked, as it always opened.
+TEST_F(ExportDialog, RemembersTheLastExportOnlyWhenAskedTo) {
+    Check receipt;
+    receipt.add_goods(Goods("=Сыр 200г", 159.9, 2));
+    Shown fresh;
+    {
+        Harness h(receipt);
+        fresh = shown(h);
+        h.run([&] {
+            const char* positions[] = {"2", "1", "3", "0", "5"};
+            for (int row = 0; row < 5; ++row)
+                h.table()->item(row, 0)->setText(positions[row]);
+            h.table()->item(1, 1)->setText("Цена");
+            for (const char* name : remembered_boxes)
+                h.child<QCheckBox>(name)->click();
+            h.choose(dir + "/first.csv");
+            h.press_ok();
+        });
+    }
+    EXPECT_EQ(fresh.path, "Path to export: ");
+    const std::string set_up = "Net weight,Цена,Name,Quantity,Total price\n"
+                               "0.400000,159.900000,=Сыр 200г,2.000000,319.800000\n"
+                               "Total: 319.800000";
+    EXPECT_EQ(read_file(dir + "/first.csv"), set_up);
+
+    struct Next {
+        std::optional<CalendarDate> date;
+        std::string file;
+    };
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    const Next next[] = {{CalendarDate{2023, 3, 24}, "receipt-2023-03-24.csv"},
+                         {CalendarDate{2023, 3, 24}, "receipt-2023-03-24-2.csv"},
+                         {std::nullopt, "receipt-" + today + ".csv"}};
+    for (const Next& n : next) {
+        SCOPED_TRACE(n.file);
+        Harness h(receipt);
+        h.dialog.set_receipt_date(n.date);
+        const Shown restored = shown(h);
+        EXPECT_EQ(restored.path, "Path to export: " + dir + "/" + n.file);
+        EXPECT_EQ(restored.boxes, std::vector<bool>(5, true));
+        EXPECT_EQ(restored.cells[2], "1");
+        EXPECT_EQ(restored.cells[3], "Цена");
+        const int result = h.run([&] { h.press_ok(); });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(read_file(dir + "/" + n.file), set_up);
+    }
+
+    // Unticked at an export, the next dialog opens as a fresh one.
+    {
+        Harness h(receipt);
+        h.run([&] {
+            h.child<QCheckBox>("rememberCheckBox")->click();
+            h.press_ok();
+        });
+    }
+    Harness h(receipt);
+    h.dialog.set_receipt_date(CalendarDate{2023, 3, 25});
+    EXPECT_EQ(shown(h), fresh);
+}
+
 TEST_F(ExportDialog, TextsFit) {
     Harness h(check);
     h.window.show();
@@ -669,8 +938,8 @@ TEST_F(ExportDialog, TextsFit) {
                   table->viewport()->height())
             << row;
 
-    for (const char* name : {"printHeaderCheckBox", "printTotalCheckBox", "roundToKopecksCheckBox",
-                             "chooseFileButton"}) {
+    for (const char* name : {"printHeaderCheckBox", "printTotalCheckBox", "exactProductsCheckBox",
+                             "exactNamesCheckBox", "rememberCheckBox", "chooseFileButton"}) {
         auto* widget = h.child<QWidget>(name);
         EXPECT_GE(widget->width(), widget->sizeHint().width()) << name;
     }

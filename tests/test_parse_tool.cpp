@@ -10,6 +10,7 @@
 #include <clocale>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,8 @@ ProgramRun parse(const std::vector<std::string>& arguments, const std::string& i
 const std::string corner_shop_receipt =
     "Corner Shop\nITEMS\nBread 1.20 x 2 pc\nMilk 0.95 x 1 pc\nTOTAL 3.35\n";
 
-const std::string corner_shop_goods = "Bread,1.200000,2.000000,TODO,2.400000\n"
-                                      "Milk,0.950000,1.000000,TODO,0.950000\n";
+const std::string corner_shop_goods = "Bread,1.200000,2.000000,,2.400000\n"
+                                      "Milk,0.950000,1.000000,,0.950000\n";
 
 // The one line on standard error after the goods: their total agrees with
 // the receipt's printed total.
@@ -72,15 +73,21 @@ TEST_P(ParseToolSample, PrintsTheExportDialogsDefaultCsv) {
     EXPECT_EQ(run.out, read_file(test_data("parse-tool/" + GetParam().expected)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, ParseToolSample,
-                         testing::Values(SampleCase{"Lenta", {}, "lenta.txt", "lenta.csv"},
-                                         SampleCase{"DixyWithHeaderAndTotal",
-                                                    {"--header", "--total"},
-                                                    "dixy.txt",
-                                                    "dixy.header-total.csv"}),
-                         [](const testing::TestParamInfo<SampleCase>& info) {
-                             return info.param.label;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ParseToolSample,
+    testing::Values(SampleCase{"Lenta", {}, "lenta.txt", "lenta.csv"},
+                    SampleCase{"DixyWithHeaderAndTotal",
+                               {"--header", "--total"},
+                               "dixy.txt",
+                               "dixy.header-total.csv"},
+                    // The products as they are, as before
+                    // the line totals were rounded.
+                    SampleCase{"LentaExact", {"--exact"}, "lenta.txt", "lenta.exact.csv"},
+                    SampleCase{"DixyExactWithHeaderAndTotal",
+                               {"--header", "--total", "--exact"},
+                               "dixy.txt",
+                               "dixy.header-total.exact.csv"}),
+    [](const testing::TestParamInfo<SampleCase>& info) { return info.param.label; });
 
 TEST(ParseTool, SaysWhetherTheGoodsAddUpToThePrintedTotal) {
     const ProgramRun agrees =
@@ -106,10 +113,66 @@ TEST(ParseTool, SaysWhetherTheGoodsAddUpToThePrintedTotal) {
     std::string no_total = corner_shop_receipt;
     no_total.replace(no_total.find("TOTAL 3.35"), 10, "TOTAL");
     const ProgramRun unknown = parse({"--check", sample_module("corner-shop.json"), "-"}, no_total);
-    EXPECT_EQ(unknown.exit_code, 0);
+    EXPECT_EQ(unknown.exit_code, 8);
+    EXPECT_EQ(unknown.out, corner_shop_goods);
     EXPECT_EQ(unknown.err, "sumtrail-parse: 2 goods lines, total 3.35; the receipt's own total is "
-                           "not known.\n");
+                           "not known.\n"
+                           "sumtrail-parse: --check: the goods cannot be checked: no total is "
+                           "known (no QR code total, and the store module finds no total line)\n");
 }
+
+// --check passes only on goods that something checks and that add up.
+struct CheckCase {
+    std::string label;
+    std::string receipt;
+    int exit_code;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ParseToolCheck : public testing::TestWithParam<CheckCase> {
+protected:
+    TempHome home;
+};
+
+TEST_P(ParseToolCheck, FailsOnWhatItCannotVerify) {
+    const CheckCase& c = GetParam();
+    const std::string module = home.add_store(
+        "sums.json", "{\"name\": \"Sums\", \"check_start_regex\": \"ITEMS\\\\n\", "
+                     "\"check_end_regex\": \"TOTAL\", "
+                     "\"goods_name_regex\": \"[^\\\\n]+(?=\\\\n[0-9.]+ x [0-9.]+ =)\", "
+                     "\"goods_price_regex\": \"(?<= x )[0-9.]+(?= =)\", "
+                     "\"goods_quantity_regex\": \"[0-9.]+(?= x )\", "
+                     "\"goods_sum_regex\": \"(?<= =)[0-9.]+\", "
+                     "\"check_total_regex\": \"(?<=TOTAL )[0-9.]+\"}");
+    const ProgramRun checked = parse({"--check", module, "-"}, c.receipt);
+    EXPECT_EQ(checked.exit_code, c.exit_code) << checked.err;
+    EXPECT_FALSE(checked.out.empty()) << "the goods are printed all the same";
+    EXPECT_EQ(checked.err.find("--check: the goods cannot be checked") != std::string::npos,
+              c.exit_code == 8)
+        << checked.err;
+    const ProgramRun told = parse({module, "-"}, c.receipt);
+    EXPECT_EQ(told.exit_code, 0) << "without --check only the lines tell";
+    EXPECT_EQ(told.out, checked.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseToolCheck,
+    testing::Values(
+        CheckCase{"AddsUp", "ITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.95\nTOTAL 3.35\n", 0},
+        CheckCase{"TotalDiffers",
+                  "ITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.95\nTOTAL 3.36\n", 7},
+        CheckCase{"ALineDoesNotAddUp",
+                  "ITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.59\nTOTAL 3.35\n", 7},
+        CheckCase{"NoTotalAndALineDoesNotAddUp",
+                  "ITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.59\nTOTAL\n", 7},
+        CheckCase{"NoTotalLine", "ITEMS\nBread\n2 x 1.20 =2.40\nMilk\n1 x 0.95 =0.95\nTOTAL\n", 8},
+        // What a photo gave: one of its two goods lines, and no total.
+        CheckCase{"OneOfTwoLinesAndNoTotal",
+                  "ITEMS\nBread\n2 x 1.20 =2.40\nMi1k\n1x0.95 0.95\nTOTAL\n", 8}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return info.param.label; });
 
 // A total that the module's pattern finds but that is no number: the goods
 // stand, as in the window, and the exit code says the module is at fault.
@@ -227,8 +290,8 @@ TEST(ParseTool, FollowsTheEnvironmentsDecimalCommaAsTheWindowDoes) {
     const ProgramRun run = run_program(tool, {"--total", sample_module("corner-shop.json"), "-"},
                                        corner_shop_receipt, {{"LC_ALL", "ru_RU.UTF-8"}});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "Bread,\"1,200000\",\"2,000000\",TODO,\"2,400000\"\n"
-                       "Milk,\"0,950000\",\"1,000000\",TODO,\"0,950000\"\n"
+    EXPECT_EQ(run.out, "Bread,\"1,200000\",\"2,000000\",,\"2,400000\"\n"
+                       "Milk,\"0,950000\",\"1,000000\",,\"0,950000\"\n"
                        "\"Total: 3,350000\"");
 }
 
@@ -236,10 +299,11 @@ TEST(ParseTool, HelpExplainsUsageAndEveryExitCode) {
     const ProgramRun run = parse({"--help"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--image] [--photo] "
-                           "[--check] [--jobs N] MODULE.json|DIR|auto RECEIPT...\n"),
+    EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--exact] [--exact-names] "
+                           "[--image] [--photo] [--check] [--jobs N] MODULE.json|DIR|auto "
+                           "RECEIPT...\n"),
               std::string::npos);
-    for (int code = 0; code <= 7; ++code)
+    for (int code = 0; code <= 8; ++code)
         EXPECT_NE(run.out.find("\n  " + std::to_string(code) + "  "), std::string::npos)
             << "exit code " << code << " is not explained";
 }
@@ -413,9 +477,9 @@ TEST_F(ParseToolFiles, SeveralReceiptsGetAReceiptColumnOneHeaderAndOneTotal) {
     const ProgramRun run = parse({"--header", "--total", sample_module("corner-shop.json"), a, b});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "Receipt,Name,Price,Quantity,Net weight,Total price\n" + a +
-                           ",Bread,1.200000,2.000000,TODO,2.400000\n" + a +
-                           ",Milk,0.950000,1.000000,TODO,0.950000\n\"" + b +
-                           "\",Milk,0.950000,3.000000,TODO,2.850000\n"
+                           ",Bread,1.200000,2.000000,,2.400000\n" + a +
+                           ",Milk,0.950000,1.000000,,0.950000\n\"" + b +
+                           "\",Milk,0.950000,3.000000,,2.850000\n"
                            "Total: 6.200000");
     EXPECT_EQ(run.err, "sumtrail-parse: \"" + a +
                            "\": 2 goods lines, total 3.35; the receipt says 3.35: they add up.\n"
@@ -424,14 +488,55 @@ TEST_F(ParseToolFiles, SeveralReceiptsGetAReceiptColumnOneHeaderAndOneTotal) {
                            "\": 1 goods line, total 2.85; the receipt says 2.85: they add up.\n");
 }
 
+// Three receipts whose printed totals come to 7273.00 + 853.56 + 561.00: the
+// total line says what they add up to, as does every receipt's own line.
+TEST(ParseTool, TheTotalOfSeveralReceiptsIsWhatTheyPrinted) {
+    std::vector<std::string> arguments = {"--total", sample_module("common-layout.json")};
+    for (const char* receipt : {"lenta.txt", "dixy.txt", "common-layout-grocery.txt"})
+        arguments.push_back(test_data(std::string("receipts/") + receipt));
+    const ProgramRun run = parse(arguments);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.substr(run.out.rfind('\n') + 1), "Total: 8687.560000");
+    for (const char* said : {"total 7273.00; the receipt says 7273.00: they add up.",
+                             "total 853.56; the receipt says 853.56: they add up.",
+                             "total 561.00; the receipt says 561.00: they add up."})
+        EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
+
+    arguments.insert(arguments.begin(), "--exact");
+    const ProgramRun exact = parse(arguments);
+    EXPECT_EQ(exact.out.substr(exact.out.rfind('\n') + 1), "Total: 8687.541510");
+}
+
+// Names a spreadsheet would run as formulas get a "'" in front, as in the
+// export dialog; --exact-names writes them as they are.
+TEST_F(ParseToolFiles, NamesAreSafeForSpreadsheetsUnlessAskedForExactly) {
+    const std::string receipt =
+        "Corner Shop\nITEMS\n=Bread 1.20 x 2 pc\n@Milk 0.95 x 1 pc\nTOTAL\n";
+    const std::string module = file(
+        "formula.json", store_json("Formula", "[=@]?[A-Z][a-z]+(?= )", "[0-9]+\\.[0-9]{2}(?= x)",
+                                   "[0-9]+(?= pc)", "ITEMS\\n", "TOTAL"));
+    const ProgramRun safe = parse({module, "-"}, receipt);
+    EXPECT_EQ(safe.exit_code, 0) << safe.err;
+    EXPECT_EQ(safe.out,
+              "'=Bread,1.200000,2.000000,,2.400000\n'@Milk,0.950000,1.000000,,0.950000\n");
+    const ProgramRun exact = parse({"--exact-names", module, "-"}, receipt);
+    EXPECT_EQ(exact.out, "=Bread,1.200000,2.000000,,2.400000\n@Milk,0.950000,1.000000,,0.950000\n");
+
+    // With several receipts, standard input is named "-" as it is.
+    const std::string other = file("other.txt", receipt);
+    const ProgramRun several = parse({module, "-", other}, receipt);
+    EXPECT_EQ(several.out.substr(0, several.out.find('\n')),
+              "-,'=Bread,1.200000,2.000000,,2.400000");
+}
+
 TEST_F(ParseToolFiles, FailingReceiptsAreNamedAndTheOthersStillComeOut) {
     const std::string good = file("good.txt", corner_shop_receipt);
     const std::string empty = file("empty.txt", "ITEMS\nnothing\nTOTAL\n");
     const std::string missing = home.path() + "/missing.txt";
     const ProgramRun run = parse({sample_module("corner-shop.json"), empty, good, missing});
     EXPECT_EQ(run.exit_code, 6) << "the first failure in argument order decides";
-    EXPECT_EQ(run.out, good + ",Bread,1.200000,2.000000,TODO,2.400000\n" + good +
-                           ",Milk,0.950000,1.000000,TODO,0.950000\n");
+    EXPECT_EQ(run.out, good + ",Bread,1.200000,2.000000,,2.400000\n" + good +
+                           ",Milk,0.950000,1.000000,,0.950000\n");
     EXPECT_NE(run.err.find("no goods found in receipt \"" + empty), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(missing + "\": No such file or directory"), std::string::npos)
         << run.err;
@@ -448,9 +553,9 @@ TEST_F(ParseToolFiles, ManyReceiptsKeepTheirOrderWithAnyNumberOfJobs) {
         const std::string path = file("r" + std::to_string(100 + i) + ".txt",
                                       i % 2 == 0 ? corner_shop_receipt : milk_receipt);
         receipts.push_back(path);
-        expected += i % 2 == 0 ? path + ",Bread,1.200000,2.000000,TODO,2.400000\n" + path +
-                                     ",Milk,0.950000,1.000000,TODO,0.950000\n"
-                               : path + ",Milk,0.950000,3.000000,TODO,2.850000\n";
+        expected += i % 2 == 0 ? path + ",Bread,1.200000,2.000000,,2.400000\n" + path +
+                                     ",Milk,0.950000,1.000000,,0.950000\n"
+                               : path + ",Milk,0.950000,3.000000,,2.850000\n";
     }
     for (const char* jobs : {"1", "7"}) {
         SCOPED_TRACE(jobs);
@@ -503,6 +608,55 @@ TEST_F(ParseToolFiles, ADirectoryOfModulesReadsEachReceiptWithTheModuleThatFits)
     EXPECT_NE(no_modules.err.find("the directory is empty"), std::string::npos) << no_modules.err;
 }
 
+// A receipt that no module of a folder reads: one line per module says what
+// it found, so that a module's author sees why.
+TEST_F(ParseToolFiles, SaysWhatEachModuleFoundInAReceiptThatNoneReads) {
+    const std::string modules = home.path() + "/modules";
+    std::filesystem::create_directory(modules);
+    for (const char* name : {"common-layout.json", "corner-shop.json"})
+        std::filesystem::copy_file(sample_module(name), modules + "/" + name);
+    write_file(modules + "/a-bad.json",
+               store_json("Bad", "[A-Z][a-z]+", "(", "[0-9]+", "ITEMS\n", "TOTAL"));
+    // The corner shop finds a quantity too few.
+    const std::string receipt =
+        "Corner Shop\nITEMS\nBread 1.20 x 2 pc\nMilk 0.95 x pc\nTOTAL 3.35\n";
+    const std::string said =
+        "sumtrail-parse: \"" + modules + "/a-bad.json\" (Bad) fails: in goods_price_regex: ";
+    const std::string common = "\"" + modules +
+                               "/common-layout.json\" (Типовой кассовый чек) found 0 names, 0 "
+                               "prices, 0 quantities; check_start_regex found nothing; "
+                               "check_end_regex found nothing\n";
+    const std::string corner = "\"" + modules +
+                               "/corner-shop.json\" (Corner Shop) found 2 names, 2 prices, 1 "
+                               "quantities\n";
+
+    const ProgramRun run = parse({modules, "-"}, receipt);
+    EXPECT_EQ(run.exit_code, 6);
+    EXPECT_EQ(run.out, "");
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> all;
+        std::istringstream in(run.err);
+        for (std::string line; std::getline(in, line);)
+            all.push_back(line + "\n");
+        return all;
+    }();
+    ASSERT_EQ(lines.size(), 4u) << run.err;
+    EXPECT_EQ(lines[0], "sumtrail-parse: no store module finds goods in receipt \"-\", nor the "
+                        "automatic reading\n");
+    EXPECT_EQ(lines[1].rfind(said, 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "sumtrail-parse: " + common);
+    EXPECT_EQ(lines[3], "sumtrail-parse: " + corner);
+
+    // Among several receipts, each line names its receipt.
+    const std::string good = file("good.txt", corner_shop_receipt);
+    const std::string bad = file("bad.txt", receipt);
+    const ProgramRun several = parse({modules, good, bad});
+    EXPECT_EQ(several.exit_code, 6);
+    EXPECT_NE(several.err.find("sumtrail-parse: \"" + bad + "\": " + corner), std::string::npos)
+        << several.err;
+    EXPECT_EQ(several.err.find("\"" + good + "\": \"" + modules), std::string::npos) << several.err;
+}
+
 TEST_F(ParseToolFiles, NamesEveryGoodsLineThatDoesNotAddUpToItsSum) {
     const std::string module =
         file("sums.json", "{\"name\": \"Sums\", \"check_start_regex\": \"ITEMS\\\\n\", "
@@ -525,10 +679,12 @@ TEST_F(ParseToolFiles, NamesEveryGoodsLineThatDoesNotAddUpToItsSum) {
 
     std::string right = receipt;
     right.replace(right.find("95.14"), 5, "95.41");
-    const ProgramRun fine = parse({"--check", module, "-"}, right);
+    const ProgramRun fine = parse({module, "-"}, right);
     EXPECT_EQ(fine.exit_code, 0);
     EXPECT_EQ(fine.err, "sumtrail-parse: 2 goods lines, total 97.81; the receipt's own total is "
                         "not known.\n");
+    // Every line adds up, but no total checks the goods as a whole.
+    EXPECT_EQ(parse({"--check", module, "-"}, right).exit_code, 8);
 }
 
 } // namespace

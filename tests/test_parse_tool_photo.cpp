@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ ProgramRun parse(const std::vector<std::string>& arguments) {
     return run_program(tool, arguments, "", {{"LC_ALL", "C.UTF-8"}});
 }
 
+// The net weights of the numbered layout's goods, from their names.
+const std::map<std::string, std::string> net_weights = {
+    {"МОЛОКО 3,2% 1Л", "2.000000"},
+    {"ГРЕЧКА 900Г", "2.700000"},
+    {"СЕЛЬДЬ ВЕС", "0.405000"},
+};
+
 // The CSV records the default columns give for the printed goods.
 std::string expected_records(const PhotoReceipt& receipt) {
     std::string records;
@@ -30,7 +38,9 @@ std::string expected_records(const PhotoReceipt& receipt) {
         char numbers[128];
         const double price = std::stod(g.price);
         const double quantity = std::stod(g.quantity);
-        std::snprintf(numbers, sizeof numbers, ",%f,%f,TODO,", price, quantity);
+        const auto weight = net_weights.find(g.name);
+        std::snprintf(numbers, sizeof numbers, ",%f,%f,%s,", price, quantity,
+                      weight == net_weights.end() ? "" : weight->second.c_str());
         const bool quoted = g.name.find_first_of(",\"") != std::string::npos;
         records += quoted ? "\"" + g.name + "\"" : g.name;
         records += numbers;

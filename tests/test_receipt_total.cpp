@@ -4,6 +4,7 @@
 #include "check/line_check.h"
 #include "check/total_check.h"
 #include "gui/language.h"
+#include "gui/settings.h"
 #include "mainwindow.h"
 #include "outputdialog.h"
 
@@ -210,6 +211,18 @@ protected:
         return *line;
     }
 
+    // Presses Parse and returns the path the export dialog proposes, which
+    // it then cancels.
+    std::string proposed_path() {
+        auto path = std::make_shared<std::string>();
+        when_modal<OutputDialog>([path](OutputDialog* d) {
+            *path = d->findChild<QLabel*>("pathLabel")->toolTip().toStdString();
+            d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        });
+        widget<QPushButton>("parseButton")->click();
+        return *path;
+    }
+
     void choose_photo(const std::string& path) {
         answer_file_chooser(QString::fromStdString(path));
         testing::internal::CaptureStdout();
@@ -271,6 +284,29 @@ TEST_F(ReceiptTotal, QrCodeOfThePhotoComesFirstUntilAnotherPhotoIsChosen) {
     editor->setPlainText(corrected);
     EXPECT_EQ(summary_of_parse(), "2 goods lines, total 225.30; the receipt says 226.30: 1.00 "
                                   "missing from the goods.");
+}
+
+// With "Remember these settings" on, the file proposed is named after the
+// receipt's day: its QR code's when the photo shows one, else the date the
+// text prints.
+TEST_F(ReceiptTotal, TheExportIsNamedAfterTheReceiptsDay) {
+    open_settings()->setValue(QStringLiteral("export/remember"), true);
+    const QString dated = typed_receipt + "01.02.2021 12:00\n";
+    widget<QPlainTextEdit>("checkContent")->setPlainText(dated);
+    EXPECT_EQ(proposed_path(), home.path() + "/receipt-2021-02-01.csv");
+
+    const std::string with_code = home.path() + "/with-code.png";
+    const std::string without_code = home.path() + "/plain.png";
+    save_png(receipt_with_qr_code(short_receipt(), code_payload), with_code);
+    save_png(render_receipt(short_receipt()), without_code);
+    widget<QComboBox>("checkType")->setCurrentIndex(1);
+    auto* editor = widget<QPlainTextEdit>("checkContentFromImage");
+    choose_photo(with_code);
+    editor->setPlainText(dated);
+    EXPECT_EQ(proposed_path(), home.path() + "/receipt-2020-12-25.csv");
+    choose_photo(without_code);
+    editor->setPlainText(dated);
+    EXPECT_EQ(proposed_path(), home.path() + "/receipt-2021-02-01.csv");
 }
 
 } // namespace

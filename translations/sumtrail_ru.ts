@@ -4,6 +4,14 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Images (%1);;All files (*)</source>
+        <translation>Изображения (%1);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Choose a photo of the receipt</source>
+        <translation>Выберите фото чека</translation>
+    </message>
+    <message>
         <source>MainWindow</source>
         <translation>sumtrail</translation>
     </message>
@@ -499,8 +507,28 @@
         <translation>Печатать итог</translation>
     </message>
     <message>
-        <source>Round to kopecks</source>
-        <translation>Округлять до копеек</translation>
+        <source>Exact products (unrounded)</source>
+        <translation>Суммы без округления</translation>
+    </message>
+    <message>
+        <source>A name that begins with =, +, - or @ is written with a &apos; in front, so that a spreadsheet shows it instead of running it as a formula; tick to write every name exactly as it is</source>
+        <translation>Название, которое начинается с =, +, - или @, записывается с &apos; в начале, чтобы электронная таблица показала его, а не выполнила как формулу; отметьте, чтобы записывать все названия как есть</translation>
+    </message>
+    <message>
+        <source>Write names exactly</source>
+        <translation>Названия как есть</translation>
+    </message>
+    <message>
+        <source>Open the dialog next time with these positions, headers and check boxes, and with a file named after the receipt&apos;s date in the folder of this export</source>
+        <translation>В следующий раз открывать диалог с этим порядком столбцов, заголовками и отметками и предлагать файл, названный по дате чека, в папке этого экспорта</translation>
+    </message>
+    <message>
+        <source>Remember these settings</source>
+        <translation>Запоминать эти настройки</translation>
+    </message>
+    <message>
+        <source>receipt-%1</source>
+        <translation>чек-%1</translation>
     </message>
     <message numerus="yes">
         <source>%n goods line(s), total %1</source>
@@ -561,6 +589,14 @@
     <message>
         <source>CSV files (*.csv);;All files (*)</source>
         <translation>Файлы CSV (*.csv);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Replace the file?</source>
+        <translation>Заменить файл?</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1 уже существует. Заменить его?</translation>
     </message>
     <message>
         <source>The goods lines cannot be checked against their sums (the sum pattern found %1 for %2).</source>

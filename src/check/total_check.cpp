@@ -2,17 +2,11 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr double max_kopecks = 1e15;
-
-} // namespace
-
 std::optional<long long> to_kopecks(double roubles) {
     // Rounding to a millionth of a kopeck first keeps 0.005 roubles, which a
     // double holds as a hair less, from rounding down.
     const double kopecks = std::round(std::round(roubles * 100.0 * 1e6) / 1e6);
-    if (!std::isfinite(kopecks) || std::fabs(kopecks) > max_kopecks)
+    if (!std::isfinite(kopecks) || std::fabs(kopecks) > static_cast<double>(max_money_kopecks))
         return std::nullopt;
     return static_cast<long long>(kopecks);
 }
@@ -35,7 +29,7 @@ TotalCheck::TotalCheck(const Check& check, std::optional<long long> receipt_tota
     , discount(discount_kopecks) {
     for (const Goods& g : check.get_goods()) {
         const std::optional<long long> line = to_kopecks(g.calculate_total_price());
-        if (!line || std::llabs(*goods_total + *line) > static_cast<long long>(max_kopecks)) {
+        if (!line || std::llabs(*goods_total + *line) > max_money_kopecks) {
             goods_total.reset();
             return;
         }

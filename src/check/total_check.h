@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+// The largest sum of money sumtrail reckons with: ten trillion roubles.
+constexpr long long max_money_kopecks = 1'000'000'000'000'000;
+
 // Money in whole kopecks, rounded half away from zero as registers print it;
 // no value for amounts that are not finite or beyond ten trillion roubles.
 std::optional<long long> to_kopecks(double roubles);

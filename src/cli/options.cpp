@@ -4,7 +4,7 @@
 #include <exception>
 
 const char* const help_text =
-    R"(Usage: sumtrail-parse [--header] [--total] [--image] [--photo] [--check] [--jobs N] MODULE.json|DIR|auto RECEIPT...
+    R"(Usage: sumtrail-parse [--header] [--total] [--exact] [--exact-names] [--image] [--photo] [--check] [--jobs N] MODULE.json|DIR|auto RECEIPT...
 
 Parses each RECEIPT with the store module MODULE.json and prints the goods as
 comma-separated text to standard output, exactly as sumtrail's export dialog
@@ -15,8 +15,10 @@ Given a directory DIR in place of MODULE.json, it tries every store module in
 it on each receipt and uses the one whose goods add up to the receipt's own
 total, else the one whose goods lines all add up to their printed sums, else
 the one that finds the most goods (ties: the first by file name), and names it
-on standard error; a receipt that no module reads is read automatically, and
-that is said there too.
+on standard error. For a receipt that no module reads it says, one line per
+module, what each found (how many names, prices and quantities, whether the
+start or end pattern found nothing) or how it failed, and reads the receipt
+automatically, which it says there too.
 
 Given "auto" in place of MODULE.json, every receipt is read automatically:
 without a store module, its goods lines are found by their own arithmetic
@@ -34,6 +36,16 @@ on standard error and the others still come out.
 Options:
   --header   start with the header line
   --total    end with the line "Total: " and the receipts' total
+  --exact    write each goods line's total as the plain product of its price
+             and quantity (316.920750), and the total line as their sum; by
+             default a line's total is rounded to the kopeck, half away from
+             zero, as the register prints it (316.920000), and the total line
+             is the sum of those
+  --exact-names
+             write names and file names exactly as they are; by default one
+             that begins with "=", "+", "-", "@", a tab or a carriage return
+             gets a leading "'", so that a spreadsheet shows it rather than
+             running it as a formula
   --image    each RECEIPT is a photo of the receipt; its text is recognised as
              on sumtrail's image page (tesseract, Russian language data)
   --photo    each RECEIPT is a phone photo of the receipt, read in receipt
@@ -42,7 +54,9 @@ Options:
              module's arithmetic picks the best, and numbers that recognition
              confused repaired by each goods line's arithmetic
   --check    exit with code 7 when the goods do not add up to the receipt's
-             own total, or a goods line not to its printed sum
+             own total, or a goods line not to its printed sum, and with
+             code 8 when they cannot be checked: no total is known (no QR
+             code, no total line found)
   --jobs N   recognise up to N photos at a time (default: the number of cores)
   --help     show this help and exit
   --         end of options (for a file name that begins with "-")
@@ -76,6 +90,9 @@ first that failed):
      numbers of names, prices and quantities differ
   7  with --check: the goods were printed, but they do not add up to the
      receipt's own total, or a goods line does not add up to its sum
+  8  with --check: the goods were printed, but nothing checks them: the
+     receipt's own total is not known (no QR code total, and the store
+     module finds no total line)
 
 Every failure is one line on standard error; with one receipt nothing is
 printed on standard output then.
@@ -120,6 +137,10 @@ Arguments parse_arguments(int argc, char** argv) {
             arguments.image = arguments.photo = true;
         else if (argument == "--check")
             arguments.check = true;
+        else if (argument == "--exact")
+            arguments.exact = true;
+        else if (argument == "--exact-names")
+            arguments.exact_names = true;
         else if (argument == "--jobs" && i + 1 < argc)
             arguments.jobs = read_jobs(argv[++i]);
         else if (argument.rfind("--jobs=", 0) == 0)

@@ -17,6 +17,7 @@ enum ExitCode : int {
     exit_receipt = 5,
     exit_no_goods = 6,
     exit_mismatch = 7,
+    exit_unchecked = 8,
 };
 
 // A failure with its exit code.
@@ -32,6 +33,8 @@ struct Arguments {
     bool image = false;
     bool photo = false;
     bool check = false;
+    bool exact = false;
+    bool exact_names = false;
     unsigned jobs = 0;
     std::string module;
     std::vector<std::string> receipts;

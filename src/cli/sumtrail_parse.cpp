@@ -88,9 +88,11 @@ Modules load_modules(const std::string& path) {
 // after them, or a failure; and a failure of the module that still left goods.
 struct Outcome {
     std::optional<Failure> failure;
+    // Lines that go to standard error after the failure.
+    std::vector<std::string> failure_notes;
     Check check;
     std::vector<std::string> notes;
-    bool mismatch = false;
+    Verdict verdict = Verdict::unchecked;
     std::optional<Failure> module_fault;
 };
 
@@ -155,6 +157,16 @@ std::string describe_confirmations(const ReceiptResult& result) {
     return text;
 }
 
+// One module's try at a receipt that no module of a directory reads.
+std::string describe_attempt(const Modules& modules, const ModuleAttempt& attempt) {
+    const StoreModule& module = modules.modules[attempt.module];
+    const std::string who = "\"" + module.get_path() + "\" (" + to_utf8(module.get_name()) + ")";
+    if (!attempt.evaluation)
+        return who + " fails: " + (attempt.member.empty() ? "" : "in " + attempt.member + ": ") +
+               attempt.failure;
+    return who + " found " + match_counts(attempt.evaluation->reading);
+}
+
 Failure module_fails(const StoreModule& module, const std::string& receipt,
                      const std::exception& e) {
     std::string where;
@@ -188,25 +200,32 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
         const bool automatic = result.reader == ReceiptResult::Reader::automatic;
         if (!result.has_goods()) {
             Failure failure{exit_no_goods, ""};
-            if (modules.automatic)
+            if (modules.automatic) {
                 failure.message = "no goods found in receipt \"" + receipt +
                                   "\": no line holds a price, a quantity and their sum";
-            else if (modules.from_directory)
+            } else if (modules.from_directory) {
                 failure.message = "no store module finds goods in receipt \"" + receipt +
                                   "\", nor the automatic reading";
-            else
+                // What each module found, for the author of the one that should.
+                for (const ModuleAttempt& attempt : result.attempts)
+                    outcome.failure_notes.push_back(describe_attempt(modules, attempt));
+            } else {
                 failure.message = "no goods found in receipt \"" + receipt +
                                   "\" with store module \"" + modules.modules.front().get_path() +
                                   "\" (body: " + match_counts(result.evaluation.reading) + ")";
+            }
             for (const UnreadLine& unread : result.unread)
-                outcome.notes.push_back(describe(unread));
+                outcome.failure_notes.push_back(describe(unread));
             outcome.failure = failure;
             return outcome;
         }
         outcome.check = result.check();
         outcome.notes = input.notes;
-        if (automatic && !modules.automatic)
+        if (automatic && modules.from_directory) {
+            for (const ModuleAttempt& attempt : result.attempts)
+                outcome.notes.push_back(describe_attempt(modules, attempt));
             outcome.notes.push_back("no store module finds goods: read automatically");
+        }
         if (modules.from_directory && !automatic) {
             const StoreModule& module = modules.modules[result.module];
             outcome.notes.push_back("read with \"" + to_utf8(module.get_name()) + "\" (" +
@@ -231,7 +250,12 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
             outcome.notes.push_back(LineCheck::describe(m) + " (does not add up)");
         for (const UnreadLine& unread : result.unread)
             outcome.notes.push_back(describe(unread));
-        outcome.mismatch = result.verdict() == Verdict::does_not_add_up;
+        outcome.verdict = result.verdict();
+        if (arguments.check && outcome.verdict == Verdict::unchecked)
+            outcome.notes.push_back(
+                std::string("--check: the goods cannot be checked: no total "
+                            "is known (no QR code total, and ") +
+                (automatic ? "no total line found)" : "the store module finds no total line)"));
     } catch (const Failure& failure) {
         outcome.failure = failure;
     } catch (const std::exception& e) {
@@ -293,19 +317,22 @@ int run(int argc, char** argv) {
     std::vector<Outcome> outcomes = read_all_receipts(arguments, modules);
     const bool several = outcomes.size() > 1;
     if (!several && outcomes.front().failure) {
-        for (const std::string& note : outcomes.front().notes)
+        say(outcomes.front().failure->message);
+        for (const std::string& note : outcomes.front().failure_notes)
             say(note);
-        throw *outcomes.front().failure;
+        return outcomes.front().failure->code;
     }
 
+    const OutputOptions options = command_line_options(arguments.header, arguments.total,
+                                                       arguments.exact, arguments.exact_names);
     if (several) {
         std::vector<ReceiptGoods> goods;
         for (std::size_t i = 0; i < outcomes.size(); ++i)
             if (!outcomes[i].failure)
                 goods.push_back({arguments.receipts[i], outcomes[i].check});
-        write_receipts_csv(std::cout, goods, arguments.header, arguments.total);
+        write_receipts_csv(std::cout, goods, options);
     } else {
-        std::cout << csv_of(outcomes.front().check, arguments.header, arguments.total);
+        std::cout << csv_of(outcomes.front().check, options);
     }
     std::cout.flush();
     if (!std::cout)
@@ -317,17 +344,19 @@ int run(int argc, char** argv) {
         const std::string prefix = several ? "\"" + arguments.receipts[i] + "\": " : "";
         int receipt_code = exit_ok;
         if (outcome.failure) {
-            for (const std::string& note : outcome.notes)
-                say(prefix + note);
             say(outcome.failure->message);
+            for (const std::string& note : outcome.failure_notes)
+                say(prefix + note);
             receipt_code = outcome.failure->code;
         } else {
             for (const std::string& note : outcome.notes)
                 say(prefix + note);
             if (outcome.module_fault)
                 receipt_code = outcome.module_fault->code;
-            else if (arguments.check && outcome.mismatch)
+            else if (arguments.check && outcome.verdict == Verdict::does_not_add_up)
                 receipt_code = exit_mismatch;
+            else if (arguments.check && outcome.verdict == Verdict::unchecked)
+                receipt_code = exit_unchecked;
         }
         if (code == exit_ok)
             code = receipt_code;

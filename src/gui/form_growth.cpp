@@ -1,15 +1,22 @@
 #include "gui/form_growth.h"
 
-void FormGrowth::add(QWidget* widget, unsigned follow) {
-    members.push_back({widget, widget->geometry(), follow});
+#include <algorithm>
+
+void FormGrowth::add(QWidget* widget, int edges) {
+    entries.push_back({widget, widget->geometry(), edges});
 }
 
 void FormGrowth::place(QSize room) const {
-    room = room.expandedTo(QSize(0, 0));
-    for (const Member& m : members) {
-        const int y = m.form.y() + (m.follow & down ? room.height() : 0);
-        const int width = m.follow & wider ? m.form.width() + room.width() : m.widget->width();
-        const int height = m.follow & taller ? m.form.height() + room.height() : m.widget->height();
-        m.widget->setGeometry(m.form.x(), y, width, height);
+    const int wider = std::max(0, room.width());
+    const int taller = std::max(0, room.height());
+    for (const Entry& entry : entries) {
+        if (entry.widget.isNull())
+            continue;
+        const QRect& place = entry.place;
+        entry.widget->setGeometry(
+            place.x() + ((entry.edges & follow_right) != 0 ? wider : 0),
+            place.y() + ((entry.edges & follow_bottom) != 0 ? taller : 0),
+            (entry.edges & grow_wide) != 0 ? place.width() + wider : entry.widget->width(),
+            (entry.edges & grow_tall) != 0 ? place.height() + taller : entry.widget->height());
     }
 }

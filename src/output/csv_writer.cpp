@@ -1,10 +1,12 @@
 #include "output/csv_writer.h"
 
 #include "check/total_check.h"
+#include "goods/net_weight.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -31,30 +33,55 @@ std::string csv_number(double value) {
 
 namespace {
 
-// Whole hundredths (kopecks) or thousandths as text. The nearest double to
-// units / scale is far closer than half a unit, so printf gives the units back
-// digit for digit, in the locale's decimal separator.
-std::string format_units(long long units, double scale, const char* format) {
-    return format_number(format, static_cast<double>(units) / scale);
-}
-
-std::string format_money(double roubles) {
-    if (const std::optional<long long> kopecks = to_kopecks(roubles))
-        return format_units(*kopecks, 100.0, "%.2f");
-    // Out of range or not a number: nothing to round.
-    return format_number("%.2f", roubles);
-}
-
-// Rounded as to_kopecks rounds money: to a millionth of a thousandth first,
-// so that 0.0005, which a double holds as a hair less, rounds up.
-std::string format_quantity(double quantity) {
-    const double thousandths = std::round(std::round(quantity * 1000.0 * 1e6) / 1e6);
-    if (std::isfinite(thousandths) && std::fabs(thousandths) <= 1e15)
-        return format_units(static_cast<long long>(thousandths), 1000.0, "%.3f");
-    return format_number("%.3f", quantity);
+// Whole kopecks as "%f" spells their roubles. The nearest double to kopecks /
+// 100 is far closer than half a kopeck, so "%.2f" gives the kopecks back digit
+// for digit, in the locale's decimal separator, where "%f" would show the
+// double's error in the last places of large sums.
+std::string kopecks_text(long long kopecks) {
+    return format_number("%.2f", static_cast<double>(kopecks) / 100.0) + "0000";
 }
 
 } // namespace
+
+std::string line_total_text(const Goods& goods, bool exact_products) {
+    const double product = goods.calculate_total_price();
+    if (!exact_products) {
+        if (const std::optional<long long> kopecks = to_kopecks(product))
+            return kopecks_text(*kopecks);
+    }
+    return csv_number(product);
+}
+
+WrittenTotal::WrittenTotal(bool exact_products)
+    : exact(exact_products) {}
+
+void WrittenTotal::add(const Goods& goods) {
+    products += goods.calculate_total_price();
+    add_rounded(goods);
+}
+
+void WrittenTotal::add(const Check& check) {
+    // Each receipt summed on its own first, as the unrounded total always was.
+    products += check.calculae_total_price();
+    for (const Goods& goods : check.get_goods())
+        add_rounded(goods);
+}
+
+void WrittenTotal::add_rounded(const Goods& goods) {
+    const double product = goods.calculate_total_price();
+    const std::optional<long long> line = to_kopecks(product);
+    written += line ? static_cast<double>(*line) / 100.0 : product;
+    if (kopecks && line && std::llabs(*kopecks + *line) <= max_money_kopecks)
+        *kopecks += *line;
+    else
+        kopecks.reset();
+}
+
+std::string WrittenTotal::text() const {
+    if (exact)
+        return "Total: " + csv_number(products);
+    return "Total: " + (kopecks ? kopecks_text(*kopecks) : csv_number(written));
+}
 
 // RFC 4180 quoting, applied only where a field would otherwise break the table.
 std::string csv_field(const std::string& field) {
@@ -70,33 +97,31 @@ std::string csv_field(const std::string& field) {
     return quoted;
 }
 
-namespace {
-
-std::string field_text(const Goods& goods, ColumnType type, bool round) {
-    switch (type) {
-    case ColumnType::goods_name:
-        return goods.get_name();
-    case ColumnType::goods_price_per_unit:
-        return round ? format_money(goods.get_price_per_unit())
-                     : csv_number(goods.get_price_per_unit());
-    case ColumnType::goods_quantity:
-        return round ? format_quantity(goods.get_quantity()) : csv_number(goods.get_quantity());
-    case ColumnType::goods_net_weight:
-        return "TODO";
-    case ColumnType::goods_total:
-        return round ? format_money(goods.calculate_total_price())
-                     : csv_number(goods.calculate_total_price());
-    }
-    return std::string();
+std::string spreadsheet_text(const std::string& text) {
+    if (!text.empty() && std::string("=+-@\t\r").find(text.front()) != std::string::npos)
+        return "'" + text;
+    return text;
 }
 
-// The sum of the rounded line totals, which is what the register printed
-// and what the export dialog's summary line says.
-std::string rounded_total(const Check& check) {
-    if (const std::optional<long long> kopecks =
-            TotalCheck(check, std::nullopt).goods_total_kopecks())
-        return format_units(*kopecks, 100.0, "%.2f");
-    return format_number("%.2f", check.calculae_total_price());
+namespace {
+
+std::string field_text(const Goods& goods, ColumnType type, const OutputOptions& options) {
+    switch (type) {
+    case ColumnType::goods_name:
+        return options.get_exact_names() ? goods.get_name() : spreadsheet_text(goods.get_name());
+    case ColumnType::goods_price_per_unit:
+        return csv_number(goods.get_price_per_unit());
+    case ColumnType::goods_quantity:
+        return csv_number(goods.get_quantity());
+    case ColumnType::goods_net_weight: {
+        const std::optional<double> kilograms =
+            net_weight_kg(goods.get_name(), goods.get_quantity(), goods.get_unit());
+        return kilograms ? csv_number(*kilograms) : std::string();
+    }
+    case ColumnType::goods_total:
+        return line_total_text(goods, options.get_exact_products());
+    }
+    return std::string();
 }
 
 } // namespace
@@ -105,12 +130,12 @@ void write_check_csv(std::ostream& out, Check& check, OutputOptions& options) {
     std::vector<Column>& columns = options.get_columns();
     std::stable_sort(columns.begin(), columns.end(),
                      [](const Column& a, const Column& b) { return a.position < b.position; });
-    const bool round = options.get_round_to_kopecks();
-
     if (options.get_print_header()) {
         const char* separator = "";
         for (const Column& column : columns) {
-            out << separator << csv_field(column.name);
+            out << separator
+                << csv_field(options.get_exact_names() ? column.name
+                                                       : spreadsheet_text(column.name));
             separator = ",";
         }
         out << '\n';
@@ -119,16 +144,16 @@ void write_check_csv(std::ostream& out, Check& check, OutputOptions& options) {
     for (const Goods& goods : check.get_goods()) {
         const char* separator = "";
         for (const Column& column : columns) {
-            out << separator << csv_field(field_text(goods, column.type, round));
+            out << separator << csv_field(field_text(goods, column.type, options));
             separator = ",";
         }
         out << '\n';
     }
 
     if (options.get_print_total()) {
-        const std::string total =
-            round ? rounded_total(check) : csv_number(check.calculae_total_price());
-        out << csv_field("Total: " + total);
+        WrittenTotal total(options.get_exact_products());
+        total.add(check);
+        out << csv_field(total.text());
     }
 }
 

@@ -33,8 +33,8 @@ struct Column {
     std::uint32_t position;
 };
 
-// The export settings: the columns, the header, total and rounding flags, the
-// format and the path of the file to write.
+// The export settings: the columns, the header, total, exact products and
+// exact names flags, the format and the path of the file to write.
 class OutputOptions {
 public:
     // What find_column answers when no column has the type asked for.
@@ -61,10 +61,16 @@ public:
     bool get_print_header() const { return print_header; }
     void set_print_total(bool value) { print_total = value; }
     bool get_print_total() const { return print_total; }
-    // Money with two decimals and quantities with three, rounded as
-    // registers round, instead of "%f"; off unless asked for.
-    void set_round_to_kopecks(bool value) { round_to_kopecks = value; }
-    bool get_round_to_kopecks() const { return round_to_kopecks; }
+    // Line totals as the plain products of price and quantity and the total
+    // line as their sum, instead of each line total rounded to the kopeck as
+    // the register prints it; off unless asked for.
+    void set_exact_products(bool value) { exact_products = value; }
+    bool get_exact_products() const { return exact_products; }
+    // Text fields (names, header texts) as they are, also those that begin
+    // with a sign that makes a spreadsheet run them as a formula; off unless
+    // asked for.
+    void set_exact_names(bool value) { exact_names = value; }
+    bool get_exact_names() const { return exact_names; }
     void set_output_format(OutputFormat format) { this->format = format; }
     OutputFormat get_output_format() const { return format; }
     void set_path(std::string path) { this->path = std::move(path); }
@@ -77,7 +83,8 @@ private:
     std::vector<Column> order;
     bool print_header = false;
     bool print_total = false;
-    bool round_to_kopecks = false;
+    bool exact_products = false;
+    bool exact_names = false;
     OutputFormat format = OutputFormat::csv;
     std::string path;
 };

@@ -1,6 +1,8 @@
 #include "reading/receipt_reader.h"
 
 #include "automatic/automatic_reading.h"
+#include "goods/net_weight.h"
+#include "reading/diagnosis.h"
 #include "reading/line_by_line.h"
 #include "reading/line_index.h"
 #include "reading/module_set.h"
@@ -62,7 +64,7 @@ std::optional<Suggestion> better_store(const std::vector<StoreModule>& others,
     const ReceiptResult automatic = automatic_result(receipt);
     if (!adds_up_to_total(automatic))
         return std::nullopt;
-    return Suggestion{Suggestion::Kind::automatic, 0, {}, automatic.lines.size(),
+    return Suggestion{Suggestion::Kind::automatic,     0,    {}, automatic.lines.size(),
                       automatic.receipt_total_kopecks, false};
 }
 
@@ -190,13 +192,15 @@ ReceiptResult read_by_count(const ReceiptText& receipt, const StoreChoice& store
     } else {
         std::vector<std::optional<Evaluation>> evaluations;
         for (std::size_t i = 0; i < store.modules.size(); ++i) {
-            ModuleAttempt attempt{i, std::nullopt, {}};
+            ModuleAttempt attempt{i, std::nullopt, {}, {}};
             try {
                 attempt.evaluation =
                     evaluate(store.modules[i], receipt.text, receipt.code_total_kopecks);
             } catch (const std::exception& e) {
                 // A module that fails on this receipt is simply not the one.
                 attempt.failure = e.what();
+                if (const std::optional<PatternProblem> problem = pattern_problem(e))
+                    attempt.member = problem->member;
             }
             evaluations.push_back(attempt.evaluation);
             result.attempts.push_back(std::move(attempt));
@@ -221,7 +225,7 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
     std::optional<ReceiptResult> best;
     std::vector<ModuleAttempt> attempts;
     for (std::size_t i = 0; i < store.modules.size(); ++i) {
-        ModuleAttempt attempt{i, std::nullopt, {}};
+        ModuleAttempt attempt{i, std::nullopt, {}, {}};
         try {
             ReceiptResult result = line_by_line(store.modules[i], receipt);
             result.module = i;
@@ -230,6 +234,8 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
                 best = std::move(result);
         } catch (const std::exception& e) {
             attempt.failure = e.what();
+            if (const std::optional<PatternProblem> problem = pattern_problem(e))
+                attempt.member = problem->member;
         }
         attempts.push_back(std::move(attempt));
     }
@@ -241,7 +247,12 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
 } // namespace
 
 ReceiptResult read_receipt_text(const ReceiptText& receipt, const StoreChoice& store) {
-    if (store.kind == StoreChoice::Kind::automatic)
-        return automatic_result(receipt);
-    return receipt.recognised ? read_line_by_line(receipt, store) : read_by_count(receipt, store);
+    ReceiptResult result = store.kind == StoreChoice::Kind::automatic ? automatic_result(receipt)
+                           : receipt.recognised ? read_line_by_line(receipt, store)
+                                                : read_by_count(receipt, store);
+    // The unit printed after each quantity tells the goods' net weight.
+    for (GoodsLine& line : result.lines)
+        line.goods.set_unit(
+            unit_after_quantity(receipt.text, line.quantity.position, line.quantity.length));
+    return result;
 }

@@ -71,9 +71,11 @@ struct Suggestion {
 // What one of several modules found in a receipt.
 struct ModuleAttempt {
     std::size_t module = 0; // in StoreChoice::modules
-    // No value when the module failed on the text; `failure` says why.
+    // No value when the module failed on the text; `failure` says why, and
+    // `member` names the pattern at fault when one is.
     std::optional<Evaluation> evaluation;
     std::string failure;
+    std::string member;
 };
 
 // How the goods of a receipt stand against its own sums, for those who must
@@ -132,5 +134,6 @@ ReceiptResult read_receipt_text(const ReceiptText& receipt, const StoreChoice& s
 // The goods lines of a store module's reading, with their places: each line's
 // numbers are confirmed by its own arithmetic where the module finds every
 // line's sum and the line adds up, by the receipt's total where the module
-// finds no sums and the goods add up to the total.
+// finds no sums and the goods add up to the total. Each goods line's unit is
+// the one printed after its quantity.
 std::vector<GoodsLine> goods_lines(const Evaluation& evaluation, const std::wstring& text);
