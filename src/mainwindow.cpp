@@ -574,6 +574,11 @@ void MainWindow::on_parseButton_clicked() {
     OutputDialog d(this, check);
     d.set_receipt_total(result.receipt_total_kopecks);
     d.set_line_check(result.evaluation.lines);
+    d.set_discount(result.discount_kopecks);
+    // A store module's plain reading says what it always said; the others
+    // say how their lines are confirmed.
+    if (result.reader != ReceiptResult::Reader::module)
+        d.set_confirmations(result.confirmed(), result.confirmed_by_total());
     d.set_receipt_date(receipt_date(check_plaintext, image_page ? photo_date : std::nullopt));
     d.setModal(true);
     d.show();

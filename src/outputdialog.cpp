@@ -64,11 +64,16 @@ Message line_summary(const LineCheck& lines) {
 Message summary(const TotalCheck& total) {
     const int n = static_cast<int>(total.goods_count());
     const std::optional<long long> goods_total = total.goods_total_kopecks();
-    const Message goods =
+    Message goods =
         goods_total ? Message::translate("OutputDialog", "%n goods line(s), total %1", nullptr, n)
                           .arg(money(*goods_total))
                     : Message::translate("OutputDialog", "%n goods line(s), total out of range",
                                          nullptr, n);
+    if (goods_total && total.discount_kopecks() != 0 && total.receipt_total_kopecks())
+        goods = Message::translate("OutputDialog", "%1, %2 after the discount of %3")
+                    .arg(goods)
+                    .arg(money(*goods_total - total.discount_kopecks()))
+                    .arg(money(total.discount_kopecks()));
     const std::optional<long long> receipt_total = total.receipt_total_kopecks();
     if (!receipt_total)
         return Message::translate("OutputDialog", "%1; the receipt's own total is not known.")
@@ -82,7 +87,7 @@ Message summary(const TotalCheck& total) {
         return Message::translate("OutputDialog", "%1; the receipt says %2: they do not add up.")
             .arg(goods)
             .arg(receipt);
-    const long long difference = *receipt_total - *goods_total;
+    const long long difference = *receipt_total - (*goods_total - total.discount_kopecks());
     const Message amount = money(std::llabs(difference));
     if (difference > 0)
         return Message::translate("OutputDialog",
@@ -95,6 +100,20 @@ Message summary(const TotalCheck& total) {
         .arg(goods)
         .arg(receipt)
         .arg(amount);
+}
+
+// "11 confirmed by their own arithmetic, 1 only by the receipt's total."
+Message confirmation_summary(std::size_t own, std::size_t by_total) {
+    const int confirmed = static_cast<int>(own);
+    const int by_total_only = static_cast<int>(by_total);
+    const Message arithmetic = Message::translate(
+        "OutputDialog", "%n confirmed by their own arithmetic", nullptr, confirmed);
+    if (by_total == 0)
+        return Message::translate("OutputDialog", "%1.").arg(arithmetic);
+    return Message::translate("OutputDialog", "%1, %2.")
+        .arg(arithmetic)
+        .arg(Message::translate("OutputDialog", "%n only by the receipt's total", nullptr,
+                                by_total_only));
 }
 
 } // namespace
@@ -157,10 +176,24 @@ void OutputDialog::set_receipt_date(std::optional<CalendarDate> date) {
     show_path(path);
 }
 
+void OutputDialog::set_confirmations(std::size_t own, std::size_t by_total) {
+    confirmations = std::pair(own, by_total);
+    show_summary();
+}
+
+void OutputDialog::set_discount(long long kopecks) {
+    discount = kopecks;
+    show_summary();
+}
+
 void OutputDialog::show_summary() {
-    const TotalCheck total(check, receipt_total);
+    const TotalCheck total(check, receipt_total, discount);
     show_line(ui->summaryLabel,
-              Message::join({summary(total), line_summary(line_check)}, QStringLiteral(" "))
+              Message::join({summary(total), line_summary(line_check),
+                             confirmations
+                                 ? confirmation_summary(confirmations->first, confirmations->second)
+                                 : Message()},
+                            QStringLiteral(" "))
                   .translated());
     // A mismatch stands out but never blocks the export.
     ui->summaryLabel->setStyleSheet(total.adds_up() && line_check.consistent()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class Check;
 
@@ -36,6 +37,12 @@ public:
     // Whether each goods line adds up to its printed sum; the summary line
     // then says how many do not.
     void set_line_check(const LineCheck& lines);
+    // How many goods lines their own arithmetic confirms and how many only
+    // the receipt's total; the summary line then says so.
+    void set_confirmations(std::size_t own, std::size_t by_total);
+    // What the receipt takes off its goods' sums before its total, where it
+    // prints that apart from the goods lines.
+    void set_discount(long long kopecks);
     // The day the receipt was printed, before the dialog runs. With "Remember
     // these settings" on, the dialog proposes a file named after it (after
     // today without one) in the folder of the last export.
@@ -76,6 +83,8 @@ private:
     Message saved;
     std::optional<long long> receipt_total;
     LineCheck line_check;
+    std::optional<std::pair<std::size_t, std::size_t>> confirmations;
+    long long discount = 0;
 };
 
 // The file that a name chosen for the export stands for: a name without an

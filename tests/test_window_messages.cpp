@@ -369,6 +369,35 @@ TEST_F(WindowMessages, TheAutomaticReadingIsSuggestedNeverPicked) {
     parse();
     EXPECT_EQ(opened_dialogs, 1);
     EXPECT_EQ(status().toStdString(), "2 goods lines read automatically");
+    EXPECT_EQ(summary.toStdString(), "2 goods lines, total 205.30; the receipt says 205.30: they "
+                                     "add up. 2 confirmed by their own arithmetic.");
+}
+
+// Automatically read: a line that does not add up is painted, named and
+// left out; a row without a unit price rests on the total, and a discount
+// printed apart is taken off before the goods meet the total.
+TEST_F(WindowMessages, AutomaticReadingNamesWhatItDidNotReadAndHowTheRestIsConfirmed) {
+    open();
+    stores()->setCurrentIndex(stores()->count() - 1);
+    text_page()->setPlainText("Лавка\nХлеб ржаной\n1 X 45.50 =45.50\nСыр\n1 X 99.00 =98.00\n"
+                              "Молоко\n2 X 79.90 =159.80\nИТОГ =304.30\n");
+    parse();
+    EXPECT_EQ(opened_dialogs, 1);
+    EXPECT_EQ(status().toStdString(), "2 goods lines read automatically. 1 line not read: nothing "
+                                      "confirms its numbers (text lines 5)");
+    EXPECT_EQ(marked_lines(text_page()), (std::vector<int>{5}));
+    EXPECT_EQ(summary.toStdString(),
+              "2 goods lines, total 205.30; the receipt says 304.30: 99.00 "
+              "missing from the goods. 2 confirmed by their own arithmetic.");
+
+    text_page()->setPlainText("Лавка\nХлеб ржаной\n1 X 45.50 =45.50\nПакет =5.00\n"
+                              "Молоко\n2 X 79.90 =159.80\nСКИДКА =10.00\nИТОГ =200.30\n");
+    parse();
+    EXPECT_EQ(opened_dialogs, 2);
+    EXPECT_EQ(summary.toStdString(),
+              "3 goods lines, total 210.30, 200.30 after the discount of 10.00; the receipt says "
+              "200.30: they add up. 2 confirmed by their own arithmetic, 1 only by the receipt's "
+              "total.");
 }
 
 // Receives what the window asks the desktop to open.

@@ -126,6 +126,20 @@
 <context>
     <name>OutputDialog</name>
     <message numerus="yes">
+        <source>%n confirmed by their own arithmetic</source>
+        <translation>
+            <numerusform>%n confirmed by its own arithmetic</numerusform>
+            <numerusform>%n confirmed by their own arithmetic</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n only by the receipt's total</source>
+        <translation>
+            <numerusform>%n only by the receipt's total</numerusform>
+            <numerusform>%n only by the receipt's total</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n sum(s)</source>
         <translation>
             <numerusform>%n sum</numerusform>

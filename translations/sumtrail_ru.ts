@@ -419,6 +419,34 @@
 <context>
     <name>OutputDialog</name>
     <message>
+        <source>%1, %2 after the discount of %3</source>
+        <translation>%1, %2 после скидки %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n confirmed by their own arithmetic</source>
+        <translation>
+            <numerusform>%n подтверждена собственной арифметикой</numerusform>
+            <numerusform>%n подтверждены собственной арифметикой</numerusform>
+            <numerusform>%n подтверждены собственной арифметикой</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n only by the receipt's total</source>
+        <translation>
+            <numerusform>%n — только итогом чека</numerusform>
+            <numerusform>%n — только итогом чека</numerusform>
+            <numerusform>%n — только итогом чека</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1, %2.</source>
+        <translation>%1, %2.</translation>
+    </message>
+    <message>
         <source>Dialog</source>
         <translation>Экспорт в CSV</translation>
     </message>
