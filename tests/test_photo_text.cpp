@@ -31,9 +31,9 @@ const std::vector<std::wstring> printed = {
 // A reading of the printed lines, line i at height 40 i on the photo, with
 // some lines read otherwise (by index) and, where `shift` says, every line
 // placed a few pixels lower, as another preparation of the photo puts it.
-PhotoReading reading(const std::vector<std::pair<std::size_t, std::wstring>>& misread = {},
-                     int shift = 0) {
-    PhotoReading lines;
+PhotoLines reading(const std::vector<std::pair<std::size_t, std::wstring>>& misread = {},
+                   int shift = 0) {
+    PhotoLines lines;
     for (std::size_t i = 0; i < printed.size(); ++i) {
         PhotoLine line{printed[i], {30, 100 + 40 * static_cast<int>(i) + shift, 600, 30}, {}};
         for (const auto& [at, text] : misread)
@@ -61,14 +61,14 @@ std::vector<std::string> names(const ReceiptResult& r) {
 const std::vector<std::string> all_goods = {"Молоко 3,2% 1л", "Хлеб Бородинский", "Яблоки Гала вес",
                                             "Сыр Российский 200г"};
 
-TEST(PhotoText, TwoReadingsRightOnDifferentLinesGiveBothHalves) {
+TEST(ChosenPhotoText, TwoReadingsRightOnDifferentLinesGiveBothHalves) {
     const StoreModule module = common_layout();
     // The first reads the milk's numbers wrong, the second, placed lower,
     // lost the apples' line and misread the cheese's sum.
-    const std::vector<PhotoReading> readings = {
+    const std::vector<PhotoLines> readings = {
         reading({{3, L"1.000 X 79.90              ≡73.90_Б"}}),
         reading({{7, L"0.734 X 129.99"}, {9, L"1.000 X 159.90            ≡159.9O_Б"}}, 6)};
-    const PhotoText chosen = choose_photo_text(readings, reader(module), 1);
+    const ChosenPhotoText chosen = choose_photo_text(readings, reader(module), 1);
     EXPECT_EQ(chosen.base, 0u);
     EXPECT_EQ(names(chosen.result), all_goods)
         << std::string(chosen.text.begin(), chosen.text.end());
@@ -80,15 +80,15 @@ TEST(PhotoText, TwoReadingsRightOnDifferentLinesGiveBothHalves) {
     EXPECT_EQ(chosen.lines[3].box.y, 100 + 40 * 3 + 6);
 }
 
-TEST(PhotoText, NeverConfirmsFewerLinesThanTheBestReading) {
+TEST(ChosenPhotoText, NeverConfirmsFewerLinesThanTheBestReading) {
     const StoreModule module = common_layout();
     // A reading that puts everything on other places takes nothing.
-    PhotoReading elsewhere = reading({{5, L"1.000 X 45.5O"}});
+    PhotoLines elsewhere = reading({{5, L"1.000 X 45.5O"}});
     for (PhotoLine& line : elsewhere)
         line.box.y += 2000;
-    const std::vector<PhotoReading> readings = {
+    const std::vector<PhotoLines> readings = {
         reading({{5, L"1.000 X 45.50              ≡45.60_Б"}}), elsewhere};
-    const PhotoText chosen = choose_photo_text(readings, reader(module), 1);
+    const ChosenPhotoText chosen = choose_photo_text(readings, reader(module), 1);
     EXPECT_EQ(chosen.result.confirmed(), 3u);
     EXPECT_EQ(chosen.lines_from_others, 0u);
     ASSERT_EQ(chosen.result.unread.size(), 1u);
@@ -97,23 +97,23 @@ TEST(PhotoText, NeverConfirmsFewerLinesThanTheBestReading) {
 
 // "9" read as "3" in both the price and the sum of one line: its arithmetic
 // holds either way, and the receipt's total tells which reading is right.
-TEST(PhotoText, TheTotalDecidesBetweenLinesThatBothAddUp) {
+TEST(ChosenPhotoText, TheTotalDecidesBetweenLinesThatBothAddUp) {
     const StoreModule module = common_layout();
-    const std::vector<PhotoReading> readings = {
+    const std::vector<PhotoLines> readings = {
         reading({{9, L"1.000 X 153.30            ≡153.30_Б"}}),
         reading({{3, L"1.000 X 79.90"}}, 4)};
-    const PhotoText chosen = choose_photo_text(readings, reader(module), 1);
+    const ChosenPhotoText chosen = choose_photo_text(readings, reader(module), 1);
     EXPECT_EQ(chosen.base, 0u);
     EXPECT_EQ(chosen.result.confirmed(), 4u);
     EXPECT_EQ(chosen.result.lines[3].goods.get_price_per_unit(), 159.90);
     EXPECT_EQ(chosen.result.verdict(), Verdict::adds_up);
 }
 
-TEST(PhotoText, WithoutGoodsTheFallbackReadingIsTheText) {
+TEST(ChosenPhotoText, WithoutGoodsTheFallbackReadingIsTheText) {
     const StoreModule module = common_layout();
-    PhotoReading noise = {{L"░░░", {}, {}}};
-    const PhotoText chosen =
-        choose_photo_text({noise, PhotoReading{{L"plain", {}, {}}}}, reader(module), 1);
+    PhotoLines noise = {{L"░░░", {}, {}}};
+    const ChosenPhotoText chosen =
+        choose_photo_text({noise, PhotoLines{{L"plain", {}, {}}}}, reader(module), 1);
     EXPECT_EQ(chosen.base, 1u);
     EXPECT_EQ(chosen.text, L"plain\n");
 }

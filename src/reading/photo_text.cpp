@@ -21,7 +21,7 @@ LineBox united(const LineBox& a, const LineBox& b) {
 }
 
 // The place on the photo of lines [first, last] of a reading.
-LineBox region_of(const PhotoReading& lines, std::size_t first, std::size_t last) {
+LineBox region_of(const PhotoLines& lines, std::size_t first, std::size_t last) {
     LineBox box;
     for (std::size_t i = first; i <= last && i < lines.size(); ++i)
         box = united(box, lines[i].box);
@@ -86,7 +86,7 @@ bool better_base(const ReceiptResult& a, const ReceiptResult& b) {
 
 // `lines` with the lines at `region` replaced by `taken`; with no line there,
 // `taken` goes in where its place comes from top to bottom.
-PhotoReading replaced(const PhotoReading& lines, const LineBox& region, const PhotoReading& taken) {
+PhotoLines replaced(const PhotoLines& lines, const LineBox& region, const PhotoLines& taken) {
     std::optional<std::size_t> first;
     std::size_t last = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -95,7 +95,7 @@ PhotoReading replaced(const PhotoReading& lines, const LineBox& region, const Ph
         first = first.value_or(i);
         last = i;
     }
-    PhotoReading out;
+    PhotoLines out;
     if (first) {
         out.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(*first));
         out.insert(out.end(), taken.begin(), taken.end());
@@ -115,21 +115,21 @@ PhotoReading replaced(const PhotoReading& lines, const LineBox& region, const Ph
     return out;
 }
 
-PhotoReading lines_of(const PhotoReading& reading, const GoodsLine& line) {
+PhotoLines lines_of(const PhotoLines& reading, const GoodsLine& line) {
     const std::size_t last = std::min(line.last_line + 1, reading.size());
-    return PhotoReading(reading.begin() + static_cast<std::ptrdiff_t>(line.first_line),
-                        reading.begin() + static_cast<std::ptrdiff_t>(last));
+    return PhotoLines(reading.begin() + static_cast<std::ptrdiff_t>(line.first_line),
+                      reading.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 class Chooser {
 public:
-    Chooser(const std::vector<PhotoReading>& readings,
+    Chooser(const std::vector<PhotoLines>& readings,
             const std::function<ReceiptResult(const std::wstring&)>& read)
         : readings(readings)
         , read(read) {}
 
-    PhotoText choose(std::size_t fallback) {
-        for (const PhotoReading& reading : readings)
+    ChosenPhotoText choose(std::size_t fallback) {
+        for (const PhotoLines& reading : readings)
             results.push_back(read(text_of(reading)));
         std::vector<std::size_t> order(readings.size());
         std::iota(order.begin(), order.end(), 0);
@@ -176,7 +176,7 @@ private:
         const LineBox region = region_of(readings[other], line.first_line, line.last_line);
         if (region.empty() || confirms_at(region))
             return;
-        const PhotoReading candidate = replaced(out.lines, region, lines_of(readings[other], line));
+        const PhotoLines candidate = replaced(out.lines, region, lines_of(readings[other], line));
         const ReceiptResult result = read(text_of(candidate));
         if (keeps_and_adds(out.result, result)) {
             out.lines = candidate;
@@ -201,7 +201,7 @@ private:
                         !same_place(region_of(readings[other], theirs.first_line, theirs.last_line),
                                     region))
                         continue;
-                    const PhotoReading candidate =
+                    const PhotoLines candidate =
                         replaced(out.lines, region, lines_of(readings[other], theirs));
                     const ReceiptResult result = read(text_of(candidate));
                     if (adds_up_to_total(result) && result.confirmed() >= chosen.confirmed()) {
@@ -216,15 +216,15 @@ private:
         }
     }
 
-    const std::vector<PhotoReading>& readings;
+    const std::vector<PhotoLines>& readings;
     const std::function<ReceiptResult(const std::wstring&)>& read;
     std::vector<ReceiptResult> results;
-    PhotoText out;
+    ChosenPhotoText out;
 };
 
 } // namespace
 
-std::wstring text_of(const PhotoReading& lines) {
+std::wstring text_of(const PhotoLines& lines) {
     std::wstring text;
     for (const PhotoLine& line : lines) {
         text += line.text;
@@ -233,9 +233,9 @@ std::wstring text_of(const PhotoReading& lines) {
     return text;
 }
 
-PhotoText choose_photo_text(const std::vector<PhotoReading>& readings,
-                            const std::function<ReceiptResult(const std::wstring&)>& read,
-                            std::size_t fallback) {
+ChosenPhotoText choose_photo_text(const std::vector<PhotoLines>& readings,
+                                  const std::function<ReceiptResult(const std::wstring&)>& read,
+                                  std::size_t fallback) {
     if (readings.empty())
         return {};
     return Chooser(readings, read).choose(fallback);

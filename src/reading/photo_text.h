@@ -32,14 +32,14 @@ struct PhotoLine {
 };
 
 // One reading of the photo: its text lines, top to bottom.
-using PhotoReading = std::vector<PhotoLine>;
+using PhotoLines = std::vector<PhotoLine>;
 
 // The readings' lines joined into one text, one line feed after each.
-std::wstring text_of(const PhotoReading& lines);
+std::wstring text_of(const PhotoLines& lines);
 
-struct PhotoText {
+struct ChosenPhotoText {
     // The lines chosen, and their text.
-    PhotoReading lines;
+    PhotoLines lines;
     std::wstring text;
     // How that text reads.
     ReceiptResult result;
@@ -58,6 +58,6 @@ struct PhotoText {
 // readings confirm different numbers at one place, the receipt's total
 // decides. Never confirms fewer lines than the best single reading. With no
 // reading that gives goods, the result is reading `fallback`.
-PhotoText choose_photo_text(const std::vector<PhotoReading>& readings,
-                            const std::function<ReceiptResult(const std::wstring&)>& read,
-                            std::size_t fallback);
+ChosenPhotoText choose_photo_text(const std::vector<PhotoLines>& readings,
+                                  const std::function<ReceiptResult(const std::wstring&)>& read,
+                                  std::size_t fallback);
