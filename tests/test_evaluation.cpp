@@ -5,6 +5,7 @@
 #include "reading/reading.h"
 
 #include "support/store_file.h"
+#include "support/sums_module.h"
 #include "utils/utils.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +25,6 @@ std::string test_name(const char* title) {
     for (const char* c = title; *c != '\0'; ++c)
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
-}
-
-// "NAME\nQTY x PRICE =SUM" between ITEMS and TOTAL, with the sums and the total.
-nlohmann::json sums_module() {
-    nlohmann::json m = nlohmann::json::parse(store_json("Sums", "[^\n]+(?=\n[0-9.]+ x [0-9.]+ =)",
-                                                        "(?<= x )[0-9.]+(?= =)", "[0-9.]+(?= x )",
-                                                        "ITEMS\n", "TOTAL"));
-    m["goods_sum_regex"] = "(?<= =)[0-9.]+";
-    m["check_total_regex"] = "(?<=TOTAL )[0-9.]+";
-    return m;
 }
 
 StoreModule module_from(const TempHome& home, const nlohmann::json& document,

@@ -3,6 +3,7 @@
 
 #include "reading/receipt_reader.h"
 
+#include "support/sums_module.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,6 @@
 #include <string>
 
 namespace {
-
-// "NAME\nQTY x PRICE =SUM" between ITEMS and TOTAL.
-nlohmann::json sums_module() {
-    nlohmann::json m = nlohmann::json::parse(store_json("Sums", "[^\n]+(?=\n[0-9.]+ x [0-9.]+ =)",
-                                                        "(?<= x )[0-9.]+(?= =)", "[0-9.]+(?= x )",
-                                                        "ITEMS\n", "TOTAL"));
-    m["goods_sum_regex"] = "(?<= =)[0-9.]+";
-    m["check_total_regex"] = "(?<=TOTAL )[0-9.]+";
-    return m;
-}
 
 StoreModule module_of(const TempHome& home, const nlohmann::json& m,
                       const std::string& file = "sums.json") {

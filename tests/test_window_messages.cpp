@@ -7,6 +7,7 @@
 
 #include "support/modal.h"
 #include "support/store_file.h"
+#include "support/sums_module.h"
 #include "support/temp_home.h"
 #include "support/window_test.h"
 
@@ -35,14 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "NAME\nQTY x PRICE =SUM" between ITEMS and TOTAL, with line sums and the total.
-std::string sums_module(const std::string& display_name) {
-    nlohmann::json m = nlohmann::json::parse(
-        store_json(display_name, "[^\n]+(?=\n[0-9.]+ x [0-9.]+ =)", "(?<= x )[0-9.]+(?= =)",
-                   "[0-9.]+(?= x )", "ITEMS\n", "TOTAL"));
-    m["goods_sum_regex"] = "(?<= =)[0-9.]+";
-    m["check_total_regex"] = "(?<=TOTAL )[0-9.]+";
-    return m.dump();
+// The sums module (support/sums_module.h) as the text of its file.
+std::string sums_file(const std::string& display_name) {
+    return sums_module(display_name).dump();
 }
 
 const QString sums_receipt = "Shop\nITEMS\nBread\n2 x 1.20 =2.40\nЯблоки Гала вес\n0.734 x "
@@ -79,7 +75,7 @@ std::string make_samples(const TempHome& home) {
     write_file(samples + "/a-corner.json",
                store_json("Corner Shop", corner_shop.name, corner_shop.price, corner_shop.quantity,
                           corner_shop.start, corner_shop.end));
-    write_file(samples + "/b-sums.json", sums_module("Sums"));
+    write_file(samples + "/b-sums.json", sums_file("Sums"));
     write_file(samples + "/README.txt", "not a module");
     return samples;
 }
@@ -101,11 +97,11 @@ TEST_F(WindowMessages, FirstStartInstallsTheSamplesAndSaysSo) {
 
 TEST_F(WindowMessages, SamplesNeverReplaceWhatTheUserHas) {
     const std::string samples = make_samples(home);
-    const std::string own = home.add_store("a-corner.json", sums_module("My own"));
+    const std::string own = home.add_store("a-corner.json", sums_file("My own"));
     open(QString::fromStdString(samples));
     ASSERT_EQ(stores()->count(), 2);
     EXPECT_EQ(stores()->itemText(0), "My own");
-    EXPECT_EQ(read_file(own), sums_module("My own"));
+    EXPECT_EQ(read_file(own), sums_file("My own"));
     EXPECT_FALSE(status().contains("Installed"));
 }
 
@@ -132,9 +128,9 @@ TEST_F(WindowMessages, SeveralBrokenModulesAreOneMessageNamingTheFiles) {
 // The window says a module's problem in the interface language; in English
 // it says what sumtrail-parse says.
 TEST_F(WindowMessages, ModuleProblemsAreTheCommandLinesInEnglish) {
-    nlohmann::json no_price = nlohmann::json::parse(sums_module("A"));
+    nlohmann::json no_price = nlohmann::json::parse(sums_file("A"));
     no_price.erase("goods_price_regex");
-    nlohmann::json number_name = nlohmann::json::parse(sums_module("B"));
+    nlohmann::json number_name = nlohmann::json::parse(sums_file("B"));
     number_name["name"] = 5;
     home.add_store("a.json", no_price.dump());
     home.add_store("b.json", number_name.dump());
@@ -243,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(WindowMessages, UnreadableCharactersAreWarnedAbout) {
-    home.add_store("sums.json", sums_module("Sums"));
+    home.add_store("sums.json", sums_file("Sums"));
     open();
     text_page()->setPlainText(QString(sums_receipt).replace("Гала", QString("\uFFFD\uFFFD\uFFFD")));
     parse();
@@ -253,7 +249,7 @@ TEST_F(WindowMessages, UnreadableCharactersAreWarnedAbout) {
 }
 
 TEST_F(WindowMessages, GoodsLinesThatDoNotAddUpAreMarkedAndNamed) {
-    home.add_store("sums.json", sums_module("Sums"));
+    home.add_store("sums.json", sums_file("Sums"));
     open();
     // Line 6 of the text: 0.734 x 129.99 is 95.41, not 95.14.
     QString receipt = sums_receipt;
@@ -279,7 +275,7 @@ TEST_F(WindowMessages, GoodsLinesThatDoNotAddUpAreMarkedAndNamed) {
 // A total that the module's pattern finds but that is no number: the goods
 // open all the same, and the note names the pattern, as sumtrail-parse does.
 TEST_F(WindowMessages, ATotalThatIsNoNumberIsNotedAndTheGoodsOpen) {
-    nlohmann::json word = nlohmann::json::parse(sums_module("Sums"));
+    nlohmann::json word = nlohmann::json::parse(sums_file("Sums"));
     word["check_total_regex"] = "TOTAL";
     home.add_store("sums.json", word.dump());
     open();
@@ -293,7 +289,7 @@ TEST_F(WindowMessages, ATotalThatIsNoNumberIsNotedAndTheGoodsOpen) {
 
 TEST_F(WindowMessages, AStoreThatReadsTheReceiptBetterIsSuggestedNeverPicked) {
     write_store(home, corner_shop, "a-corner.json", "Corner Shop");
-    home.add_store("b-sums.json", sums_module("Sums"));
+    home.add_store("b-sums.json", sums_file("Sums"));
     open();
     text_page()->setPlainText(sums_receipt);
     parse();
@@ -306,10 +302,10 @@ TEST_F(WindowMessages, AStoreThatReadsTheReceiptBetterIsSuggestedNeverPicked) {
 
 TEST_F(WindowMessages, GoodsThatDoNotAddUpOpenTheDialogAndPointToABetterStore) {
     // Reads the goods, but takes the total's first digit for the total.
-    nlohmann::json off = nlohmann::json::parse(sums_module("Off"));
+    nlohmann::json off = nlohmann::json::parse(sums_file("Off"));
     off["check_total_regex"] = "(?<=TOTAL )[0-9]";
     home.add_store("a-off.json", off.dump());
-    home.add_store("b-sums.json", sums_module("Sums"));
+    home.add_store("b-sums.json", sums_file("Sums"));
     open();
     text_page()->setPlainText(sums_receipt);
     parse();

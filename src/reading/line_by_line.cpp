@@ -10,15 +10,6 @@
 
 namespace {
 
-std::vector<FieldMatch> field_matches(const StoreModule& module, GoodsField field,
-                                      const std::wstring& body, std::size_t offset) {
-    std::vector<FieldMatch> found;
-    for (const TextMatch& m : module.goods_matches(field, body))
-        found.push_back(
-            {offset + m.position, m.length, to_utf8(body.substr(m.position, m.length))});
-    return found;
-}
-
 // The first match that starts in [from, to), or none.
 const FieldMatch* first_between(const std::vector<FieldMatch>& matches, std::size_t from,
                                 std::size_t to) {
@@ -44,15 +35,8 @@ std::optional<double> number_of(const FieldMatch* match, bool amount) {
 
 LineByLineReading read_line_by_line(const StoreModule& module, const std::wstring& text) {
     LineByLineReading out;
-    ReceiptReading& r = out.matches;
-    r.body = module.body_range(text);
-    const std::wstring body = text.substr(r.body.start, r.body.length);
-    const std::size_t offset = r.body.start;
-    r.names = field_matches(module, GoodsField::name, body, offset);
-    r.prices = field_matches(module, GoodsField::price, body, offset);
-    r.quantities = field_matches(module, GoodsField::quantity, body, offset);
-    r.has_sum_pattern = module.has_sum_pattern();
-    r.sums = field_matches(module, GoodsField::sum, body, offset);
+    out.matches = find_matches(module, text);
+    const ReceiptReading& r = out.matches;
 
     const LineIndex index(text);
     const auto line_text = [&](std::size_t line) {

@@ -16,7 +16,7 @@ std::vector<FieldMatch> field_matches(const StoreModule& module, GoodsField fiel
 
 } // namespace
 
-ReceiptReading read_receipt(const StoreModule& module, const std::wstring& text) {
+ReceiptReading find_matches(const StoreModule& module, const std::wstring& text) {
     ReceiptReading reading;
     reading.body = module.body_range(text);
     const std::wstring body = text.substr(reading.body.start, reading.body.length);
@@ -26,6 +26,11 @@ ReceiptReading read_receipt(const StoreModule& module, const std::wstring& text)
     reading.quantities = field_matches(module, GoodsField::quantity, body, offset);
     reading.has_sum_pattern = module.has_sum_pattern();
     reading.sums = field_matches(module, GoodsField::sum, body, offset);
+    return reading;
+}
+
+ReceiptReading read_receipt(const StoreModule& module, const std::wstring& text) {
+    ReceiptReading reading = find_matches(module, text);
 
     if (!reading.counts_agree())
         return reading;

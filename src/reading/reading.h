@@ -32,6 +32,12 @@ struct ReceiptReading {
     }
 };
 
+// Every match of the module's patterns in the body of `text`, as
+// read_receipt finds them, and no goods: the start and end patterns are
+// compiled first, then the names, prices, quantities and sums are scanned in
+// that order. Throws what compiling or matching a pattern throws.
+ReceiptReading find_matches(const StoreModule& module, const std::wstring& text);
+
 // Reads `text` with `module` the way Parser::parse does, and fails the same
 // way: the start and end patterns are compiled first, then the names, prices,
 // quantities and sums are scanned in that order, and each line's price is read
