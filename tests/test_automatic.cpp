@@ -147,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // Written after the reading was finished (README).
                     AutomaticCase{"pharmacy-to-pay"}, AutomaticCase{"canteen-rows"},
                     AutomaticCase{"discount-columns-weights"}, AutomaticCase{"fuel-pump-between"},
-                    AutomaticCase{"numbered-apostrophes"}, AutomaticCase{"recognised-faults"}),
+                    AutomaticCase{"numbered-apostrophes"}, AutomaticCase{"recognised-faults"},
+                    AutomaticCase{"old-register-subtotal", {0, 1, 2, 3, 4, 5}, {}, 2000},
+                    AutomaticCase{"discount-in-words", {}, {}, 15000}),
     case_title);
 
 // Lines with numbers that are no goods, between two goods lines: they must
@@ -156,6 +158,10 @@ struct NearMiss {
     const char* title;
     std::wstring line;
 };
+
+void PrintTo(const NearMiss& m, std::ostream* out) {
+    *out << m.title;
+}
 
 class NearMisses : public testing::TestWithParam<NearMiss> {};
 
@@ -171,6 +177,14 @@ TEST_P(NearMisses, GiveNoGoodsLine) {
     EXPECT_EQ(r.lines[1].goods.get_name(), "Молоко 3,2%");
     EXPECT_EQ(r.lines[1].sum_kopecks, 15980);
     EXPECT_TRUE(r.adds_up());
+}
+
+// A line alone is a receipt that prints no unit price: nothing checks a line
+// there but its words.
+TEST_P(NearMisses, GiveNoGoodsLineAlone) {
+    const AutomaticReading r = read_automatically(GetParam().line + L"\n");
+    SCOPED_TRACE(describe(r));
+    EXPECT_TRUE(r.lines.empty());
 }
 
 // clang-format off
@@ -206,6 +220,17 @@ const NearMiss near_misses[] = {
     {"a count among words", L"Принято 3 шт на 150.00 из 150.00"},
     {"a card slip", L"Сумма: 205.30 Комиссия: 0.00"},
     {"a receipt number and an amount", L"Чек №58 =205.30"},
+    {"the QR code's text", L"t=20230422T1408&s=205.30&fn=9961440300776120&i=33419&fp=2971843056&n=1"},
+    {"a subtotal in its other spelling", L"ПОДИТОГ =45.50"},
+    {"a subtotal in two words", L"ПРОМ. ИТОГ =45.50"},
+    {"a subtotal with zeros for its letters", L"П0ДЫТ0Г ≡45.50"},
+    {"a subtotal with its Ы read as two letters", L"ПОДЬIТОГ =45.50"},
+    {"a subtotal before discounts", L"Сумма без скидки: 45.50"},
+    {"a discount on the receipt in words", L"Скидка на чек (карта покупателя): 0.00"},
+    {"a price label alone", L"Цена: 45.50"},
+    {"a card slip's sum and count", L"Сумма: 205.30 Кол-во операций: 1"},
+    {"VAT with its label", L"Сумма НДС 20%: 30.95"},
+    {"a count before a payment", L"1 × Оплата картой 205,30 ₽"},
 };
 // clang-format on
 
