@@ -149,8 +149,65 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"discount-columns-weights"}, AutomaticCase{"fuel-pump-between"},
                     AutomaticCase{"numbered-apostrophes"}, AutomaticCase{"recognised-faults"},
                     AutomaticCase{"old-register-subtotal", {0, 1, 2, 3, 4, 5}, {}, 2000},
-                    AutomaticCase{"discount-in-words", {}, {}, 15000}),
+                    AutomaticCase{"discount-in-words", {}, {}, 15000},
+                    AutomaticCase{"line-discounts", {}, {}, 5365}),
     case_title);
+
+// Old registers print no unit price, so that a subtotal whose words
+// recognition broke looks like a goods line: its sum is that of the goods
+// above it.
+struct SubtotalCase {
+    const char* title;
+    std::wstring text;
+    std::vector<long long> sums;
+    std::vector<std::size_t> unread = {};
+};
+
+void PrintTo(const SubtotalCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class Subtotals : public testing::TestWithParam<SubtotalCase> {};
+
+TEST_P(Subtotals, AreNoGoodsLines) {
+    const SubtotalCase& c = GetParam();
+    const AutomaticReading r = read_automatically(c.text);
+    SCOPED_TRACE(describe(r));
+    std::vector<long long> sums;
+    for (const GoodsLine& g : r.lines)
+        sums.push_back(g.sum_kopecks.value_or(0));
+    EXPECT_EQ(sums, c.sums);
+    std::vector<std::size_t> unread;
+    for (const UnreadLine& u : r.unread)
+        unread.push_back(u.line);
+    EXPECT_EQ(unread, c.unread);
+}
+
+const SubtotalCase subtotal_cases[] = {
+    {"the total agrees without it",
+     L"ЧЕК 2214\nХЛЕБ =32.50\nКЕФИР =78.40\nГРЕЧКА\n*2.000 =170.00\nП0ДЬ1Т0Г =280.90\n"
+     L"СКИДКА =20.00\nИТОГ =260.90\n",
+     {3250, 7840, 17000}},
+    {"of the goods since the last one",
+     L"ХЛЕБ =32.50\nКЕФИР =78.40\nП0ДЬ1Т0Г =110.90\nГРЕЧКА\n*2.000 =170.00\nСАХАР =42.00\n"
+     L"П0ДЬ1Т0Г =212.00\nИТОГ =322.90\n",
+     {3250, 7840, 17000, 4200}},
+    {"no total to tell", L"ХЛЕБ =32.50\nКЕФИР =78.40\nП0ДЬ1Т0Г =110.90\n", {3250, 7840}, {2}},
+    {"one that says what a discount without its amount took off",
+     L"ХЛЕБ\n1 X 32.50 ≡32.50\nПАКЕТ ≡5.00\nПОДЫТОГ ≡37.50\nСКИДКА ПО КАРТЕ 5%\nИТОГ ≡35.63\n",
+     {3250, 500}},
+    {"a goods line that the total confirms",
+     L"ХЛЕБ =32.50\nКЕФИР =78.40\nСЫР =110.90\nИТОГ =221.80\n",
+     {3250, 7840, 11090}},
+};
+
+INSTANTIATE_TEST_SUITE_P(OldRegisters, Subtotals, testing::ValuesIn(subtotal_cases),
+                         [](const testing::TestParamInfo<SubtotalCase>& info) {
+                             std::string name;
+                             for (const char ch : std::string(info.param.title))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 // Lines with numbers that are no goods, between two goods lines: they must
 // give no goods line and change neither goods line.

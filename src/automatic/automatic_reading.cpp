@@ -279,12 +279,15 @@ private:
     void find_total(std::size_t end) {
         std::optional<std::size_t> line;
         std::optional<PrintedNumber> amount;
+        std::optional<long long> subtotal;
         for (std::size_t i = end; i < lines.size(); ++i) {
             if (lines[i].blank() || !kinds_of(i).total)
                 continue;
             const std::optional<PrintedNumber> a = amount_of(i);
             if (!a)
                 continue;
+            if (kinds_of(i).subtotal && !subtotal)
+                subtotal = fixed_value(a->digits, 2);
             if (!amount || !kinds_of(i).subtotal) {
                 line = i;
                 amount = a;
@@ -299,11 +302,40 @@ private:
         }
         out.total_kopecks = code_total ? code_total : out.printed_total_kopecks;
 
+        // Receipts print a discount under each goods line it was given on,
+        // or the discounts once before the total, or both: then the last
+        // says again what the ones before it took off.
         const std::size_t from = found.empty() ? lines.size() : found.front().numbers_line;
         const std::size_t to = total_line ? *total_line : lines.size();
-        for (const auto& d : discount_lines)
-            if (d.first >= from && d.first < to)
-                discounts += d.second;
+        long long all = 0;
+        long long once = 0;
+        long long since_summary = 0;
+        for (const auto& d : discount_lines) {
+            if (d.first < from || d.first >= to)
+                continue;
+            all += d.second;
+            if (since_summary > 0 && d.second == since_summary) {
+                since_summary = 0;
+                continue;
+            }
+            once += d.second;
+            since_summary += d.second;
+        }
+        discount_options = {0, all, once};
+        // A subtotal above the total says what was taken off, printed or not.
+        if (subtotal && out.total_kopecks && *subtotal > *out.total_kopecks)
+            discount_options.push_back(*subtotal - *out.total_kopecks);
+    }
+
+    // The discount with which goods of sums `goods` give the receipt's
+    // total, if any.
+    std::optional<long long> discount_for(long long goods) const {
+        if (!out.total_kopecks)
+            return std::nullopt;
+        for (const long long d : discount_options)
+            if (goods - d == *out.total_kopecks)
+                return d;
+        return std::nullopt;
     }
 
     // A line that may name goods: it holds letters and is of no other kind.
@@ -477,6 +509,61 @@ private:
                          f.last_line};
     }
 
+    // A goods line as read, before the receipt's total decides on it.
+    struct Candidate {
+        GoodsLine line;
+        std::size_t found = 0; // its index in `found`
+        bool without_price = false;
+    };
+
+    static long long sum_of(const std::vector<Candidate>& lines) {
+        long long sum = 0;
+        for (const Candidate& c : lines)
+            sum += c.line.sum_kopecks.value_or(0);
+        return sum;
+    }
+
+    // A line without a unit price whose sum is that of two goods lines or
+    // more right above it, since the receipt's beginning or the last such
+    // line, is a subtotal whose words were not read. It goes where the goods
+    // give the total only without it; it is named as unread where they give
+    // the total neither way.
+    void drop_subtotals(std::vector<Candidate>& lines) {
+        std::vector<bool> subtotal(lines.size(), false);
+        long long since_start = 0;
+        long long since_last = 0;
+        std::size_t above_start = 0;
+        std::size_t above_last = 0;
+        long long subtotals = 0;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const long long s = lines[k].line.sum_kopecks.value_or(0);
+            if (lines[k].without_price &&
+                ((above_last >= 2 && s == since_last) || (above_start >= 2 && s == since_start))) {
+                subtotal[k] = true;
+                subtotals += s;
+                since_last = 0;
+                above_last = 0;
+                continue;
+            }
+            since_start += s;
+            since_last += s;
+            ++above_start;
+            ++above_last;
+        }
+        const long long sum = sum_of(lines);
+        if (subtotals == 0 || discount_for(sum))
+            return;
+        const bool named = !discount_for(sum - subtotals);
+        std::vector<Candidate> kept;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (!subtotal[k])
+                kept.push_back(std::move(lines[k]));
+            else if (named)
+                unread(lines[k].line.last_line, UnreadLine::Reason::unconfirmed);
+        }
+        lines = std::move(kept);
+    }
+
     void build() {
         // Prices and quantities that add up either way round go the way the
         // receipt's other lines print them.
@@ -486,9 +573,8 @@ private:
                 quantity_first +=
                     f.arithmetic.numbers.quantity.begin < f.arithmetic.numbers.price.begin ? 1 : -1;
 
-        std::vector<std::pair<GoodsLine, std::size_t>> lines_found; // with the index in `found`
+        std::vector<Candidate> lines_found;
         lines_found.reserve(found.size());
-        std::vector<std::size_t> without_price;
         bool price_printed = false;
         bool recognised = false;
         long long unread_sums = 0;
@@ -499,7 +585,7 @@ private:
             case Found::Kind::goods: {
                 const LineArithmetic& a = f.arithmetic;
                 const GoodsNumbers& n = a.swapped && quantity_first < 0 ? *a.swapped : a.numbers;
-                lines_found.emplace_back(own_line(f, n), i);
+                lines_found.push_back({own_line(f, n), i, false});
                 price_printed = true;
                 recognised = recognised || n.changed || f.misread;
                 break;
@@ -514,64 +600,60 @@ private:
                     unread_sums_known = false;
                 break;
             case Found::Kind::price_not_printed:
-                if (std::optional<GoodsLine> g = not_printed_line(f)) {
-                    lines_found.emplace_back(std::move(*g), i);
-                    without_price.push_back(lines_found.size() - 1);
-                } else {
+                if (std::optional<GoodsLine> g = not_printed_line(f))
+                    lines_found.push_back({std::move(*g), i, true});
+                else
                     unread(f.numbers_line, UnreadLine::Reason::unconfirmed);
-                }
                 break;
             }
         }
 
-        long long goods_sum = 0;
-        for (const auto& g : lines_found)
-            goods_sum += g.first.sum_kopecks.value_or(0);
-        const std::optional<long long> total = out.total_kopecks;
-        const bool plain = total && goods_sum == *total;
-        const bool discounted = total && discounts > 0 && goods_sum - discounts == *total;
-        if (discounted)
-            out.discount_kopecks = discounts;
-        if (!without_price.empty() && !plain && !discounted) {
+        drop_subtotals(lines_found);
+        const long long goods_sum = sum_of(lines_found);
+        if (!discount_for(goods_sum)) {
             if (price_printed) {
-                for (const std::size_t k : without_price)
-                    unread(lines_found[k].first.last_line, UnreadLine::Reason::unconfirmed);
-                for (auto k = without_price.rbegin(); k != without_price.rend(); ++k)
-                    lines_found.erase(lines_found.begin() + static_cast<long>(*k));
+                for (const Candidate& c : lines_found)
+                    if (c.without_price)
+                        unread(c.line.last_line, UnreadLine::Reason::unconfirmed);
+                lines_found.erase(
+                    std::remove_if(lines_found.begin(), lines_found.end(),
+                                   [](const Candidate& c) { return c.without_price; }),
+                    lines_found.end());
             } else {
-                for (const std::size_t k : without_price)
-                    lines_found[k].first.confirmation = Confirmation::none;
+                for (Candidate& c : lines_found)
+                    if (c.without_price)
+                        c.line.confirmation = Confirmation::none;
             }
         }
 
         // Where recognition left its marks and the goods miss the total, a
         // quantity 1 line checks nothing but that price and sum were read
         // alike.
-        long long read_sum = unread_sums;
-        for (const auto& g : lines_found)
-            read_sum += g.first.sum_kopecks.value_or(0);
-        if (recognised && total &&
-            !(unread_sums_known && (read_sum == *total || read_sum - discounts == *total))) {
-            std::vector<std::pair<GoodsLine, std::size_t>> kept;
-            for (auto& g : lines_found) {
-                if (g.first.confirmation == Confirmation::own_arithmetic &&
-                    g.first.goods.get_quantity() == 1.0)
-                    unread(found[g.second].numbers_line, UnreadLine::Reason::total_disagrees);
+        const long long read_sum = unread_sums + sum_of(lines_found);
+        if (recognised && out.total_kopecks && !(unread_sums_known && discount_for(read_sum))) {
+            std::vector<Candidate> kept;
+            for (Candidate& c : lines_found) {
+                if (c.line.confirmation == Confirmation::own_arithmetic &&
+                    c.line.goods.get_quantity() == 1.0)
+                    unread(found[c.found].numbers_line, UnreadLine::Reason::total_disagrees);
                 else
-                    kept.push_back(std::move(g));
+                    kept.push_back(std::move(c));
             }
             lines_found = std::move(kept);
         }
 
+        if (const std::optional<long long> d = discount_for(sum_of(lines_found)))
+            out.discount_kopecks = *d;
+
         std::vector<std::wstring_view> names;
-        for (const auto& g : lines_found) {
-            const FieldMatch& n = g.first.name;
+        for (const Candidate& c : lines_found) {
+            const FieldMatch& n = c.line.name;
             names.push_back(std::wstring_view(t).substr(n.position, n.length));
         }
         const std::vector<std::size_t> positions = position_numbers(names);
         out.lines.reserve(lines_found.size());
         for (std::size_t i = 0; i < lines_found.size(); ++i) {
-            GoodsLine& g = lines_found[i].first;
+            GoodsLine& g = lines_found[i].line;
             if (positions[i] > 0) {
                 const std::size_t begin = g.name.position + positions[i];
                 const std::string whole = g.goods.get_name();
@@ -599,7 +681,8 @@ private:
     std::size_t longest = 0;
     std::vector<Found> found;
     std::optional<std::size_t> total_line;
-    long long discounts = 0;
+    // What the printed discounts may have taken off the goods.
+    std::vector<long long> discount_options;
     AutomaticReading out;
 };
 
