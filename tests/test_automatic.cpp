@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"numbered-apostrophes"}, AutomaticCase{"recognised-faults"},
                     AutomaticCase{"old-register-subtotal", {0, 1, 2, 3, 4, 5}, {}, 2000},
                     AutomaticCase{"discount-in-words", {}, {}, 15000},
-                    AutomaticCase{"line-discounts", {}, {}, 5365}),
+                    AutomaticCase{"line-discounts", {}, {}, 5365}, AutomaticCase{"units-pharmacy"},
+                    AutomaticCase{"units-hardware"}),
     case_title);
 
 // Old registers print no unit price, so that a subtotal whose words

@@ -4,9 +4,21 @@
 #include "utils/characters.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
+
+// Units that pharmacies, hardware stores and shop apps print after a
+// quantity, besides those of the column layouts (quantity_units), in
+// capitals: bottles, packs, sets, pairs, rolls, square metres.
+const std::wstring_view more_units[] = {
+    L"ГР",   L"МЛ",   L"ФЛ",  L"ФЛАК", L"УПАК", L"ПАЧ",   L"БУТ",      L"ПАК", L"КОМПЛ",
+    L"КОМП", L"ПАРА", L"ПАР", L"РУЛ",  L"М2",   L"М3",    L"БАН",      L"КОР", L"ТУБ",
+    L"АМП",  L"ПОРЦ", L"ПОР", L"НАБ",  L"ЕД",   L"БЛИСТ", L"КОМПЛЕКТ",
+};
+
+constexpr std::size_t longest_unit = 8;
 
 bool is_thousands_mark(wchar_t c) {
     return c == L'\'' || c == L'’';
@@ -174,9 +186,14 @@ private:
                 continue;
             }
             std::size_t unit_end = letters;
+            // "4.256м2": square and cubic metres.
+            if (unit_end < e && (t[unit_end] == L'2' || t[unit_end] == L'3'))
+                ++unit_end;
+            const std::size_t unit_letters = unit_end;
             if (unit_end + 1 == e && t[unit_end] == L'.')
                 ++unit_end;
-            if (unit_end != e || !is_quantity_unit(t.substr(i, unit_end - i)))
+            if (unit_end != e ||
+                !is_quantity_unit(std::wstring_view(t).substr(i, unit_letters - i)))
                 return false;
             number.end = unit_end;
             items.push_back(number);
@@ -188,7 +205,7 @@ private:
     void word(std::size_t b, std::size_t e) {
         LineItem w = item(LineItem::Kind::word, b, e);
         // Units are short; most words need no look.
-        w.unit = e - b <= 3 && is_quantity_unit(t.substr(b, e - b));
+        w.unit = is_quantity_unit(std::wstring_view(t).substr(b, e - b));
         items.push_back(w);
     }
 
@@ -213,19 +230,23 @@ private:
 
 } // namespace
 
-bool is_quantity_unit(const std::wstring& word) {
+bool is_quantity_unit(std::wstring_view word) {
     std::size_t n = word.size();
     if (n > 1 && word[n - 1] == L'.')
         --n;
-    const std::vector<std::wstring>& units = quantity_units();
-    return std::any_of(units.begin(), units.end(), [&](const std::wstring& unit) {
+    if (n == 0 || n > longest_unit)
+        return false;
+    const auto same = [&](std::wstring_view unit) {
         if (unit.size() != n)
             return false;
         for (std::size_t i = 0; i < n; ++i)
             if (capital(word[i]) != unit[i])
                 return false;
         return true;
-    });
+    };
+    const std::vector<std::wstring>& columns = quantity_units();
+    return std::any_of(columns.begin(), columns.end(), same) ||
+           std::any_of(std::begin(more_units), std::end(more_units), same);
 }
 
 void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
