@@ -151,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"old-register-subtotal", {0, 1, 2, 3, 4, 5}, {}, 2000},
                     AutomaticCase{"discount-in-words", {}, {}, 15000},
                     AutomaticCase{"line-discounts", {}, {}, 5365}, AutomaticCase{"units-pharmacy"},
-                    AutomaticCase{"units-hardware"}),
+                    AutomaticCase{"units-hardware"}, AutomaticCase{"online-shop-fields"},
+                    AutomaticCase{"marketplace-fields"}),
     case_title);
 
 // Old registers print no unit price, so that a subtotal whose words

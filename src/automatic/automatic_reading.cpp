@@ -194,6 +194,11 @@ private:
                     if (const std::optional<long long> kopecks = fixed_value(amount->digits, 2))
                         discount_lines.emplace_back(i, *kopecks);
             }
+            if (may_begin_fields(t, line) && !kinds_of(i).total && !kinds_of(i).service)
+                if (const std::optional<std::size_t> last = labelled_goods(i)) {
+                    i = *last;
+                    continue;
+                }
             LineArithmetic one = one_line_numbers(line);
             if (one.verdict != Verdict::none) {
                 const LineKinds& k = kinds_of(i);
@@ -237,6 +242,28 @@ private:
                 f.place = line[np->place].begin;
             }
         }
+    }
+
+    // The fields of a goods line from line `i` on, one line or one a line,
+    // the sum last: the line where they end, once found.
+    std::optional<std::size_t> labelled_goods(std::size_t i) {
+        LabelledFields fields;
+        if (!labelled_fields(t, items_of(i), fields))
+            return std::nullopt;
+        std::size_t last = i;
+        std::size_t sum_line = fields.sum ? i : npos;
+        while (!fields.complete()) {
+            const std::optional<std::size_t> j = next_line(last);
+            if (!j || *j - i > 8 || kinds_of(*j).total || !labelled_fields(t, items_of(*j), fields))
+                return std::nullopt;
+            if (fields.sum && sum_line == npos)
+                sum_line = *j;
+            last = *j;
+        }
+        if (sum_line != last)
+            return std::nullopt;
+        add(labelled_numbers(fields), i, last);
+        return last;
     }
 
     void add(LineArithmetic a, std::size_t numbers_line, std::size_t last_line) {

@@ -1,10 +1,12 @@
 #include "automatic/goods_numbers.h"
 
 #include "check/total_check.h"
+#include "repair/confusions.h"
 #include "repair/number_changes.h"
 #include "utils/characters.h"
 
 #include <algorithm>
+#include <string_view>
 #include <tuple>
 
 namespace {
@@ -173,6 +175,14 @@ public:
             add_roles(b, a, s, numbers_begin);
         this->shaped = this->shaped || shaped;
         if (shaped && is_money(s.digits))
+            printed_sum = s.digits;
+    }
+
+    // Numbers whose roles their labels give.
+    void add_labelled(const PrintedNumber& q, const PrintedNumber& p, const PrintedNumber& s) {
+        add_roles(q, p, s, 0);
+        shaped = true;
+        if (is_money(s.digits))
             printed_sum = s.digits;
     }
 
@@ -383,7 +393,124 @@ Gap sign_before(const std::vector<LineItem>& items, std::size_t from) {
     return g;
 }
 
+enum class Label { none, price, quantity, sum, vat };
+
+// The word of item `it` in capitals, without its full stop, is `word`.
+bool word_is(const std::wstring& text, const LineItem& it, std::wstring_view word) {
+    std::size_t n = it.end - it.begin;
+    if (n > 1 && text[it.end - 1] == L'.')
+        --n;
+    if (!it.is(Kind::word) || n != word.size())
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (capital(text[it.begin + i]) != word[i])
+            return false;
+    return true;
+}
+
+Label label_of(const std::wstring& text, const LineItem& it) {
+    if (word_is(text, it, L"ЦЕНА"))
+        return Label::price;
+    if (word_is(text, it, L"КОЛ") || word_is(text, it, L"КОЛИЧЕСТВО") || word_is(text, it, L"ВЕС"))
+        return Label::quantity;
+    if (word_is(text, it, L"СУММА") || word_is(text, it, L"СТОИМОСТЬ"))
+        return Label::sum;
+    if (word_is(text, it, L"НДС"))
+        return Label::vat;
+    return Label::none;
+}
+
+// What may stand between a label and its number: "Кол-во:", "Цена за ед.:",
+// "Цена за кг", "Кол.:".
+bool label_filler(const std::wstring& text, const LineItem& it) {
+    if (it.is(Kind::mark))
+        return it.mark == L':' || it.mark == L'-' || it.mark == L'.' || it.mark == L'/';
+    return word_is(text, it, L"ВО") || word_is(text, it, L"ЗА") || word_is(text, it, L"ЕД") ||
+           word_is(text, it, L"ЕДИНИЦУ") || (it.is(Kind::word) && it.unit);
+}
+
+// The number that begins at item `k`, with the thousands after it joined
+// ("1 890,00"); `next` is set to the item after it.
+std::optional<PrintedNumber> number_from(const std::vector<LineItem>& items, std::size_t k,
+                                         std::size_t& next) {
+    if (k >= items.size() || !is_number(items[k]))
+        return std::nullopt;
+    std::size_t last = k;
+    while (last + 1 < items.size() && last - k < 4 && is_number(items[last + 1]) &&
+           items[last + 1].begin - items[last].end == 1 && !items[last].has_unit() &&
+           separator_of(items[last].digits) == std::string::npos &&
+           std::min(separator_of(items[last + 1].digits), items[last + 1].digits.size()) == 3)
+        ++last;
+    for (; last >= k; --last) {
+        for (const PrintedNumber& n : numbers_ending_at(items, last)) {
+            if (n.first == k) {
+                next = last + 1;
+                return n;
+            }
+        }
+        if (last == k)
+            break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+bool may_begin_fields(const std::wstring& text, const std::vector<LineItem>& items) {
+    if (items.empty() || !items.front().is(Kind::word))
+        return false;
+    const Label l = label_of(text, items.front());
+    return l == Label::price || l == Label::quantity;
+}
+
+bool labelled_fields(const std::wstring& text, const std::vector<LineItem>& items,
+                     LabelledFields& fields) {
+    LabelledFields read = fields;
+    bool any = false;
+    std::size_t k = 0;
+    while (k < items.size()) {
+        const Label label = label_of(text, items[k]);
+        // The tax of the line ends it: "НДС 20%", "НДС 20%: 133.17".
+        if (label == Label::vat && any)
+            break;
+        if (label == Label::none || label == Label::vat)
+            return false;
+        ++k;
+        for (std::size_t fillers = 0; k < items.size() && label_filler(text, items[k]); ++fillers) {
+            if (fillers == 4)
+                return false;
+            ++k;
+        }
+        std::size_t next = k;
+        std::optional<PrintedNumber> n = number_from(items, k, next);
+        if (!n)
+            return false;
+        k = next;
+        // "Кол.: 3 шт.", "Вес: 0,356 кг".
+        if (k < items.size() && items[k].is(Kind::word) && items[k].unit) {
+            n->unit = true;
+            ++k;
+        }
+        std::optional<PrintedNumber>& field = label == Label::price      ? read.price
+                                              : label == Label::quantity ? read.quantity
+                                                                         : read.sum;
+        if (field)
+            return false;
+        field = n;
+        any = true;
+    }
+    if (!any)
+        return false;
+    fields = read;
+    return true;
+}
+
+LineArithmetic labelled_numbers(const LabelledFields& fields) {
+    Readings readings;
+    if (fields.complete())
+        readings.add_labelled(*fields.quantity, *fields.price, *fields.sum);
+    return readings.decide();
+}
 
 bool is_money(const std::string& digits) {
     const std::size_t n = digits.size();

@@ -105,6 +105,29 @@ struct PriceNotPrinted {
 };
 std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& items);
 
+// "Цена 799.00  Кол-во 1  Стоимость 799.00  НДС 20%", or one field a line
+// ("Цена: 1 890,00", "Количество: 1", "Сумма: 1 890,00"): the numbers of a
+// goods line each after its label, as online shops print them.
+struct LabelledFields {
+    std::optional<PrintedNumber> price;
+    std::optional<PrintedNumber> quantity;
+    std::optional<PrintedNumber> sum;
+    bool complete() const { return price && quantity && sum; }
+};
+
+// Adds the fields of the line `items` of `text` to `fields`. False, with
+// `fields` as they were, where the line holds anything but labelled numbers
+// (and the VAT after them) or a field that `fields` already hold.
+bool labelled_fields(const std::wstring& text, const std::vector<LineItem>& items,
+                     LabelledFields& fields);
+
+// Whether the line begins with the label of a price or a quantity, which
+// the fields of a goods line begin with.
+bool may_begin_fields(const std::wstring& text, const std::vector<LineItem>& items);
+
+// The arithmetic of complete fields; their roles are their labels'.
+LineArithmetic labelled_numbers(const LabelledFields& fields);
+
 // The last money amount of a line of totals or discounts, with thousands
 // blanks joined; no value when there is none.
 std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items);
