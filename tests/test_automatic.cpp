@@ -152,8 +152,77 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"discount-in-words", {}, {}, 15000},
                     AutomaticCase{"line-discounts", {}, {}, 5365}, AutomaticCase{"units-pharmacy"},
                     AutomaticCase{"units-hardware"}, AutomaticCase{"online-shop-fields"},
-                    AutomaticCase{"marketplace-fields"}),
+                    AutomaticCase{"marketplace-fields"},
+                    AutomaticCase{"delivery-counts", {0, 1, 2, 3, 4}}),
     case_title);
+
+// Short receipts of shop apps and online shops whose rows the receipt's
+// total or their own labels decide.
+struct RowCase {
+    const char* title;
+    std::wstring text;
+    // Name and sum of each goods line.
+    std::vector<std::pair<std::string, long long>> goods;
+    std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread = {};
+};
+
+void PrintTo(const RowCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class Rows : public testing::TestWithParam<RowCase> {};
+
+TEST_P(Rows, AreReadOrNamed) {
+    const RowCase& c = GetParam();
+    const AutomaticReading r = read_automatically(c.text);
+    SCOPED_TRACE(describe(r));
+    std::vector<std::pair<std::string, long long>> goods;
+    for (const GoodsLine& g : r.lines)
+        goods.emplace_back(g.goods.get_name(), g.sum_kopecks.value_or(0));
+    EXPECT_EQ(goods, c.goods);
+    std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread;
+    for (const UnreadLine& u : r.unread)
+        unread.emplace_back(u.line, u.reason);
+    EXPECT_EQ(unread, c.unread);
+}
+
+std::string title_of(const char* title) {
+    std::string name;
+    for (const char ch : std::string(title))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+const RowCase row_cases[] = {
+    {"labelled fields that do not add up",
+     L"Наушники\nТОВАР\nЦена 799.00  Кол-во 2  Стоимость 799.00\nЧехол\nЦена 349.00  Кол-во 1  "
+     L"Стоимость 349.00\nИтого 1148.00\n",
+     {{"Чехол", 34900}},
+     {{2, UnreadLine::Reason::does_not_add_up}}},
+    {"a count that does not divide the sum",
+     L"3 × Соус сырный 100,00 ₽\n1 × Хлеб 45,00 ₽\nИтого 145,00 ₽\n",
+     {{"Хлеб", 4500}},
+     {{0, UnreadLine::Reason::unconfirmed}}},
+    {"a weight that does not divide the sum",
+     L"0.3 × Сыр Гауда 100,00 ₽\n1 × Хлеб 45,00 ₽\nИтого 145,00 ₽\n",
+     {{"Хлеб", 4500}},
+     {{0, UnreadLine::Reason::unconfirmed}}},
+    {"a number of the name before the sum",
+     L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\nИтого 520,00 ₽\n",
+     {{"Набор 6", 42000}, {"Чай", 10000}}},
+    {"thousands before the sum",
+     L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\nИтого 6 520,00 ₽\n",
+     {{"Набор", 642000}, {"Чай", 10000}}},
+    {"either sum and no total to tell",
+     L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\n",
+     {{"Чай", 10000}},
+     {{0, UnreadLine::Reason::unconfirmed}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Apps, Rows, testing::ValuesIn(row_cases),
+                         [](const testing::TestParamInfo<RowCase>& info) {
+                             return title_of(info.param.title);
+                         });
 
 // Old registers print no unit price, so that a subtotal whose words
 // recognition broke looks like a goods line: its sum is that of the goods
@@ -205,10 +274,7 @@ const SubtotalCase subtotal_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(OldRegisters, Subtotals, testing::ValuesIn(subtotal_cases),
                          [](const testing::TestParamInfo<SubtotalCase>& info) {
-                             std::string name;
-                             for (const char ch : std::string(info.param.title))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
+                             return title_of(info.param.title);
                          });
 
 // Lines with numbers that are no goods, between two goods lines: they must

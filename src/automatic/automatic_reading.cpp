@@ -75,7 +75,9 @@ struct Found {
     LineArithmetic arithmetic;
     PriceNotPrinted not_printed;
     UnreadLine::Reason reason = UnreadLine::Reason::does_not_add_up;
-    // Where the name on the numbers line ends, in the text; 0 for none.
+    // Where the name on the numbers line begins and ends, in the text; 0
+    // for none.
+    std::size_t name_begin = 0;
     std::size_t name_end = 0;
     // Where the numbers that a line without a unit price does not print
     // would stand, in the text.
@@ -229,7 +231,10 @@ private:
                 }
                 continue;
             }
-            if (const std::optional<PriceNotPrinted> np = price_not_printed(line)) {
+            std::optional<PriceNotPrinted> np = price_not_printed(line);
+            if (!np)
+                np = counted_row(t, line);
+            if (np) {
                 const LineKinds& k = kinds_of(i);
                 if (k.total || k.service || k.discount || k.vat || k.heading || k.mark)
                     continue;
@@ -237,6 +242,7 @@ private:
                 f.kind = Found::Kind::price_not_printed;
                 f.not_printed = *np;
                 f.numbers_line = f.last_line = i;
+                f.name_begin = line[np->name_begin].begin;
                 f.name_end = np->name_end > 0 ? line[np->name_end].begin : 0;
                 f.name_on_line = np->name_end > 0;
                 f.place = line[np->place].begin;
@@ -386,7 +392,7 @@ private:
     void find_name(Found& f, std::optional<std::size_t> boundary) {
         const std::size_t n = f.numbers_line;
         if (f.name_on_line && f.name_end > 0)
-            f.name = name_within(t, lines[n].first, f.name_end);
+            f.name = name_within(t, std::max(lines[n].first, f.name_begin), f.name_end);
         f.name_line = n;
         if (!f.name) {
             for (std::size_t i = n; i > 0 && (!boundary || i - 1 > *boundary); --i) {
@@ -519,7 +525,10 @@ private:
             np.quantity ? fixed_value(np.quantity->digits, 3) : std::optional<long long>(1000);
         if (!sum || !milli || *sum <= 0 || *milli <= 0 || *sum > 1000000000000LL)
             return std::nullopt;
-        const std::optional<long long> price = price_for(*sum, *milli);
+        if (np.exact && (*sum * 1000) % *milli != 0)
+            return std::nullopt;
+        const std::optional<long long> price =
+            np.exact ? std::optional<long long>(*sum * 1000 / *milli) : price_for(*sum, *milli);
         if (!price)
             return std::nullopt;
         const std::size_t at = f.place;
@@ -541,7 +550,55 @@ private:
         GoodsLine line;
         std::size_t found = 0; // its index in `found`
         bool without_price = false;
+        // The line with the shorter of two sums that it may print.
+        std::optional<GoodsLine> other = std::nullopt;
     };
+
+    // Lines that may print either of two sums take the ones with which the
+    // goods give the receipt's total, where one choice does; where none or
+    // several do, they are named as unread. A few such lines are tried every
+    // way; more are too many to tell.
+    void choose_sums(std::vector<Candidate>& lines) {
+        std::vector<std::size_t> open;
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (lines[k].other)
+                open.push_back(k);
+        if (open.empty())
+            return;
+        const long long base = sum_of(lines);
+        std::optional<unsigned> chosen;
+        bool several = false;
+        if (open.size() <= 4) {
+            for (unsigned choice = 0; choice < (1u << open.size()); ++choice) {
+                long long sum = base;
+                for (std::size_t b = 0; b < open.size(); ++b)
+                    if ((choice >> b & 1u) != 0)
+                        sum += lines[open[b]].other->sum_kopecks.value_or(0) -
+                               lines[open[b]].line.sum_kopecks.value_or(0);
+                if (discount_for(sum)) {
+                    several = several || chosen.has_value();
+                    chosen = choice;
+                }
+            }
+        }
+        if (chosen && !several) {
+            for (std::size_t b = 0; b < open.size(); ++b) {
+                Candidate& c = lines[open[b]];
+                if ((*chosen >> b & 1u) != 0)
+                    c.line = std::move(*c.other);
+                c.other.reset();
+            }
+            return;
+        }
+        std::vector<Candidate> kept;
+        for (Candidate& c : lines) {
+            if (c.other)
+                unread(c.line.last_line, UnreadLine::Reason::unconfirmed);
+            else
+                kept.push_back(std::move(c));
+        }
+        lines = std::move(kept);
+    }
 
     static long long sum_of(const std::vector<Candidate>& lines) {
         long long sum = 0;
@@ -626,14 +683,28 @@ private:
                 else
                     unread_sums_known = false;
                 break;
-            case Found::Kind::price_not_printed:
-                if (std::optional<GoodsLine> g = not_printed_line(f))
-                    lines_found.push_back({std::move(*g), i, true});
+            case Found::Kind::price_not_printed: {
+                std::optional<GoodsLine> g = not_printed_line(f);
+                std::optional<GoodsLine> other;
+                if (f.not_printed.shorter_sum) {
+                    Found shorter = f;
+                    shorter.not_printed.sum = *f.not_printed.shorter_sum;
+                    if (f.name)
+                        shorter.name = name_within(t, f.name->begin, shorter.not_printed.sum.begin);
+                    other = not_printed_line(shorter);
+                }
+                if (g)
+                    lines_found.push_back({std::move(*g), i, true, std::move(other)});
+                else if (other)
+                    lines_found.push_back({std::move(*other), i, true});
                 else
                     unread(f.numbers_line, UnreadLine::Reason::unconfirmed);
                 break;
             }
+            }
         }
+
+        choose_sums(lines_found);
 
         drop_subtotals(lines_found);
         const long long goods_sum = sum_of(lines_found);

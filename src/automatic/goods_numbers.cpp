@@ -752,6 +752,64 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
     return out;
 }
 
+namespace {
+
+// "₽", "руб.", "р.", "RUB" and the "Р" recognition reads for "₽".
+bool is_currency(const std::wstring& text, const LineItem& it) {
+    if (it.is(Kind::mark))
+        return it.mark == L'₽';
+    return word_is(text, it, L"Р") || word_is(text, it, L"РУБ") || word_is(text, it, L"RUB");
+}
+
+} // namespace
+
+std::optional<PriceNotPrinted> counted_row(const std::wstring& text,
+                                           const std::vector<LineItem>& items) {
+    std::size_t k = 0;
+    if (items.size() < 4 || !is_number(items[0]) || !is_quantity(items[0].digits) ||
+        items[0].has_unit())
+        return std::nullopt;
+    // "2 шт × …"
+    if (items[1].is(Kind::word) && items[1].unit)
+        ++k;
+    const std::size_t sign = k + 1;
+    if (!items[sign].is(Kind::sign))
+        return std::nullopt;
+    std::size_t end = items.size();
+    while (end > sign + 2 && end + 2 > items.size() && is_currency(text, items[end - 1]))
+        --end;
+    const std::size_t last = end - 1;
+    if (!is_number(items[last]) || !is_money(items[last].digits))
+        return std::nullopt;
+    const Numbers sums = numbers_ending_at(items, last);
+    const PrintedNumber* sum = nullptr;
+    for (const PrintedNumber& n : sums)
+        if (is_money(n.digits) && n.first > sign + 1)
+            sum = &n;
+    if (!sum)
+        return std::nullopt;
+    bool word = false;
+    for (std::size_t i = sign + 1; i < sum->first; ++i) {
+        if (is_number(items[i]) && is_money(items[i].digits))
+            return std::nullopt;
+        word = word || items[i].is(Kind::word);
+    }
+    if (!word)
+        return std::nullopt;
+    PriceNotPrinted out;
+    out.sum = *sum;
+    out.quantity = single(items, 0);
+    out.name_begin = sign + 1;
+    out.name_end = sum->first;
+    out.place = sign;
+    out.exact = true;
+    if (sum->first < last && items[sum->first].begin - items[sum->first - 1].end == 1)
+        for (const PrintedNumber& n : sums)
+            if (n.first == sum->first + 1 && is_money(n.digits))
+                out.shorter_sum = n;
+    return out;
+}
+
 std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items) {
     for (std::size_t i = items.size(); i > 0; --i) {
         if (!ends_money(items, i - 1))

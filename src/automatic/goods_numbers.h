@@ -102,8 +102,22 @@ struct PriceNotPrinted {
     // The item of the equals sign or, with a quantity, the sign before it:
     // where the unprinted numbers would stand.
     std::size_t place = 0;
+    // The item where the name on this line begins.
+    std::size_t name_begin = 0;
+    // The price must divide the sum exactly: shop apps compute the sum from
+    // it, old registers rounded a weight's.
+    bool exact = false;
+    // The sum without the number in front of it that thousands blanks may
+    // join to it ("Набор 6 420,00"), where the sum may be either.
+    std::optional<PrintedNumber> shorter_sum;
 };
 std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& items);
+
+// "2 × Шаурма классическая   420,00 ₽": a quantity, a sign, the name and
+// the line's sum, perhaps with a currency sign, as delivery apps print their
+// rows without a unit price. `text` is the line items'.
+std::optional<PriceNotPrinted> counted_row(const std::wstring& text,
+                                           const std::vector<LineItem>& items);
 
 // "Цена 799.00  Кол-во 1  Стоимость 799.00  НДС 20%", or one field a line
 // ("Цена: 1 890,00", "Количество: 1", "Сумма: 1 890,00"): the numbers of a
