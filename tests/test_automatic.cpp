@@ -153,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"line-discounts", {}, {}, 5365}, AutomaticCase{"units-pharmacy"},
                     AutomaticCase{"units-hardware"}, AutomaticCase{"online-shop-fields"},
                     AutomaticCase{"marketplace-fields"},
-                    AutomaticCase{"delivery-counts", {0, 1, 2, 3, 4}}),
+                    AutomaticCase{"delivery-counts", {0, 1, 2, 3, 4}},
+                    AutomaticCase{"old-register-wrapped", {0, 1, 2, 3, 4}},
+                    AutomaticCase{"old-register-sections", {0, 1, 2, 3, 4}}),
     case_title);
 
 // Short receipts of shop apps and online shops whose rows the receipt's
@@ -221,6 +223,65 @@ const RowCase row_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Apps, Rows, testing::ValuesIn(row_cases),
                          [](const testing::TestParamInfo<RowCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Old registers wrap a name that does not fit wherever it ends; a line
+// above a name joins it only where nothing else may stand there.
+struct WrapCase {
+    const char* title;
+    std::wstring text;
+    std::vector<std::string> names;
+};
+
+void PrintTo(const WrapCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class Wraps : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(Wraps, JoinOnlyWhereSafe) {
+    const WrapCase& c = GetParam();
+    const AutomaticReading r = read_automatically(c.text);
+    SCOPED_TRACE(describe(r));
+    std::vector<std::string> names;
+    for (const GoodsLine& g : r.lines)
+        names.push_back(g.goods.get_name());
+    EXPECT_EQ(names, c.names);
+}
+
+const WrapCase wrap_cases[] = {
+    {"a name over its sum alone",
+     L"ЧЕК 12\nХЛЕБ =27.00\nКОНСЕРВЫ \"ТУШЕНКА\"\nВЫСШИЙ СОРТ\n=124.10\nИТОГ =151.10\n",
+     {"ХЛЕБ", "КОНСЕРВЫ \"ТУШЕНКА\" ВЫСШИЙ СОРТ"}},
+    {"a name over its quantity",
+     L"ЧЕК 12\nХЛЕБ =27.00\nСЫР \"ГОЛЛАНДСКИЙ\"\nВЕСОВОЙ\n*0.412 =131.84\nИТОГ =158.84\n",
+     {"ХЛЕБ", "СЫР \"ГОЛЛАНДСКИЙ\" ВЕСОВОЙ"}},
+    {"a name over a line with its sum",
+     L"ЧЕК 12\nХЛЕБ =27.00\nМАСЛО ПОДСОЛН.\nРАФИНИР. 1Л =64.50\nИТОГ =91.50\n",
+     {"ХЛЕБ", "МАСЛО ПОДСОЛН. РАФИНИР. 1Л"}},
+    {"under a heading",
+     L"СЕКЦИЯ 1\nМАСЛО ПОДСОЛН.\nРАФИНИР. 1Л =64.50\nИТОГ =64.50\n",
+     {"МАСЛО ПОДСОЛН. РАФИНИР. 1Л"}},
+    {"a seller's line above the first goods",
+     L"ООО \"РОМАШКА\"\nСЫР ГОЛЛАНДСКИЙ\n*0.412 =131.84\nИТОГ =131.84\n",
+     {"СЫР ГОЛЛАНДСКИЙ"}},
+    {"a department above",
+     L"ХЛЕБ =27.00\nСЕКЦИЯ 2\nМАСЛО =64.50\nИТОГ =91.50\n",
+     {"ХЛЕБ", "МАСЛО"}},
+    {"a bar code above",
+     L"ХЛЕБ =27.00\nШТРИХКОД 4607001234567\nМАСЛО =64.50\nИТОГ =91.50\n",
+     {"ХЛЕБ", "МАСЛО"}},
+    {"a broken numbers line above",
+     L"ХЛЕБ =27.00\nСОСИСКИ\n=4S.8O\nМАСЛО =64.50\nИТОГ =91.50\n",
+     {"ХЛЕБ", "МАСЛО"}},
+    {"a name and a broken quantity line above",
+     L"ХЛЕБ =27.00\nСОСИСКИ\n*2.000 =4S.8O\nМАСЛО\n*2.000 =129.00\nИТОГ =156.00\n",
+     {"ХЛЕБ", "МАСЛО"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(OldRegisters, Wraps, testing::ValuesIn(wrap_cases),
+                         [](const testing::TestParamInfo<WrapCase>& info) {
                              return title_of(info.param.title);
                          });
 

@@ -426,10 +426,30 @@ private:
         return false;
     }
 
+    // An old register's item whose name takes the two lines from `above` on:
+    // it prints no unit price, and nothing but its name and its numbers
+    // stands between the goods line before (or a heading) and its sum.
+    // Such registers wrap a name wherever it does not fit their name field,
+    // far from the printing width.
+    bool old_register_item(const Found& f, std::size_t above, std::optional<std::size_t> boundary) {
+        if (f.kind != Found::Kind::price_not_printed || f.not_printed.exact)
+            return false;
+        for (std::size_t i = boundary ? *boundary + 1 : above; i < above; ++i)
+            if (!lines[i].blank())
+                return false;
+        for (std::size_t i = f.name_line + 1; i < f.numbers_line; ++i)
+            if (!lines[i].blank())
+                return false;
+        const std::vector<LineItem>& items = items_of(above);
+        return std::none_of(items.begin(), items.end(),
+                            [](const LineItem& it) { return it.is(LineItem::Kind::equals); });
+    }
+
     // A name wrapped over two lines: the line above is one that may name
     // goods, below the goods line before, and so full that the first word of
-    // the line below would not have fitted on it. Above the first goods
-    // line only right under a heading, since sellers' lines look the same.
+    // the line below would not have fitted on it, or an old register's item
+    // of just those lines. Above the first goods line only right under a
+    // heading, since sellers' lines look the same.
     void find_wrap(Found& f, std::optional<std::size_t> boundary) {
         std::optional<std::size_t> above;
         for (std::size_t i = f.name_line; i > 0 && (!boundary || i - 1 > *boundary); --i) {
@@ -451,13 +471,16 @@ private:
             if (!heading || !kinds_of(*heading).heading)
                 return;
         }
-        std::size_t word = f.name->begin;
-        while (word < f.name->end && !is_blank(t[word]))
-            ++word;
-        const TextLine& u = lines[*above];
-        const std::size_t edge = u.last - u.begin;
-        if (edge > width || edge * 4 < longest * 3 || edge + 1 + (word - f.name->begin) <= width)
-            return;
+        if (!old_register_item(f, *above, boundary)) {
+            std::size_t word = f.name->begin;
+            while (word < f.name->end && !is_blank(t[word]))
+                ++word;
+            const TextLine& u = lines[*above];
+            const std::size_t edge = u.last - u.begin;
+            if (edge > width || edge * 4 < longest * 3 ||
+                edge + 1 + (word - f.name->begin) <= width)
+                return;
+        }
         const std::optional<TextRange> first = whole_line_name(*above);
         if (!first)
             return;

@@ -714,11 +714,18 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
             sum = s;
     if (!sum)
         return std::nullopt;
+    // The equals sign with what recognition makes of it glued to it ("-=");
+    // a quote, bracket or percent apart before it ends the name.
     std::size_t g = sum->first;
     std::optional<std::size_t> equals;
-    for (; g > 0 && (items[g - 1].is(Kind::equals) || items[g - 1].is(Kind::mark)); --g)
-        if (items[g - 1].is(Kind::equals))
+    for (; g > 0; --g) {
+        const LineItem& it = items[g - 1];
+        if (it.is(Kind::equals))
             equals = g - 1;
+        else if (!(it.is(Kind::mark) && is_misread_equals_part(it.mark) &&
+                   it.end == items[g].begin))
+            break;
+    }
     if (!equals)
         return std::nullopt;
     PriceNotPrinted out;

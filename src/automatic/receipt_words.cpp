@@ -201,6 +201,12 @@ const std::wstring_view service_phrases[] = {
     L"ПРИЗНАК"sv,
     L"ОКРУГЛЕНИЕ"sv,
     L"ЧАЕВЫЕ"sv,
+    L"ШТРИХКОД"sv,
+    L"ШТРИХ КОД"sv,
+    L"ШК"sv,
+    L"EAN"sv,
+    L"АРТИКУЛ"sv,
+    L"АРТ"sv,
 };
 
 // "ИТОГО НДС" is the tax, not the total.
