@@ -279,11 +279,15 @@ private:
         f.numbers_line = numbers_line;
         f.name_end = a.numbers_begin > 0 ? line[a.numbers_begin].begin : 0;
         f.name_on_line = numbers_line == last_line || a.numbers_begin > 0;
-        f.arithmetic = std::move(a);
-        f.last_line = last_line;
-        for (std::size_t i = numbers_line; i <= last_line && !f.misread; ++i)
+        // Only the numbers tell of recognition: a name may hold a letter
+        // glued to digits ("E27", "Е14") as printed.
+        for (std::size_t k = a.numbers_begin; k < line.size(); ++k)
+            f.misread = f.misread || line[k].lookalike;
+        for (std::size_t i = numbers_line + 1; i <= last_line && !f.misread; ++i)
             for (const LineItem& it : items_of(i))
                 f.misread = f.misread || it.lookalike;
+        f.arithmetic = std::move(a);
+        f.last_line = last_line;
     }
 
     // The first total line after the last line that prints a unit price:
