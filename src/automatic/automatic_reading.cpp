@@ -22,26 +22,33 @@ constexpr std::size_t npos = static_cast<std::size_t>(-1);
 // input, a broken file) still gets places: what UTF-8 cannot hold reads as
 // U+FFFD.
 std::string utf8(const std::wstring& text, std::size_t begin, std::size_t end) {
-    std::string out;
-    out.reserve((end - begin) * 2);
+    const auto code = [](wchar_t w) {
+        auto c = static_cast<std::uint32_t>(w);
+        return c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFDu : c;
+    };
+    std::size_t size = 0;
     for (std::size_t i = begin; i < end; ++i) {
-        auto c = static_cast<std::uint32_t>(text[i]);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
+        const std::uint32_t c = code(text[i]);
+        size += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    std::string out(size, '\0');
+    std::size_t o = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::uint32_t c = code(text[i]);
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            out[o++] = static_cast<char>(c);
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out[o++] = static_cast<char>(0xC0 | (c >> 6));
+            out[o++] = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out[o++] = static_cast<char>(0xE0 | (c >> 12));
+            out[o++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[o++] = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out[o++] = static_cast<char>(0xF0 | (c >> 18));
+            out[o++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out[o++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[o++] = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
     return out;
@@ -73,7 +80,8 @@ struct Found {
     std::size_t numbers_line = 0;
     std::size_t last_line = 0;
     LineArithmetic arithmetic;
-    PriceNotPrinted not_printed;
+    // Lines without a unit price: their numbers, in Reader::rows.
+    std::size_t row = 0;
     UnreadLine::Reason reason = UnreadLine::Reason::does_not_add_up;
     // Where the name on the numbers line begins and ends, in the text; 0
     // for none.
@@ -190,12 +198,10 @@ private:
             if (std::none_of(line.begin(), line.end(),
                              [](const LineItem& it) { return it.is(LineItem::Kind::number); }))
                 continue;
-            if (const std::optional<PrintedNumber> amount = last_amount(line)) {
-                const LineKinds& k = kinds_of(i);
-                if (k.discount && !k.total)
+            if (const LineKinds& k = kinds_of(i); k.discount && !k.total)
+                if (const std::optional<PrintedNumber> amount = last_amount(line))
                     if (const std::optional<long long> kopecks = fixed_value(amount->digits, 2))
                         discount_lines.emplace_back(i, *kopecks);
-            }
             if (may_begin_fields(t, line) && !kinds_of(i).total && !kinds_of(i).service)
                 if (const std::optional<std::size_t> last = labelled_goods(i)) {
                     i = *last;
@@ -240,7 +246,8 @@ private:
                     continue;
                 Found& f = found.emplace_back();
                 f.kind = Found::Kind::price_not_printed;
-                f.not_printed = *np;
+                f.row = rows.size();
+                rows.push_back(*np);
                 f.numbers_line = f.last_line = i;
                 f.name_begin = line[np->name_begin].begin;
                 f.name_end = np->name_end > 0 ? line[np->name_end].begin : 0;
@@ -436,7 +443,7 @@ private:
     // Such registers wrap a name wherever it does not fit their name field,
     // far from the printing width.
     bool old_register_item(const Found& f, std::size_t above, std::optional<std::size_t> boundary) {
-        if (f.kind != Found::Kind::price_not_printed || f.not_printed.exact)
+        if (f.kind != Found::Kind::price_not_printed || rows[f.row].exact)
             return false;
         for (std::size_t i = boundary ? *boundary + 1 : above; i < above; ++i)
             if (!lines[i].blank())
@@ -515,9 +522,10 @@ private:
     GoodsLine own_line(const Found& f, const GoodsNumbers& n) const {
         const double q = number_value(n.q);
         const double p = number_value(n.p);
-        const FieldMatch name = name_field(f);
-        GoodsLine g{Goods(name_text(f, name), p, q),
-                    name,
+        FieldMatch name = name_field(f);
+        std::string name_read = name_text(f, name);
+        GoodsLine g{Goods(std::move(name_read), p, q),
+                    std::move(name),
                     field(t, n.price.begin, n.price.end),
                     field(t, n.quantity.begin, n.quantity.end),
                     field(t, n.sum.begin, n.sum.end),
@@ -545,8 +553,7 @@ private:
         return std::nullopt;
     }
 
-    std::optional<GoodsLine> not_printed_line(const Found& f) {
-        const PriceNotPrinted& np = f.not_printed;
+    std::optional<GoodsLine> not_printed_line(const Found& f, const PriceNotPrinted& np) {
         const std::optional<long long> sum = fixed_value(np.sum.digits, 2);
         const std::optional<long long> milli =
             np.quantity ? fixed_value(np.quantity->digits, 3) : std::optional<long long>(1000);
@@ -560,9 +567,10 @@ private:
             return std::nullopt;
         const std::size_t at = f.place;
         const double q = static_cast<double>(*milli) / 1000;
-        const FieldMatch name = name_field(f);
-        return GoodsLine{Goods(name_text(f, name), static_cast<double>(*price) / 100, q),
-                         name,
+        FieldMatch name = name_field(f);
+        std::string name_read = name_text(f, name);
+        return GoodsLine{Goods(std::move(name_read), static_cast<double>(*price) / 100, q),
+                         std::move(name),
                          place(at),
                          np.quantity ? field(t, np.quantity->begin, np.quantity->end) : place(at),
                          field(t, np.sum.begin, np.sum.end),
@@ -572,36 +580,54 @@ private:
                          f.last_line};
     }
 
-    // A goods line as read, before the receipt's total decides on it.
-    struct Candidate {
-        GoodsLine line;
+    // Where each goods line read (in out.lines, in the same order) comes
+    // from, while the receipt's total decides on them.
+    struct Origin {
         std::size_t found = 0; // its index in `found`
         bool without_price = false;
-        // The line with the shorter of two sums that it may print.
-        std::optional<GoodsLine> other = std::nullopt;
     };
 
-    // Lines that may print either of two sums take the ones with which the
-    // goods give the receipt's total, where one choice does; where none or
-    // several do, they are named as unread. A few such lines are tried every
-    // way; more are too many to tell.
-    void choose_sums(std::vector<Candidate>& lines) {
-        std::vector<std::size_t> open;
-        for (std::size_t k = 0; k < lines.size(); ++k)
-            if (lines[k].other)
-                open.push_back(k);
-        if (open.empty())
+    // Keeps the goods lines for which `keep(k)` holds, with their origins.
+    template <typename Keep> void keep_lines(Keep keep) {
+        std::size_t to = 0;
+        for (std::size_t k = 0; k < out.lines.size(); ++k) {
+            if (!keep(k))
+                continue;
+            if (to != k) {
+                out.lines[to] = std::move(out.lines[k]);
+                origins[to] = origins[k];
+            }
+            ++to;
+        }
+        out.lines.erase(out.lines.begin() + static_cast<std::ptrdiff_t>(to), out.lines.end());
+        origins.resize(to);
+    }
+
+    long long goods_sum() const {
+        long long sum = 0;
+        for (const GoodsLine& g : out.lines)
+            sum += g.sum_kopecks.value_or(0);
+        return sum;
+    }
+
+    // Lines that may print either of two sums (`others`: the line with the
+    // shorter one, by the index of the line read) take the ones with which
+    // the goods give the receipt's total, where one choice does; where none
+    // or several do, they are named as unread. A few such lines are tried
+    // every way; more are too many to tell.
+    void choose_sums(std::vector<std::pair<std::size_t, GoodsLine>>& others) {
+        if (others.empty())
             return;
-        const long long base = sum_of(lines);
+        const long long base = goods_sum();
         std::optional<unsigned> chosen;
         bool several = false;
-        if (open.size() <= 4) {
-            for (unsigned choice = 0; choice < (1u << open.size()); ++choice) {
+        if (others.size() <= 4) {
+            for (unsigned choice = 0; choice < (1u << others.size()); ++choice) {
                 long long sum = base;
-                for (std::size_t b = 0; b < open.size(); ++b)
+                for (std::size_t b = 0; b < others.size(); ++b)
                     if ((choice >> b & 1u) != 0)
-                        sum += lines[open[b]].other->sum_kopecks.value_or(0) -
-                               lines[open[b]].line.sum_kopecks.value_or(0);
+                        sum += others[b].second.sum_kopecks.value_or(0) -
+                               out.lines[others[b].first].sum_kopecks.value_or(0);
                 if (discount_for(sum)) {
                     several = several || chosen.has_value();
                     chosen = choice;
@@ -609,29 +635,17 @@ private:
             }
         }
         if (chosen && !several) {
-            for (std::size_t b = 0; b < open.size(); ++b) {
-                Candidate& c = lines[open[b]];
+            for (std::size_t b = 0; b < others.size(); ++b)
                 if ((*chosen >> b & 1u) != 0)
-                    c.line = std::move(*c.other);
-                c.other.reset();
-            }
+                    out.lines[others[b].first] = std::move(others[b].second);
             return;
         }
-        std::vector<Candidate> kept;
-        for (Candidate& c : lines) {
-            if (c.other)
-                unread(c.line.last_line, UnreadLine::Reason::unconfirmed);
-            else
-                kept.push_back(std::move(c));
+        std::vector<bool> open(out.lines.size(), false);
+        for (const auto& o : others) {
+            open[o.first] = true;
+            unread(out.lines[o.first].last_line, UnreadLine::Reason::unconfirmed);
         }
-        lines = std::move(kept);
-    }
-
-    static long long sum_of(const std::vector<Candidate>& lines) {
-        long long sum = 0;
-        for (const Candidate& c : lines)
-            sum += c.line.sum_kopecks.value_or(0);
-        return sum;
+        keep_lines([&](std::size_t k) { return !open[k]; });
     }
 
     // A line without a unit price whose sum is that of two goods lines or
@@ -639,16 +653,16 @@ private:
     // line, is a subtotal whose words were not read. It goes where the goods
     // give the total only without it; it is named as unread where they give
     // the total neither way.
-    void drop_subtotals(std::vector<Candidate>& lines) {
-        std::vector<bool> subtotal(lines.size(), false);
+    void drop_subtotals() {
+        std::vector<bool> subtotal(out.lines.size(), false);
         long long since_start = 0;
         long long since_last = 0;
         std::size_t above_start = 0;
         std::size_t above_last = 0;
         long long subtotals = 0;
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            const long long s = lines[k].line.sum_kopecks.value_or(0);
-            if (lines[k].without_price &&
+        for (std::size_t k = 0; k < out.lines.size(); ++k) {
+            const long long s = out.lines[k].sum_kopecks.value_or(0);
+            if (origins[k].without_price &&
                 ((above_last >= 2 && s == since_last) || (above_start >= 2 && s == since_start))) {
                 subtotal[k] = true;
                 subtotals += s;
@@ -661,18 +675,14 @@ private:
             ++above_start;
             ++above_last;
         }
-        const long long sum = sum_of(lines);
+        const long long sum = goods_sum();
         if (subtotals == 0 || discount_for(sum))
             return;
-        const bool named = !discount_for(sum - subtotals);
-        std::vector<Candidate> kept;
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            if (!subtotal[k])
-                kept.push_back(std::move(lines[k]));
-            else if (named)
-                unread(lines[k].line.last_line, UnreadLine::Reason::unconfirmed);
-        }
-        lines = std::move(kept);
+        if (!discount_for(sum - subtotals))
+            for (std::size_t k = 0; k < out.lines.size(); ++k)
+                if (subtotal[k])
+                    unread(out.lines[k].last_line, UnreadLine::Reason::unconfirmed);
+        keep_lines([&](std::size_t k) { return !subtotal[k]; });
     }
 
     void build() {
@@ -680,12 +690,13 @@ private:
         // receipt's other lines print them.
         int quantity_first = 0;
         for (const Found& f : found)
-            if (f.kind == Found::Kind::goods && !f.arithmetic.swapped)
+            if (f.kind == Found::Kind::goods && !f.arithmetic.either_way)
                 quantity_first +=
                     f.arithmetic.numbers.quantity.begin < f.arithmetic.numbers.price.begin ? 1 : -1;
 
-        std::vector<Candidate> lines_found;
-        lines_found.reserve(found.size());
+        out.lines.reserve(found.size());
+        origins.reserve(found.size());
+        std::vector<std::pair<std::size_t, GoodsLine>> others;
         bool price_printed = false;
         bool recognised = false;
         long long unread_sums = 0;
@@ -695,8 +706,9 @@ private:
             switch (f.kind) {
             case Found::Kind::goods: {
                 const LineArithmetic& a = f.arithmetic;
-                const GoodsNumbers& n = a.swapped && quantity_first < 0 ? *a.swapped : a.numbers;
-                lines_found.push_back({own_line(f, n), i, false});
+                const GoodsNumbers n = a.either_way && quantity_first < 0 ? a.swapped() : a.numbers;
+                out.lines.push_back(own_line(f, n));
+                origins.push_back({i, false});
                 price_printed = true;
                 recognised = recognised || n.changed || f.misread;
                 break;
@@ -706,79 +718,76 @@ private:
                 price_printed = true;
                 recognised = recognised || f.misread;
                 if (f.arithmetic.printed_sum)
-                    unread_sums += fixed_value(*f.arithmetic.printed_sum, 2).value_or(0);
+                    unread_sums += *f.arithmetic.printed_sum;
                 else
                     unread_sums_known = false;
                 break;
             case Found::Kind::price_not_printed: {
-                std::optional<GoodsLine> g = not_printed_line(f);
+                const PriceNotPrinted& np = rows[f.row];
+                std::optional<GoodsLine> g = not_printed_line(f, np);
                 std::optional<GoodsLine> other;
-                if (f.not_printed.shorter_sum) {
+                if (np.shorter_sum) {
                     Found shorter = f;
-                    shorter.not_printed.sum = *f.not_printed.shorter_sum;
+                    PriceNotPrinted shorter_row = np;
+                    shorter_row.sum = *np.shorter_sum;
                     if (f.name)
-                        shorter.name = name_within(t, f.name->begin, shorter.not_printed.sum.begin);
-                    other = not_printed_line(shorter);
+                        shorter.name = name_within(t, f.name->begin, shorter_row.sum.begin);
+                    other = not_printed_line(shorter, shorter_row);
                 }
-                if (g)
-                    lines_found.push_back({std::move(*g), i, true, std::move(other)});
-                else if (other)
-                    lines_found.push_back({std::move(*other), i, true});
-                else
+                if (g && other)
+                    others.emplace_back(out.lines.size(), std::move(*other));
+                if (g || other) {
+                    out.lines.push_back(std::move(g ? *g : *other));
+                    origins.push_back({i, true});
+                } else {
                     unread(f.numbers_line, UnreadLine::Reason::unconfirmed);
+                }
                 break;
             }
             }
         }
 
-        choose_sums(lines_found);
-
-        drop_subtotals(lines_found);
-        const long long goods_sum = sum_of(lines_found);
-        if (!discount_for(goods_sum)) {
+        choose_sums(others);
+        drop_subtotals();
+        if (!discount_for(goods_sum())) {
             if (price_printed) {
-                for (const Candidate& c : lines_found)
-                    if (c.without_price)
-                        unread(c.line.last_line, UnreadLine::Reason::unconfirmed);
-                lines_found.erase(
-                    std::remove_if(lines_found.begin(), lines_found.end(),
-                                   [](const Candidate& c) { return c.without_price; }),
-                    lines_found.end());
+                for (std::size_t k = 0; k < out.lines.size(); ++k)
+                    if (origins[k].without_price)
+                        unread(out.lines[k].last_line, UnreadLine::Reason::unconfirmed);
+                keep_lines([&](std::size_t k) { return !origins[k].without_price; });
             } else {
-                for (Candidate& c : lines_found)
-                    if (c.without_price)
-                        c.line.confirmation = Confirmation::none;
+                for (std::size_t k = 0; k < out.lines.size(); ++k)
+                    if (origins[k].without_price)
+                        out.lines[k].confirmation = Confirmation::none;
             }
         }
 
         // Where recognition left its marks and the goods miss the total, a
         // quantity 1 line checks nothing but that price and sum were read
         // alike.
-        const long long read_sum = unread_sums + sum_of(lines_found);
-        if (recognised && out.total_kopecks && !(unread_sums_known && discount_for(read_sum))) {
-            std::vector<Candidate> kept;
-            for (Candidate& c : lines_found) {
-                if (c.line.confirmation == Confirmation::own_arithmetic &&
-                    c.line.goods.get_quantity() == 1.0)
-                    unread(found[c.found].numbers_line, UnreadLine::Reason::total_disagrees);
-                else
-                    kept.push_back(std::move(c));
-            }
-            lines_found = std::move(kept);
+        if (recognised && out.total_kopecks &&
+            !(unread_sums_known && discount_for(unread_sums + goods_sum()))) {
+            const auto doubted = [&](std::size_t k) {
+                return out.lines[k].confirmation == Confirmation::own_arithmetic &&
+                       out.lines[k].goods.get_quantity() == 1.0;
+            };
+            for (std::size_t k = 0; k < out.lines.size(); ++k)
+                if (doubted(k))
+                    unread(found[origins[k].found].numbers_line,
+                           UnreadLine::Reason::total_disagrees);
+            keep_lines([&](std::size_t k) { return !doubted(k); });
         }
 
-        if (const std::optional<long long> d = discount_for(sum_of(lines_found)))
+        if (const std::optional<long long> d = discount_for(goods_sum()))
             out.discount_kopecks = *d;
 
         std::vector<std::wstring_view> names;
-        for (const Candidate& c : lines_found) {
-            const FieldMatch& n = c.line.name;
-            names.push_back(std::wstring_view(t).substr(n.position, n.length));
-        }
+        names.reserve(out.lines.size());
+        for (const GoodsLine& g : out.lines)
+            names.push_back(std::wstring_view(t).substr(g.name.position, g.name.length));
         const std::vector<std::size_t> positions = position_numbers(names);
-        out.lines.reserve(lines_found.size());
-        for (std::size_t i = 0; i < lines_found.size(); ++i) {
-            GoodsLine& g = lines_found[i].line;
+        for (std::size_t i = 0; i < out.lines.size(); ++i) {
+            GoodsLine& g = out.lines[i];
             if (positions[i] > 0) {
                 const std::size_t begin = g.name.position + positions[i];
                 const std::string whole = g.goods.get_name();
@@ -786,7 +795,6 @@ private:
                 g.goods.set_name(whole.substr(number.size()));
                 g.name = field(t, begin, g.name.position + g.name.length);
             }
-            out.lines.push_back(std::move(g));
         }
         std::sort(out.unread.begin(), out.unread.end(),
                   [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
@@ -805,6 +813,8 @@ private:
     std::size_t width = 0;
     std::size_t longest = 0;
     std::vector<Found> found;
+    std::vector<PriceNotPrinted> rows;
+    std::vector<Origin> origins;
     std::optional<std::size_t> total_line;
     // What the printed discounts may have taken off the goods.
     std::vector<long long> discount_options;

@@ -50,7 +50,10 @@ bool plain(const std::string& n) {
 }
 
 std::size_t separator_of(const std::string& digits) {
-    return digits.find_first_of(".,");
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        if (digits[i] == '.' || digits[i] == ',')
+            return i;
+    return std::string::npos;
 }
 
 std::size_t decimals(const std::string& digits) {
@@ -137,36 +140,73 @@ bool ends_money(const std::vector<LineItem>& items, std::size_t k) {
                        [](const PrintedNumber& n) { return is_money(n.digits); });
 }
 
-// One way of reading three numbers as quantity, price and sum.
-struct Reading {
-    GoodsNumbers numbers;
-    std::size_t numbers_begin = 0;
-};
+NumberPlace place_of(const PrintedNumber& n) {
+    return {n.begin, n.end};
+}
+
+bool same(const NumberPlace& a, const NumberPlace& b) {
+    return a.begin == b.begin && a.end == b.end;
+}
 
 using Key = std::tuple<long long, long long, long long>;
 
-std::optional<Key> key_of(const std::string& q, const std::string& p, const std::string& s) {
+// The values of a quantity, price and sum whose price times quantity,
+// rounded to the kopeck as Goods and the total checks compute it, gives the
+// sum, where the three have their shapes.
+std::optional<Key> adding(const std::string& q, const std::string& p, const std::string& s) {
+    if (!is_quantity(q) || !is_money(p) || !is_money(s))
+        return std::nullopt;
     const std::optional<long long> qv = fixed_value(q, 3);
     const std::optional<long long> pv = fixed_value(p, 2);
     const std::optional<long long> sv = fixed_value(s, 2);
-    if (!qv || !pv || !sv)
+    if (!qv || !pv || !sv || *sv <= 0 || to_kopecks(number_value(q) * number_value(p)) != sv)
         return std::nullopt;
     return Key{*qv, *pv, *sv};
 }
 
-// Price times quantity, rounded to the kopeck as Goods and the total checks
-// compute it, gives the sum, and the three have their shapes.
-bool adds(const std::string& q, const std::string& p, const std::string& s) {
-    if (!is_quantity(q) || !is_money(p) || !is_money(s))
-        return false;
-    const std::optional<long long> sum = fixed_value(s, 2);
-    const std::optional<long long> product = to_kopecks(number_value(q) * number_value(p));
-    return sum && *sum > 0 && product == sum;
-}
+// One way of reading three numbers as quantity, price and sum.
+struct Reading {
+    GoodsNumbers numbers;
+    std::size_t numbers_begin = 0;
+    // Its values where it adds up.
+    std::optional<Key> adds;
 
-// Gathers the ways the numbers of a line can be read and decides.
+    void check() { adds = adding(numbers.q, numbers.p, numbers.s); }
+};
+
+// The different values that readings of one line add up to: how many,
+// without keeping more than tell one from two.
+class Keys {
+public:
+    void add(const Key& k) {
+        if (has(k) || count > 2)
+            return;
+        if (count < 2)
+            (count == 0 ? first : second) = k;
+        ++count;
+    }
+    bool has(const Key& k) const { return (count > 0 && k == first) || (count > 1 && k == second); }
+    std::size_t size() const { return count; }
+
+private:
+    Key first;
+    Key second;
+    std::size_t count = 0;
+};
+
+// Gathers the ways the numbers of a line can be read and decides. The
+// storage is kept from line to line: every line with numbers has readings.
 class Readings {
 public:
+    Readings()
+        : readings(storage(0))
+        , glued(storage(1)) {
+        readings.clear();
+        glued.clear();
+    }
+    Readings(const Readings&) = delete;
+    Readings& operator=(const Readings&) = delete;
+
     void add(const PrintedNumber& a, const PrintedNumber& b, const PrintedNumber& s,
              std::size_t numbers_begin, bool shaped) {
         if (!b.unit)
@@ -175,7 +215,7 @@ public:
             add_roles(b, a, s, numbers_begin);
         this->shaped = this->shaped || shaped;
         if (shaped && is_money(s.digits))
-            printed_sum = s.digits;
+            printed_sum = fixed_value(s.digits, 2);
     }
 
     // Numbers whose roles their labels give.
@@ -183,7 +223,7 @@ public:
         add_roles(q, p, s, 0);
         shaped = true;
         if (is_money(s.digits))
-            printed_sum = s.digits;
+            printed_sum = fixed_value(s.digits, 2);
     }
 
     // A quantity glued to its price, the sign lost: "57.001" for "57.00 *1".
@@ -192,53 +232,48 @@ public:
         if (sep == std::string::npos || decimals(x.digits) < 3)
             return;
         Reading r;
-        r.numbers.quantity = x;
-        r.numbers.price = x;
-        r.numbers.sum = s;
+        r.numbers.quantity = place_of(x);
+        r.numbers.price = place_of(x);
+        r.numbers.sum = place_of(s);
         r.numbers.p = x.digits.substr(0, sep + 3);
         r.numbers.q = x.digits.substr(sep + 3);
         r.numbers.s = s.digits;
         r.numbers.changed = true;
         r.numbers_begin = numbers_begin;
+        r.check();
         glued.push_back(r);
     }
 
     LineArithmetic decide() {
         LineArithmetic out;
-        std::vector<Key> exact_keys;
+        Keys exact_keys;
         Reading* exact = nullptr;
         for (Reading& r : readings) {
-            if (!adds(r.numbers.q, r.numbers.p, r.numbers.s))
-                continue;
-            const std::optional<Key> key = key_of(r.numbers.q, r.numbers.p, r.numbers.s);
-            if (!key)
+            if (!r.adds)
                 continue;
             if (!exact)
                 exact = &r;
-            if (std::find(exact_keys.begin(), exact_keys.end(), *key) == exact_keys.end())
-                exact_keys.push_back(*key);
+            exact_keys.add(*r.adds);
         }
         if (exact_keys.size() == 1)
             return accepted(std::move(*exact));
         if (exact_keys.size() == 2)
             if (const std::optional<LineArithmetic> open = either_way())
                 return *open;
-        if (!exact_keys.empty())
+        if (exact_keys.size() > 0)
             return unread();
 
         // A digit read for one that looks like it, as the confusion table
         // has them, is the likeliest fault; a digit or point lost or added
         // comes after.
         for (const bool likeliest : {true, false}) {
-            std::vector<Key> keys;
+            Keys keys;
             std::optional<Reading> repaired;
             const auto consider = [&](const Reading& r) {
-                if (!adds(r.numbers.q, r.numbers.p, r.numbers.s))
+                const std::optional<Key> key = adding(r.numbers.q, r.numbers.p, r.numbers.s);
+                if (!key || keys.has(*key))
                     return;
-                const std::optional<Key> key = key_of(r.numbers.q, r.numbers.p, r.numbers.s);
-                if (!key || std::find(keys.begin(), keys.end(), *key) != keys.end())
-                    return;
-                keys.push_back(*key);
+                keys.add(*key);
                 repaired = r;
             };
             for (const Reading& r : readings) {
@@ -273,13 +308,14 @@ private:
     void add_roles(const PrintedNumber& q, const PrintedNumber& p, const PrintedNumber& s,
                    std::size_t numbers_begin) {
         Reading r;
-        r.numbers.quantity = q;
-        r.numbers.price = p;
-        r.numbers.sum = s;
+        r.numbers.quantity = place_of(q);
+        r.numbers.price = place_of(p);
+        r.numbers.sum = place_of(s);
         r.numbers.q = q.digits;
         r.numbers.p = p.digits;
         r.numbers.s = s.digits;
         r.numbers_begin = numbers_begin;
+        r.check();
         readings.push_back(r);
     }
 
@@ -288,16 +324,14 @@ private:
     // other one for the receipt's other lines to decide.
     std::optional<LineArithmetic> either_way() const {
         for (const Reading& r : readings) {
-            if (!adds(r.numbers.q, r.numbers.p, r.numbers.s) ||
-                r.numbers.quantity.begin > r.numbers.price.begin)
+            if (!r.adds || r.numbers.quantity.begin > r.numbers.price.begin)
                 continue;
             for (const Reading& other : readings) {
-                if (other.numbers.quantity.begin == r.numbers.price.begin &&
-                    other.numbers.price.begin == r.numbers.quantity.begin &&
-                    other.numbers.sum.begin == r.numbers.sum.begin &&
-                    adds(other.numbers.q, other.numbers.p, other.numbers.s)) {
+                if (same(other.numbers.quantity, r.numbers.price) &&
+                    same(other.numbers.price, r.numbers.quantity) &&
+                    same(other.numbers.sum, r.numbers.sum) && other.adds) {
                     LineArithmetic out = accepted(Reading(r));
-                    out.swapped = other.numbers;
+                    out.either_way = true;
                     return out;
                 }
             }
@@ -322,10 +356,15 @@ private:
         return out;
     }
 
-    std::vector<Reading> readings;
-    std::vector<Reading> glued;
+    static std::vector<Reading>& storage(int which) {
+        thread_local std::vector<Reading> kept[2];
+        return kept[which];
+    }
+
+    std::vector<Reading>& readings;
+    std::vector<Reading>& glued;
     bool shaped = false;
-    std::optional<std::string> printed_sum;
+    std::optional<long long> printed_sum;
 };
 
 bool one_is_money(const PrintedNumber& a, const PrintedNumber& b) {
@@ -512,6 +551,13 @@ LineArithmetic labelled_numbers(const LabelledFields& fields) {
     return readings.decide();
 }
 
+GoodsNumbers LineArithmetic::swapped() const {
+    GoodsNumbers n = numbers;
+    std::swap(n.quantity, n.price);
+    std::swap(n.q, n.p);
+    return n;
+}
+
 bool is_money(const std::string& digits) {
     const std::size_t n = digits.size();
     return n >= 4 && (digits[n - 3] == '.' || digits[n - 3] == ',') && plain(digits);
@@ -520,7 +566,8 @@ bool is_money(const std::string& digits) {
 bool is_quantity(const std::string& digits) {
     if (!plain(digits) || decimals(digits) > 3)
         return false;
-    return digits.find_first_not_of("0.,") != std::string::npos;
+    return std::any_of(digits.begin(), digits.end(),
+                       [](char c) { return c != '0' && c != '.' && c != ','; });
 }
 
 std::optional<long long> fixed_value(const std::string& digits, int places) {

@@ -36,11 +36,17 @@ std::optional<long long> fixed_value(const std::string& digits, int decimals);
 // The value of plain digits in double precision, as strtod reads them.
 double number_value(const std::string& digits);
 
+// Where a number stands in the text.
+struct NumberPlace {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
 // The numbers of a goods line and what was read from them.
 struct GoodsNumbers {
-    PrintedNumber quantity;
-    PrintedNumber price;
-    PrintedNumber sum;
+    NumberPlace quantity;
+    NumberPlace price;
+    NumberPlace sum;
     // The numbers as read, plain digits: as printed, or with one of them one
     // recognition fault away (number_changes.h) where only that makes the
     // line add up. A quantity and price glued together ("57.001" for
@@ -64,11 +70,14 @@ struct LineArithmetic {
     GoodsNumbers numbers;
     // The item where the goods line's numbers begin: the name lies before.
     std::size_t numbers_begin = 0;
-    // Where the price and quantity add up either way round: `numbers` has
-    // the quantity first, this the price first.
-    std::optional<GoodsNumbers> swapped;
-    // For lines that do not add up: the sum as printed, when it is money.
-    std::optional<std::string> printed_sum;
+    // The price and quantity add up either way round: `numbers` has the
+    // quantity first, swapped() the price first.
+    bool either_way = false;
+    // For lines that do not add up: the sum as printed in kopecks, when it
+    // is money.
+    std::optional<long long> printed_sum;
+
+    GoodsNumbers swapped() const;
 };
 
 // "1.000 X 49.90 ≡49.90_А", "64.90 *1.528 = 99.17", "НДС 20% 289.99 30.00

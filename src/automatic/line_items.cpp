@@ -4,7 +4,7 @@
 #include "utils/characters.h"
 
 #include <algorithm>
-#include <iterator>
+#include <array>
 #include <optional>
 
 namespace {
@@ -236,17 +236,27 @@ bool is_quantity_unit(std::wstring_view word) {
         --n;
     if (n == 0 || n > longest_unit)
         return false;
-    const auto same = [&](std::wstring_view unit) {
-        if (unit.size() != n)
-            return false;
-        for (std::size_t i = 0; i < n; ++i)
-            if (capital(word[i]) != unit[i])
-                return false;
-        return true;
-    };
-    const std::vector<std::wstring>& columns = quantity_units();
-    return std::any_of(columns.begin(), columns.end(), same) ||
-           std::any_of(std::begin(more_units), std::end(more_units), same);
+    // Most words are no unit: by length, most need no comparison at all.
+    static const auto by_length = [] {
+        std::array<std::vector<std::wstring>, longest_unit + 1> units;
+        for (const std::wstring& unit : quantity_units())
+            if (unit.size() <= longest_unit && capital(unit[0]) == unit[0])
+                units[unit.size()].push_back(unit);
+        for (const std::wstring_view unit : more_units)
+            units[unit.size()].emplace_back(unit);
+        return units;
+    }();
+    const wchar_t first = capital(word[0]);
+    for (const std::wstring& unit : by_length[n]) {
+        if (unit[0] != first)
+            continue;
+        std::size_t i = 1;
+        while (i < n && capital(word[i]) == unit[i])
+            ++i;
+        if (i == n)
+            return true;
+    }
+    return false;
 }
 
 void line_items(const std::wstring& text, std::size_t begin, std::size_t end,

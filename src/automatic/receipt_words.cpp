@@ -13,6 +13,11 @@ using namespace std::string_view_literals;
 namespace {
 
 wchar_t upper(wchar_t c) {
+    // Cyrillic letters, the most, need no look at the table of twins.
+    if (c >= L'А' && c <= L'Я')
+        return c;
+    if (c >= L'а' && c <= L'я')
+        return static_cast<wchar_t>(c - (L'а' - L'А'));
     c = capital(c);
     return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
 }
