@@ -28,25 +28,59 @@ std::string narrow(const std::wstring& digits) {
     return out;
 }
 
+// A plain number's digits as an integer, and how many of them follow the
+// separator.
+struct Plain {
+    long long mantissa = 0;
+    std::size_t decimals = 0;
+};
+
 // is_plain_number of the repair, for ASCII digits and no longer than numbers
-// on receipts are.
-bool plain(const std::string& n) {
-    if (n.size() > longest_number)
-        return false;
+// on receipts are, with the value read in the same pass.
+std::optional<Plain> plain_value(const std::string& n) {
+    if (n.empty() || n.size() > longest_number)
+        return std::nullopt;
+    Plain out;
     std::size_t separator = std::string::npos;
     for (std::size_t i = 0; i < n.size(); ++i) {
-        if (n[i] == '.' || n[i] == ',') {
+        const char c = n[i];
+        if (c == '.' || c == ',') {
             if (separator != std::string::npos)
-                return false;
+                return std::nullopt;
             separator = i;
-        } else if (n[i] < '0' || n[i] > '9') {
-            return false;
+        } else if (c >= '0' && c <= '9') {
+            out.mantissa = out.mantissa * 10 + (c - '0');
+        } else {
+            return std::nullopt;
         }
     }
     const std::size_t whole = separator == std::string::npos ? n.size() : separator;
-    if (whole == 0 || (whole > 1 && n[0] == '0'))
-        return false;
-    return separator == std::string::npos || separator + 1 < n.size();
+    if (whole == 0 || (whole > 1 && n[0] == '0') || separator + 1 == n.size())
+        return std::nullopt;
+    out.decimals = separator == std::string::npos ? 0 : n.size() - separator - 1;
+    return out;
+}
+
+bool plain(const std::string& n) {
+    return plain_value(n).has_value();
+}
+
+std::optional<long long> fixed(const Plain& p, std::size_t places) {
+    if (p.decimals > places)
+        return std::nullopt;
+    long long v = p.mantissa;
+    for (std::size_t d = p.decimals; d < places; ++d)
+        v *= 10;
+    return v;
+}
+
+double real(const Plain& p) {
+    // Both exact below 2^53, so the one division rounds correctly, as
+    // strtod does.
+    double scale = 1;
+    for (std::size_t i = 0; i < p.decimals; ++i)
+        scale *= 10;
+    return static_cast<double>(p.mantissa) / scale;
 }
 
 std::size_t separator_of(const std::string& digits) {
@@ -154,14 +188,22 @@ using Key = std::tuple<long long, long long, long long>;
 // rounded to the kopeck as Goods and the total checks compute it, gives the
 // sum, where the three have their shapes.
 std::optional<Key> adding(const std::string& q, const std::string& p, const std::string& s) {
-    if (!is_quantity(q) || !is_money(p) || !is_money(s))
+    const auto money = [](const std::string& n) {
+        return n.size() >= 4 && (n[n.size() - 3] == '.' || n[n.size() - 3] == ',');
+    };
+    if (!money(p) || !money(s))
         return std::nullopt;
-    const std::optional<long long> qv = fixed_value(q, 3);
-    const std::optional<long long> pv = fixed_value(p, 2);
-    const std::optional<long long> sv = fixed_value(s, 2);
-    if (!qv || !pv || !sv || *sv <= 0 || to_kopecks(number_value(q) * number_value(p)) != sv)
+    const std::optional<Plain> pq = plain_value(q);
+    const std::optional<Plain> pp = plain_value(p);
+    const std::optional<Plain> ps = plain_value(s);
+    if (!pq || !pp || !ps || pq->decimals > 3 || pq->mantissa == 0 || ps->mantissa == 0)
         return std::nullopt;
-    return Key{*qv, *pv, *sv};
+    const long long qv = *fixed(*pq, 3);
+    const long long pv = *fixed(*pp, 2);
+    const long long sv = *fixed(*ps, 2);
+    if (to_kopecks(real(*pq) * real(*pp)) != sv)
+        return std::nullopt;
+    return Key{qv, pv, sv};
 }
 
 // One way of reading three numbers as quantity, price and sum.
@@ -564,30 +606,15 @@ bool is_money(const std::string& digits) {
 }
 
 bool is_quantity(const std::string& digits) {
-    if (!plain(digits) || decimals(digits) > 3)
-        return false;
-    return std::any_of(digits.begin(), digits.end(),
-                       [](char c) { return c != '0' && c != '.' && c != ','; });
+    const std::optional<Plain> p = plain_value(digits);
+    return p && p->decimals <= 3 && p->mantissa > 0;
 }
 
 std::optional<long long> fixed_value(const std::string& digits, int places) {
-    if (!plain(digits) || decimals(digits) > static_cast<std::size_t>(places))
+    const std::optional<Plain> p = plain_value(digits);
+    if (!p || places < 0)
         return std::nullopt;
-    long long v = 0;
-    std::size_t fraction = 0;
-    bool after = false;
-    for (const char c : digits) {
-        if (c == '.' || c == ',') {
-            after = true;
-            continue;
-        }
-        v = v * 10 + (c - '0');
-        if (after)
-            ++fraction;
-    }
-    for (; fraction < static_cast<std::size_t>(places); ++fraction)
-        v *= 10;
-    return v;
+    return fixed(*p, static_cast<std::size_t>(places));
 }
 
 double number_value(const std::string& digits) {
@@ -612,19 +639,22 @@ double number_value(const std::string& digits) {
 }
 
 LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool unsigned_rows) {
-    std::vector<std::size_t> sums;
+    // The last number, and the last amount of money where that is another.
+    std::size_t sums[2];
+    std::size_t count = 0;
     for (std::size_t k = items.size(); k > 0; --k) {
         const std::size_t i = k - 1;
         if (!is_number(items[i]) || is_percent_after(items, i))
             continue;
         const bool money = ends_money(items, i);
-        if (sums.empty() || money)
-            sums.push_back(i);
+        if (count == 0 || money)
+            sums[count++] = i;
         if (money)
             break;
     }
     Readings readings;
-    for (const std::size_t k : sums) {
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t k = sums[n];
         if (!may_end_line(items, k))
             continue;
         for (const PrintedNumber& s : numbers_ending_at(items, k)) {

@@ -26,9 +26,10 @@ bool is_thousands_mark(wchar_t c) {
 
 // Characters that hold together in one piece of a line: letters, digits,
 // what recognition reads for digits, separators and thousands marks.
-bool in_chunk(wchar_t c) {
-    return is_letter(c) || is_digit(c) || is_separator(c) || is_thousands_mark(c) ||
-           digit_lookalike(c) != 0;
+inline bool in_chunk(wchar_t c) {
+    if (is_cyrillic(c) || is_digit(c) || is_latin(c))
+        return true;
+    return is_letter(c) || is_separator(c) || is_thousands_mark(c) || digit_lookalike(c) != 0;
 }
 
 bool is_sign_letter(wchar_t c) {
@@ -118,6 +119,12 @@ public:
 
     // Reads t[b, e), a run of chunk characters.
     void read(std::size_t b, std::size_t e) {
+        // Most chunks are words: a letter that stands for no digit or sign.
+        if (is_letter(t[b]) && digit_lookalike(t[b]) == 0 && !is_sign_letter(t[b]) &&
+            !is_misread_equals_letter(t[b])) {
+            word(b, e);
+            return;
+        }
         const std::size_t first = items.size();
         if (!read_parts(b, e)) {
             items.resize(first);
@@ -135,7 +142,7 @@ private:
             LineItem n = item(LineItem::Kind::number, b, b + 1);
             n.digits = std::string(1, static_cast<char>(digit_lookalike(t[b])));
             n.lookalike = true;
-            items.push_back(n);
+            items.push_back(std::move(n));
             items.push_back(item(LineItem::Kind::sign, b + 1, b + 2));
             i = b + 2;
         } else if (e - b >= 2 && is_misread_equals_letter(t[b]) && is_digit(t[b + 1])) {
@@ -160,17 +167,17 @@ private:
             if (!n)
                 return false;
             LineItem number = item(LineItem::Kind::number, i, n->end);
-            number.digits = n->digits;
+            number.digits = std::move(n->digits);
             number.digits_end = n->end;
             number.lookalike = n->lookalike;
             i = n->end;
             if (i == e) {
-                items.push_back(number);
+                items.push_back(std::move(number));
                 return true;
             }
             // A point or comma after the number and nothing more: a mark.
             if (is_separator(t[i]) && i + 1 == e) {
-                items.push_back(number);
+                items.push_back(std::move(number));
                 items.push_back(mark(i));
                 return true;
             }
@@ -180,7 +187,7 @@ private:
             if (letters == i)
                 return false;
             if (letters - i == 1 && is_sign_letter(t[i])) {
-                items.push_back(number);
+                items.push_back(std::move(number));
                 items.push_back(item(LineItem::Kind::sign, i, i + 1));
                 i = letters;
                 continue;
@@ -196,7 +203,7 @@ private:
                 !is_quantity_unit(std::wstring_view(t).substr(i, unit_letters - i)))
                 return false;
             number.end = unit_end;
-            items.push_back(number);
+            items.push_back(std::move(number));
             return true;
         }
         return true;
@@ -206,7 +213,7 @@ private:
         LineItem w = item(LineItem::Kind::word, b, e);
         // Units are short; most words need no look.
         w.unit = is_quantity_unit(std::wstring_view(t).substr(b, e - b));
-        items.push_back(w);
+        items.push_back(std::move(w));
     }
 
     LineItem mark(std::size_t i) const {
@@ -294,7 +301,7 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
             it.kind = LineItem::Kind::mark;
             it.mark = c;
         }
-        items.push_back(it);
+        items.push_back(std::move(it));
         ++i;
     }
 }

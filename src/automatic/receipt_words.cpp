@@ -48,6 +48,7 @@ public:
         std::size_t folded_to = 0;
         for (std::size_t i = 0; i < line.size(); ++i) {
             wchar_t c = line[i];
+            ampersands += c == L'&';
             if (is_digit(c)) {
                 has_digit = true;
                 if (i >= folded_to && letter_lookalike(c) != 0)
@@ -96,6 +97,7 @@ public:
     bool at_start = false;
     bool has_digit = false;
     std::size_t longest = 0;
+    std::size_t ampersands = 0;
 
 private:
     static std::wstring& joined_storage() {
@@ -290,8 +292,18 @@ private:
         by_first[first].push_back(p);
     }
 
+    // Short words of capitals: a plain hash does.
+    struct Hash {
+        std::size_t operator()(std::wstring_view w) const {
+            std::size_t h = 2166136261u;
+            for (const wchar_t c : w)
+                h = (h ^ static_cast<std::size_t>(c)) * 16777619u;
+            return h;
+        }
+    };
+
     // The keys look into the phrases, which live as long as the program.
-    std::unordered_map<std::wstring_view, std::vector<Phrase>> by_first;
+    std::unordered_map<std::wstring_view, std::vector<Phrase>, Hash> by_first;
 };
 
 const Phrases& phrases() {
@@ -409,12 +421,12 @@ bool marking_tag(std::wstring_view line) {
 
 LineKinds line_kinds(std::wstring_view line) {
     LineKinds k;
-    if (code_text(line)) {
+    const Words w(line);
+    if (w.ampersands >= 2 && code_text(line)) {
         k.letters = true;
         k.service = true;
         return k;
     }
-    const Words w(line);
     if (w.count() == 0)
         return k;
     k.letters = true;
