@@ -192,7 +192,11 @@ private:
         // Goods lines take two lines or more as a rule.
         found.reserve(lines.size() / 2 + 1);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].blank())
+            // Every number holds a digit; a line without one is no goods
+            // line's numbers.
+            const TextLine& text_line = lines[i];
+            if (std::none_of(t.begin() + static_cast<std::ptrdiff_t>(text_line.first),
+                             t.begin() + static_cast<std::ptrdiff_t>(text_line.last), is_digit))
                 continue;
             const std::vector<LineItem>& line = items_of(i);
             if (std::none_of(line.begin(), line.end(),

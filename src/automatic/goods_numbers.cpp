@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -283,11 +284,13 @@ public:
         r.numbers.changed = true;
         r.numbers_begin = numbers_begin;
         r.check();
-        glued.push_back(r);
+        glued.push_back(std::move(r));
     }
 
     LineArithmetic decide() {
         LineArithmetic out;
+        if (readings.empty() && glued.empty())
+            return shaped ? unread() : out;
         Keys exact_keys;
         Reading* exact = nullptr;
         for (Reading& r : readings) {
@@ -358,7 +361,7 @@ private:
         r.numbers.s = s.digits;
         r.numbers_begin = numbers_begin;
         r.check();
-        readings.push_back(r);
+        readings.push_back(std::move(r));
     }
 
     // Price and quantity that both look like money add up either way round
@@ -490,6 +493,10 @@ bool word_is(const std::wstring& text, const LineItem& it, std::wstring_view wor
 }
 
 Label label_of(const std::wstring& text, const LineItem& it) {
+    // Every label begins with one of these letters; most words with others.
+    const wchar_t first = it.is(Kind::word) ? capital(text[it.begin]) : 0;
+    if (first != L'Ц' && first != L'К' && first != L'В' && first != L'С' && first != L'Н')
+        return Label::none;
     if (word_is(text, it, L"ЦЕНА"))
         return Label::price;
     if (word_is(text, it, L"КОЛ") || word_is(text, it, L"КОЛИЧЕСТВО") || word_is(text, it, L"ВЕС"))

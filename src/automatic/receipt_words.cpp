@@ -41,37 +41,38 @@ public:
     explicit Words(std::wstring_view line)
         : joined(joined_storage())
         , starts(starts_storage()) {
-        joined.clear();
+        // Words and the blanks between them take no more than the line.
+        joined.resize(line.size());
         starts.clear();
+        std::size_t size = 0;
         std::size_t length = 0;
-        bool in_word = false;
         std::size_t folded_to = 0;
         for (std::size_t i = 0; i < line.size(); ++i) {
             wchar_t c = line[i];
-            ampersands += c == L'&';
-            if (is_digit(c)) {
-                has_digit = true;
-                if (i >= folded_to && letter_lookalike(c) != 0)
-                    folded_to = folded_run_end(line, i);
-                if (i < folded_to)
-                    c = letter_lookalike(c);
-            }
             if (!is_letter(c)) {
-                in_word = false;
-                length = 0;
-                continue;
+                if (is_digit(c)) {
+                    has_digit = true;
+                    if (i >= folded_to && letter_lookalike(c) != 0)
+                        folded_to = folded_run_end(line, i);
+                }
+                if (i >= folded_to) {
+                    ampersands += c == L'&';
+                    length = 0;
+                    continue;
+                }
+                c = letter_lookalike(c);
             }
-            longest = std::max(longest, ++length);
-            if (!in_word) {
+            if (length++ == 0) {
                 if (starts.empty())
                     at_start = i == 0;
                 else
-                    joined += L' ';
-                starts.push_back(joined.size());
-                in_word = true;
+                    joined[size++] = L' ';
+                starts.push_back(size);
             }
-            joined += upper(c);
+            longest = std::max(longest, length);
+            joined[size++] = upper(c);
         }
+        joined.resize(size);
     }
 
     Words(const Words&) = delete;
