@@ -22,34 +22,32 @@ constexpr std::size_t npos = static_cast<std::size_t>(-1);
 // input, a broken file) still gets places: what UTF-8 cannot hold reads as
 // U+FFFD.
 std::string utf8(const std::wstring& text, std::size_t begin, std::size_t end) {
-    const auto code = [](wchar_t w) {
-        auto c = static_cast<std::uint32_t>(w);
-        return c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFDu : c;
-    };
-    std::size_t size = 0;
+    std::size_t size = end - begin;
     for (std::size_t i = begin; i < end; ++i) {
-        const std::uint32_t c = code(text[i]);
-        size += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        const auto c = static_cast<std::uint32_t>(text[i]);
+        size += (c >= 0x80) + (c >= 0x800) + (c >= 0x10000) - (c > 0x10FFFF);
     }
     std::string out(size, '\0');
-    std::size_t o = 0;
+    char* o = out.data();
     for (std::size_t i = begin; i < end; ++i) {
-        const std::uint32_t c = code(text[i]);
+        auto c = static_cast<std::uint32_t>(text[i]);
         if (c < 0x80) {
-            out[o++] = static_cast<char>(c);
-        } else if (c < 0x800) {
-            out[o++] = static_cast<char>(0xC0 | (c >> 6));
-            out[o++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out[o++] = static_cast<char>(0xE0 | (c >> 12));
-            out[o++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out[o++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out[o++] = static_cast<char>(0xF0 | (c >> 18));
-            out[o++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out[o++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out[o++] = static_cast<char>(0x80 | (c & 0x3F));
+            *o++ = static_cast<char>(c);
+            continue;
         }
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+        if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xF0 | (c >> 18));
+            *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
 }

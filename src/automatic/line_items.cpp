@@ -276,16 +276,11 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
             ++i;
             continue;
         }
-        LineItem it;
-        it.begin = i;
-        it.end = i + 1;
-        it.digits_end = i + 1;
-        if (c == L'=' || c == L'≡') {
-            it.kind = LineItem::Kind::equals;
-        } else if ((is_multiplication_sign(c) && !is_letter(c)) ||
-                   is_misread_multiplication_sign(c)) {
-            it.kind = LineItem::Kind::sign;
-        } else if (in_chunk(c) && !is_separator(c) && !is_thousands_mark(c)) {
+        // Letters and digits begin most items; no sign is either.
+        const bool chunk = is_letter(c) || is_digit(c);
+        if (chunk || (!(c == L'=' || c == L'≡') &&
+                      !(is_multiplication_sign(c) || is_misread_multiplication_sign(c)) &&
+                      in_chunk(c) && !is_separator(c) && !is_thousands_mark(c))) {
             std::size_t j = i;
             while (j < end && in_chunk(text[j]))
                 ++j;
@@ -297,11 +292,19 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
             chunks.read(i, k);
             i = k;
             continue;
+        }
+        LineItem& it = items.emplace_back();
+        it.begin = i;
+        it.end = i + 1;
+        it.digits_end = i + 1;
+        if (c == L'=' || c == L'≡') {
+            it.kind = LineItem::Kind::equals;
+        } else if (is_multiplication_sign(c) || is_misread_multiplication_sign(c)) {
+            it.kind = LineItem::Kind::sign;
         } else {
             it.kind = LineItem::Kind::mark;
             it.mark = c;
         }
-        items.push_back(std::move(it));
         ++i;
     }
 }
