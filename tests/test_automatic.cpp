@@ -155,7 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"marketplace-fields"},
                     AutomaticCase{"delivery-counts", {0, 1, 2, 3, 4}},
                     AutomaticCase{"old-register-wrapped", {0, 1, 2, 3, 4}},
-                    AutomaticCase{"old-register-sections", {0, 1, 2, 3, 4}}),
+                    AutomaticCase{"old-register-sections", {0, 1, 2, 3, 4}},
+                    // Written after the second round was finished (README).
+                    AutomaticCase{"later-old-register-discount", {0, 1, 2, 3, 4}, {}, 1715},
+                    AutomaticCase{"later-card-discount-columns", {}, {}, 12000},
+                    AutomaticCase{"later-pharmacy-units"}, AutomaticCase{"later-online-fields"},
+                    AutomaticCase{"later-delivery-rub", {0, 1, 2, 3}},
+                    AutomaticCase{"later-line-discounts", {}, {}, 9370},
+                    AutomaticCase{"later-old-register-wraps", {0, 1, 2, 3, 4}},
+                    AutomaticCase{"later-subtotal-and-code"}),
     case_title);
 
 // Short receipts of shop apps and online shops whose rows the receipt's
@@ -271,6 +279,10 @@ const WrapCase wrap_cases[] = {
     {"under a heading",
      L"СЕКЦИЯ 1\nМАСЛО ПОДСОЛН.\nРАФИНИР. 1Л =64.50\nИТОГ =64.50\n",
      {"МАСЛО ПОДСОЛН. РАФИНИР. 1Л"}},
+    {"under the register's data",
+     L"ККМ 00077135\nЧЕК N 2201   КАССИР 1\nКОЛБАСА \"ДОКТОРСКАЯ\"\nГОСТ 400Г\n=118.40\nИТОГ "
+     L"=118.40\n",
+     {"КОЛБАСА \"ДОКТОРСКАЯ\" ГОСТ 400Г"}},
     {"a seller's line above the first goods",
      L"ООО \"РОМАШКА\"\nСЫР ГОЛЛАНДСКИЙ\n*0.412 =131.84\nИТОГ =131.84\n",
      {"СЫР ГОЛЛАНДСКИЙ"}},
@@ -290,6 +302,45 @@ const WrapCase wrap_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(OldRegisters, Wraps, testing::ValuesIn(wrap_cases),
                          [](const testing::TestParamInfo<WrapCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// An old register prints a weight's sum without its price, and several
+// prices give the same sum: the roundest is read.
+struct DerivedPrice {
+    const char* title;
+    std::wstring quantity;
+    std::wstring sum;
+    double price;
+};
+
+void PrintTo(const DerivedPrice& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class DerivedPrices : public testing::TestWithParam<DerivedPrice> {};
+
+TEST_P(DerivedPrices, AreTheRoundestThatGiveTheSum) {
+    const DerivedPrice& c = GetParam();
+    const AutomaticReading r = read_automatically(L"ЧЕК 5\nСЫР\n*" + c.quantity + L" =" + c.sum +
+                                                  L"\nИТОГ =" + c.sum + L"\n");
+    SCOPED_TRACE(describe(r));
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.lines[0].goods.get_price_per_unit(), c.price);
+    EXPECT_EQ(to_kopecks(r.lines[0].goods.calculate_total_price()), r.lines[0].sum_kopecks);
+}
+
+const DerivedPrice derived_prices[] = {
+    {"one price gives the sum", L"0.756", L"98.28", 130.00},
+    {"whole roubles beside a kopeck more", L"0.634", L"119.83", 189.00},
+    {"whole roubles beside kopecks less", L"0.348", L"104.05", 299.00},
+    {"tens of kopecks", L"0.500", L"44.95", 89.90},
+    {"a small weight that many prices give", L"0.087", L"112.23", 1290.00},
+    {"a count", L"3.000", L"59.70", 19.90},
+};
+
+INSTANTIATE_TEST_SUITE_P(OldRegisters, DerivedPrices, testing::ValuesIn(derived_prices),
+                         [](const testing::TestParamInfo<DerivedPrice>& info) {
                              return title_of(info.param.title);
                          });
 

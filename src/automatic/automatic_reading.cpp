@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string_view>
 
@@ -462,7 +463,7 @@ private:
     // goods, below the goods line before, and so full that the first word of
     // the line below would not have fitted on it, or an old register's item
     // of just those lines. Above the first goods line only right under a
-    // heading, since sellers' lines look the same.
+    // heading or an old register's data, since sellers' lines look the same.
     void find_wrap(Found& f, std::optional<std::size_t> boundary) {
         std::optional<std::size_t> above;
         for (std::size_t i = f.name_line; i > 0 && (!boundary || i - 1 > *boundary); --i) {
@@ -473,18 +474,24 @@ private:
         }
         if (!above || !may_name(*above) || looks_like_numbers(*above))
             return;
+        const bool old_register = old_register_item(f, *above, boundary);
         if (!boundary) {
-            std::optional<std::size_t> heading;
+            std::optional<std::size_t> before;
             for (std::size_t i = *above; i > 0; --i) {
                 if (!lines[i - 1].blank()) {
-                    heading = i - 1;
+                    before = i - 1;
                     break;
                 }
             }
-            if (!heading || !kinds_of(*heading).heading)
+            // An old register's data (its numbers, the receipt's, the
+            // cashier's, the date) ends its heading, and sellers print
+            // theirs above it.
+            const bool register_data =
+                before && (kinds_of(*before).service || !kinds_of(*before).letters);
+            if (!before || !(kinds_of(*before).heading || (old_register && register_data)))
                 return;
         }
-        if (!old_register_item(f, *above, boundary)) {
+        if (!old_register) {
             std::size_t word = f.name->begin;
             while (word < f.name->end && !is_blank(t[word]))
                 ++word;
@@ -545,14 +552,26 @@ private:
     }
 
     // The price that, times the quantity and rounded to the kopeck, gives
-    // the sum; the one nearest their quotient where several do.
+    // the sum. Below a unit several do; shops price in whole roubles and
+    // tens of kopecks more often than not, so the roundest goes, and of
+    // those the one nearest the quotient.
     static std::optional<long long> price_for(long long sum, long long milli) {
         const long long quotient = (sum * 1000 + milli / 2) / milli;
-        for (const long long p : {quotient, quotient - 1, quotient + 1})
-            if (p > 0 && to_kopecks(static_cast<double>(p) / 100 *
-                                    (static_cast<double>(milli) / 1000)) == sum)
-                return p;
-        return std::nullopt;
+        // The prices that give the sum lie within a kopeck divided by the
+        // quantity of the quotient.
+        const long long span = 1000 / milli + 1;
+        const auto zeros = [](long long p) { return p % 100 == 0 ? 2 : p % 10 == 0 ? 1 : 0; };
+        std::optional<long long> best;
+        for (long long p = quotient - span; p <= quotient + span; ++p) {
+            if (p <= 0 || to_kopecks(static_cast<double>(p) / 100 *
+                                     (static_cast<double>(milli) / 1000)) != sum)
+                continue;
+            if (!best || zeros(p) > zeros(*best) ||
+                (zeros(p) == zeros(*best) &&
+                 std::llabs(p - quotient) < std::llabs(*best - quotient)))
+                best = p;
+        }
+        return best;
     }
 
     std::optional<GoodsLine> not_printed_line(const Found& f, const PriceNotPrinted& np) {
