@@ -163,7 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"later-delivery-rub", {0, 1, 2, 3}},
                     AutomaticCase{"later-line-discounts", {}, {}, 9370},
                     AutomaticCase{"later-old-register-wraps", {0, 1, 2, 3, 4}},
-                    AutomaticCase{"later-subtotal-and-code"}),
+                    AutomaticCase{"later-subtotal-and-code"},
+                    AutomaticCase{"after-old-register-date", {0, 1, 2, 3, 4, 5}},
+                    AutomaticCase{"after-marketplace-weight"},
+                    AutomaticCase{"after-delivery-glued", {0, 1, 2, 3}},
+                    AutomaticCase{"after-column-discounts", {}, {}, 11232},
+                    AutomaticCase{"after-subtotal-coupon", {}, {}, 3000}),
     case_title);
 
 // Short receipts of shop apps and online shops whose rows the receipt's

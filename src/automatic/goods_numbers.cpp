@@ -870,7 +870,8 @@ std::optional<PriceNotPrinted> counted_row(const std::wstring& text,
     while (end > sign + 2 && end + 2 > items.size() && is_currency(text, items[end - 1]))
         --end;
     const std::size_t last = end - 1;
-    if (!is_number(items[last]) || !is_money(items[last].digits))
+    // "1 090,00": the last group alone may be no amount.
+    if (!ends_money(items, last))
         return std::nullopt;
     const Numbers sums = numbers_ending_at(items, last);
     const PrintedNumber* sum = nullptr;
