@@ -201,6 +201,18 @@ private:
             if (std::none_of(line.begin(), line.end(),
                              [](const LineItem& it) { return it.is(LineItem::Kind::number); }))
                 continue;
+            // Lines of numbers, signs and marks are most of those left: their
+            // letters (a sign, a unit, a tax letter, look-alikes) make no
+            // word of the receipt's, and no kind of line.
+            if (!read_kinds[i] && std::none_of(line.begin(), line.end(), [](const LineItem& it) {
+                    return it.is(LineItem::Kind::word);
+                })) {
+                kinds[i] = LineKinds();
+                kinds[i].letters =
+                    std::any_of(t.begin() + static_cast<std::ptrdiff_t>(text_line.first),
+                                t.begin() + static_cast<std::ptrdiff_t>(text_line.last), is_letter);
+                read_kinds[i] = true;
+            }
             if (const LineKinds& k = kinds_of(i); k.discount && !k.total)
                 if (const std::optional<PrintedNumber> amount = last_amount(line))
                     if (const std::optional<long long> kopecks = fixed_value(amount->digits, 2))

@@ -250,11 +250,13 @@ public:
     Readings(const Readings&) = delete;
     Readings& operator=(const Readings&) = delete;
 
-    void add(const PrintedNumber& a, const PrintedNumber& b, const PrintedNumber& s,
-             std::size_t numbers_begin, bool shaped) {
-        if (!b.unit)
+    // `a` and `b` as quantity and price either way round; one with a unit
+    // only as the quantity.
+    void add(const PrintedNumber& a, bool a_unit, const PrintedNumber& b, bool b_unit,
+             const PrintedNumber& s, std::size_t numbers_begin, bool shaped) {
+        if (!b_unit)
             add_roles(a, b, s, numbers_begin);
-        if (!a.unit)
+        if (!a_unit)
             add_roles(b, a, s, numbers_begin);
         this->shaped = this->shaped || shaped;
         if (shaped && is_money(s.digits))
@@ -416,9 +418,9 @@ bool one_is_money(const PrintedNumber& a, const PrintedNumber& b) {
     return is_money(a.digits) || is_money(b.digits);
 }
 
-bool roles_fit(const PrintedNumber& a, const PrintedNumber& b) {
-    return (is_money(a.digits) && is_quantity(b.digits) && !a.unit) ||
-           (is_quantity(a.digits) && is_money(b.digits) && !b.unit);
+bool roles_fit(const PrintedNumber& a, bool a_unit, const PrintedNumber& b, bool b_unit) {
+    return (is_money(a.digits) && is_quantity(b.digits) && !a_unit) ||
+           (is_quantity(a.digits) && is_money(b.digits) && !b_unit);
 }
 
 // Whether what follows item `k` may follow a sum: marks, words, numbers of
@@ -668,27 +670,28 @@ LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool unsigne
             const Gap g2 = gap_before(items, s.first);
             if (g2.start == 0 || !is_number(items[g2.start - 1]))
                 continue;
-            for (PrintedNumber b : numbers_ending_at(items, g2.start - 1)) {
-                b.unit = b.unit || g2.unit;
+            for (const PrintedNumber& b : numbers_ending_at(items, g2.start - 1)) {
+                const bool b_unit = b.unit || g2.unit;
                 const Gap g1 = sign_before(items, b.first);
                 if (g1.signs > 1)
                     continue;
                 if (g1.start == 0 || !is_number(items[g1.start - 1])) {
-                    if (g1.signs == 0 && g2.signs == 0 && !b.unit)
+                    if (g1.signs == 0 && g2.signs == 0 && !b_unit)
                         readings.add_glued(b, s, b.first);
                     continue;
                 }
                 if (g1.signs == 0 && (g2.signs > 0 || !unsigned_rows))
                     continue;
-                for (PrintedNumber a : numbers_ending_at(items, g1.start - 1)) {
-                    a.unit = a.unit || g1.unit;
+                for (const PrintedNumber& a : numbers_ending_at(items, g1.start - 1)) {
+                    const bool a_unit = a.unit || g1.unit;
                     // Without a sign, numbers glued to what stands before
                     // them are times and codes ("18:42 45.50 45.50").
                     if (g1.signs == 0 && a.first > 0 && items[a.first - 1].end == a.begin)
                         continue;
                     const bool shaped =
-                        is_money(s.digits) && (g1.signs > 0 ? one_is_money(a, b) : roles_fit(a, b));
-                    readings.add(a, b, s, a.first, shaped);
+                        is_money(s.digits) &&
+                        (g1.signs > 0 ? one_is_money(a, b) : roles_fit(a, a_unit, b, b_unit));
+                    readings.add(a, a_unit, b, b_unit, s, a.first, shaped);
                 }
             }
         }
@@ -767,16 +770,15 @@ LineArithmetic two_line_numbers(const std::vector<LineItem>& product,
     }
     if (a_end == 0 || b_end <= p->sign + 1)
         return readings.decide();
-    for (PrintedNumber a : numbers_ending_at(product, a_end - 1)) {
+    for (const PrintedNumber& a : numbers_ending_at(product, a_end - 1)) {
         if (a.first != 0)
             continue;
-        a.unit = a.unit || a_unit;
-        for (PrintedNumber b : numbers_ending_at(product, b_end - 1)) {
+        for (const PrintedNumber& b : numbers_ending_at(product, b_end - 1)) {
             if (b.first != p->sign + 1)
                 continue;
-            b.unit = b.unit || b_unit;
             for (const PrintedNumber& s : numbers_ending_at(sum_line, *s_end))
-                readings.add(a, b, s, 0, is_money(s.digits) && one_is_money(a, b));
+                readings.add(a, a.unit || a_unit, b, b.unit || b_unit, s, 0,
+                             is_money(s.digits) && one_is_money(a, b));
         }
     }
     return readings.decide();
