@@ -99,11 +99,45 @@ struct Found {
     std::size_t name_line = 0;
 };
 
+// Where each goods line read (in the result, in the same order) comes from,
+// while the receipt's total decides on them.
+struct Origin {
+    std::size_t found = 0; // its index in Storage::found
+    bool without_price = false;
+};
+
+// What a reading works in, by line and by find, kept from one reading to the
+// next on a thread: a long receipt's records take megabytes, and fresh pages
+// for them cost more than the reading itself.
+struct Storage {
+    std::vector<TextLine> lines;
+    std::vector<LineKinds> kinds;
+    std::vector<bool> read_kinds;
+    // Discount lines with their amounts in kopecks.
+    std::vector<std::pair<std::size_t, long long>> discount_lines;
+    std::vector<Found> found;
+    std::vector<PriceNotPrinted> rows;
+    std::vector<Origin> origins;
+
+    static Storage& cleared() {
+        thread_local Storage storage;
+        storage.lines.clear();
+        storage.kinds.clear();
+        storage.read_kinds.clear();
+        storage.discount_lines.clear();
+        storage.found.clear();
+        storage.rows.clear();
+        storage.origins.clear();
+        return storage;
+    }
+};
+
 class Reader {
 public:
     Reader(const std::wstring& text, std::optional<long long> code_total)
         : t(text)
-        , code_total(code_total) {
+        , code_total(code_total)
+        , storage(Storage::cleared()) {
         split();
     }
 
@@ -125,6 +159,7 @@ public:
 
 private:
     void split() {
+        lines.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), L'\n')) + 1);
         for (std::size_t b = 0; b <= t.size();) {
             std::size_t e = t.find(L'\n', b);
             if (e == std::wstring::npos)
@@ -147,14 +182,16 @@ private:
         }
         // The printing width: reached by several lines, as the sums are
         // aligned to it, while one long line of some other kind may stand out.
-        std::vector<std::size_t> edges;
-        for (const TextLine& line : lines)
-            edges.push_back(line.last - line.begin);
-        const std::size_t reaching = std::min<std::size_t>(3, edges.size());
-        std::nth_element(edges.begin(), edges.begin() + (reaching - 1), edges.end(),
-                         std::greater<std::size_t>());
-        width = edges[reaching - 1];
-        longest = *std::max_element(edges.begin(), edges.end());
+        // The three longest lines' edges, longest first.
+        std::size_t edges[3] = {0, 0, 0};
+        for (const TextLine& line : lines) {
+            std::size_t edge = line.last - line.begin;
+            for (std::size_t& e : edges)
+                if (edge > e)
+                    std::swap(edge, e);
+        }
+        width = edges[std::min<std::size_t>(3, lines.size()) - 1];
+        longest = edges[0];
         kinds.resize(lines.size());
         read_kinds.assign(lines.size(), false);
     }
@@ -613,13 +650,6 @@ private:
                          f.last_line};
     }
 
-    // Where each goods line read (in out.lines, in the same order) comes
-    // from, while the receipt's total decides on them.
-    struct Origin {
-        std::size_t found = 0; // its index in `found`
-        bool without_price = false;
-    };
-
     // Keeps the goods lines for which `keep(k)` holds, with their origins.
     template <typename Keep> void keep_lines(Keep keep) {
         std::size_t to = 0;
@@ -835,19 +865,19 @@ private:
 
     const std::wstring& t;
     std::optional<long long> code_total;
-    std::vector<TextLine> lines;
+    Storage& storage;
+    std::vector<TextLine>& lines = storage.lines;
     static constexpr std::size_t kept = 8;
     std::vector<LineItem> items[kept];
     std::size_t item_lines[kept] = {npos, npos, npos, npos, npos, npos, npos, npos};
-    std::vector<LineKinds> kinds;
-    std::vector<bool> read_kinds;
-    // Discount lines with their amounts in kopecks.
-    std::vector<std::pair<std::size_t, long long>> discount_lines;
+    std::vector<LineKinds>& kinds = storage.kinds;
+    std::vector<bool>& read_kinds = storage.read_kinds;
+    std::vector<std::pair<std::size_t, long long>>& discount_lines = storage.discount_lines;
     std::size_t width = 0;
     std::size_t longest = 0;
-    std::vector<Found> found;
-    std::vector<PriceNotPrinted> rows;
-    std::vector<Origin> origins;
+    std::vector<Found>& found = storage.found;
+    std::vector<PriceNotPrinted>& rows = storage.rows;
+    std::vector<Origin>& origins = storage.origins;
     std::optional<std::size_t> total_line;
     // What the printed discounts may have taken off the goods.
     std::vector<long long> discount_options;
