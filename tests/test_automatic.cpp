@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"after-subtotal-coupon", {}, {}, 3000}),
     case_title);
 
-// Short receipts of shop apps and online shops whose rows the receipt's
-// total or their own labels decide.
+// Short receipts whose rows the receipt's total, their own labels or the
+// lines around them decide.
 struct RowCase {
     const char* title;
     std::wstring text;
@@ -222,6 +222,15 @@ const RowCase row_cases[] = {
      L"Батон нарезной 45.0О 1 45.0О\nМолоко 3,2% 79.90 2 159.80\nИТОГО 300.00\n",
      {{"Молоко 3,2%", 15980}},
      {{0, UnreadLine::Reason::total_disagrees}}},
+    {"a goods line the register cancelled",
+     L"ХЛЕБ =27.00\nСТОРНО =27.00\nМОЛОКО =34.90\nИТОГ =34.90\n",
+     {{"МОЛОКО", 3490}}},
+    {"a cancel line of no goods line above",
+     L"ХЛЕБ =27.00\nСТОРНО =50.00\nМОЛОКО =34.90\nИТОГ =61.90\n",
+     {{"ХЛЕБ", 2700}, {"МОЛОКО", 3490}}},
+    {"a total that goes on to its VAT",
+     L"Хлеб 45.50 1 45.50\nПакет =5.00\nИтого: 50.50 в т.ч. НДС 20% 8.42\n",
+     {{"Хлеб", 4550}, {"Пакет", 500}}},
     {"a count that does not divide the sum",
      L"3 × Соус сырный 100,00 ₽\n1 × Хлеб 45,00 ₽\nИтого 145,00 ₽\n",
      {{"Хлеб", 4500}},
@@ -481,6 +490,7 @@ const NearMiss near_misses[] = {
     {"a card slip's sum and count", L"Сумма: 205.30 Кол-во операций: 1"},
     {"VAT with its label", L"Сумма НДС 20%: 30.95"},
     {"a count before a payment", L"1 × Оплата картой 205,30 ₽"},
+    {"a cancel line of another sum", L"СТОРНО =12.00"},
 };
 // clang-format on
 

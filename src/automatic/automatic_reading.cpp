@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -93,6 +94,8 @@ struct Found {
     // digits or for a "≡".
     bool misread = false;
     bool name_on_line = false;
+    // A cancel line took it back.
+    bool cancelled = false;
     // The name found, if any, and the line it begins on.
     std::optional<TextRange> name;
     std::optional<TextRange> name_wrapped; // its first part, a line above
@@ -115,6 +118,8 @@ struct Storage {
     std::vector<bool> read_kinds;
     // Discount lines with their amounts in kopecks.
     std::vector<std::pair<std::size_t, long long>> discount_lines;
+    // Cancel lines with their amounts in kopecks.
+    std::vector<std::pair<std::size_t, long long>> cancel_lines;
     std::vector<Found> found;
     std::vector<PriceNotPrinted> rows;
     std::vector<Origin> origins;
@@ -125,6 +130,7 @@ struct Storage {
         storage.kinds.clear();
         storage.read_kinds.clear();
         storage.discount_lines.clear();
+        storage.cancel_lines.clear();
         storage.found.clear();
         storage.rows.clear();
         storage.origins.clear();
@@ -152,6 +158,7 @@ public:
                                    }),
                     found.end());
         find_total(end);
+        cancel_goods();
         find_names();
         build();
         return std::move(out);
@@ -250,10 +257,10 @@ private:
                                 t.begin() + static_cast<std::ptrdiff_t>(text_line.last), is_letter);
                 read_kinds[i] = true;
             }
-            if (const LineKinds& k = kinds_of(i); k.discount && !k.total)
+            if (const LineKinds& k = kinds_of(i); (k.discount && !k.total) || k.cancel)
                 if (const std::optional<PrintedNumber> amount = last_amount(line))
                     if (const std::optional<long long> kopecks = fixed_value(amount->digits, 2))
-                        discount_lines.emplace_back(i, *kopecks);
+                        (k.cancel ? cancel_lines : discount_lines).emplace_back(i, *kopecks);
             if (may_begin_fields(t, line) && !kinds_of(i).total && !kinds_of(i).service)
                 if (const std::optional<std::size_t> last = labelled_goods(i)) {
                     i = *last;
@@ -363,7 +370,7 @@ private:
     }
 
     std::optional<PrintedNumber> amount_of(std::size_t i) {
-        if (const std::optional<PrintedNumber> a = last_amount(items_of(i)))
+        if (const std::optional<PrintedNumber> a = total_amount(t, items_of(i)))
             return a;
         // "ИТОГ" with its amount on the line below.
         const std::optional<std::size_t> j = next_line(i);
@@ -432,6 +439,35 @@ private:
             if (goods - d == *out.total_kopecks)
                 return d;
         return std::nullopt;
+    }
+
+    static std::optional<long long> sum_kopecks(const Found& f, const PriceNotPrinted* row) {
+        return fixed_value(row ? row->sum.digits : f.arithmetic.numbers.s, 2);
+    }
+
+    // Each cancel line takes back the nearest goods line above it of its
+    // sum that no other took back.
+    void cancel_goods() {
+        if (cancel_lines.empty())
+            return;
+        std::unordered_map<long long, std::vector<std::size_t>> open;
+        std::size_t next = 0;
+        for (const auto& [line, kopecks] : cancel_lines) {
+            for (; next < found.size() && found[next].last_line < line; ++next) {
+                const Found& f = found[next];
+                if (f.kind == Found::Kind::unread)
+                    continue;
+                const PriceNotPrinted* row =
+                    f.kind == Found::Kind::price_not_printed ? &rows[f.row] : nullptr;
+                if (const std::optional<long long> sum = sum_kopecks(f, row))
+                    open[*sum].push_back(next);
+            }
+            const auto taken = open.find(kopecks);
+            if (taken == open.end() || taken->second.empty())
+                continue;
+            found[taken->second.back()].cancelled = true;
+            taken->second.pop_back();
+        }
     }
 
     // A line that may name goods: it holds letters and is of no other kind.
@@ -766,6 +802,8 @@ private:
         bool unread_sums_known = true;
         for (std::size_t i = 0; i < found.size(); ++i) {
             const Found& f = found[i];
+            if (f.cancelled)
+                continue;
             switch (f.kind) {
             case Found::Kind::goods: {
                 const LineArithmetic& a = f.arithmetic;
@@ -873,6 +911,7 @@ private:
     std::vector<LineKinds>& kinds = storage.kinds;
     std::vector<bool>& read_kinds = storage.read_kinds;
     std::vector<std::pair<std::size_t, long long>>& discount_lines = storage.discount_lines;
+    std::vector<std::pair<std::size_t, long long>>& cancel_lines = storage.cancel_lines;
     std::size_t width = 0;
     std::size_t longest = 0;
     std::vector<Found>& found = storage.found;

@@ -904,8 +904,11 @@ std::optional<PriceNotPrinted> counted_row(const std::wstring& text,
     return out;
 }
 
-std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items) {
-    for (std::size_t i = items.size(); i > 0; --i) {
+namespace {
+
+std::optional<PrintedNumber> last_amount_before(const std::vector<LineItem>& items,
+                                                std::size_t end) {
+    for (std::size_t i = end; i > 0; --i) {
         if (!ends_money(items, i - 1))
             continue;
         std::optional<PrintedNumber> amount;
@@ -915,4 +918,19 @@ std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items) {
         return amount;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items) {
+    return last_amount_before(items, items.size());
+}
+
+std::optional<PrintedNumber> total_amount(const std::wstring& text,
+                                          const std::vector<LineItem>& items) {
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (word_is(text, items[k], L"НДС"))
+            if (const std::optional<PrintedNumber> a = last_amount_before(items, k))
+                return a;
+    return last_amount(items);
 }

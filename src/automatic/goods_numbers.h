@@ -154,3 +154,8 @@ LineArithmetic labelled_numbers(const LabelledFields& fields);
 // The last money amount of a line of totals or discounts, with thousands
 // blanks joined; no value when there is none.
 std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items);
+
+// The amount of a total line of `text`: the last before the VAT that it may
+// go on to ("Итого: 205.30 в т.ч. НДС 20% 34.22"), else the last.
+std::optional<PrintedNumber> total_amount(const std::wstring& text,
+                                          const std::vector<LineItem>& items);

@@ -126,6 +126,7 @@ enum Group : unsigned {
     vat = 8,
     mark = 16,
     heading = 32,
+    cancel = 64,
 };
 
 struct Phrase {
@@ -271,6 +272,8 @@ public:
             add({p, mark, false, false});
         for (const std::wstring_view p : heading_lines)
             add({p, heading, false, true});
+        for (const std::wstring_view p : {L"СТОРНО"sv, L"АННУЛИРОВАНИЕ"sv})
+            add({p, cancel | service, true, false});
     }
 
     unsigned groups_of(const Words& w) const {
@@ -446,6 +449,7 @@ LineKinds line_kinds(std::wstring_view line) {
         !k.subtotal && (k.vat || (w.count() > 1 && begins(w.word(1), L"СКИД"sv)));
     k.total = k.subtotal || ((groups & total) != 0 && w.at_start && !of_other_sums);
     k.service = (groups & service) != 0;
+    k.cancel = (groups & cancel) != 0;
     k.heading =
         (groups & heading) != 0 || m.receipt_title || section(w) || (!w.has_digit && m.column);
     k.discount = m.discount && !k.subtotal;
