@@ -3,7 +3,8 @@
 // - every goods line confirmed by its own arithmetic has price times quantity,
 //   rounded to the kopeck, equal to its sum, and a sum above 0;
 // - every place (name, price, quantity, sum, total) lies inside the text and
-//   holds the text it claims; the sum's place holds digits;
+//   holds the text it claims; the sum's place begins with a digit or a zero
+//   that recognition read as a letter;
 // - goods lines come in receipt order and span lines of the text; unread
 //   lines are in order, each a line of the text with its text;
 // - the total checked against is the QR code's where one is given;
@@ -17,6 +18,7 @@
 #include "automatic/automatic_reading.h"
 #include "check/total_check.h"
 #include "fuzz_text.h"
+#include "repair/confusions.h"
 #include "require.h"
 #include "utils/characters.h"
 #include "utils/utils.h"
@@ -89,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_place(text, g.quantity, "a quantity's place holds other text");
         check_place(text, g.sum, "a sum's place holds other text");
         require(g.sum.length > 0, "a goods line without its printed sum");
-        require(is_digit(text[g.sum.position]), "a sum's place that does not begin with a digit");
+        // A zero recognition read as a letter begins a number as it is read.
+        require(is_digit(text[g.sum.position]) || digit_lookalike(text[g.sum.position]) == L'0',
+                "a sum's place that does not begin with a digit");
         require(g.first_line <= g.last_line && g.last_line < lines, "a goods line off the text");
         require(g.first_line >= previous, "goods lines out of order");
         require(line_of(text, g.sum.position) == g.last_line, "a sum off its goods line");

@@ -147,8 +147,269 @@ INSTANTIATE_TEST_SUITE_P(
                     // Written after the reading was finished (README).
                     AutomaticCase{"pharmacy-to-pay"}, AutomaticCase{"canteen-rows"},
                     AutomaticCase{"discount-columns-weights"}, AutomaticCase{"fuel-pump-between"},
-                    AutomaticCase{"numbered-apostrophes"}, AutomaticCase{"recognised-faults"}),
+                    AutomaticCase{"numbered-apostrophes"}, AutomaticCase{"recognised-faults"},
+                    AutomaticCase{"old-register-subtotal", {0, 1, 2, 3, 4, 5}, {}, 2000},
+                    AutomaticCase{"discount-in-words", {}, {}, 15000},
+                    AutomaticCase{"line-discounts", {}, {}, 5365}, AutomaticCase{"units-pharmacy"},
+                    AutomaticCase{"units-hardware"}, AutomaticCase{"online-shop-fields"},
+                    AutomaticCase{"marketplace-fields"},
+                    AutomaticCase{"delivery-counts", {0, 1, 2, 3, 4}},
+                    AutomaticCase{"old-register-wrapped", {0, 1, 2, 3, 4}},
+                    AutomaticCase{"old-register-sections", {0, 1, 2, 3, 4}},
+                    // Written after the second round was finished (README).
+                    AutomaticCase{"later-old-register-discount", {0, 1, 2, 3, 4}, {}, 1715},
+                    AutomaticCase{"later-card-discount-columns", {}, {}, 12000},
+                    AutomaticCase{"later-pharmacy-units"}, AutomaticCase{"later-online-fields"},
+                    AutomaticCase{"later-delivery-rub", {0, 1, 2, 3}},
+                    AutomaticCase{"later-line-discounts", {}, {}, 9370},
+                    AutomaticCase{"later-old-register-wraps", {0, 1, 2, 3, 4}},
+                    AutomaticCase{"later-subtotal-and-code"},
+                    AutomaticCase{"after-old-register-date", {0, 1, 2, 3, 4, 5}},
+                    AutomaticCase{"after-marketplace-weight"},
+                    AutomaticCase{"after-delivery-glued", {0, 1, 2, 3}},
+                    AutomaticCase{"after-column-discounts", {}, {}, 11232},
+                    AutomaticCase{"after-subtotal-coupon", {}, {}, 3000}),
     case_title);
+
+// Short receipts whose rows the receipt's total, their own labels or the
+// lines around them decide.
+struct RowCase {
+    const char* title;
+    std::wstring text;
+    // Name and sum of each goods line.
+    std::vector<std::pair<std::string, long long>> goods;
+    std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread = {};
+};
+
+void PrintTo(const RowCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class Rows : public testing::TestWithParam<RowCase> {};
+
+TEST_P(Rows, AreReadOrNamed) {
+    const RowCase& c = GetParam();
+    const AutomaticReading r = read_automatically(c.text);
+    SCOPED_TRACE(describe(r));
+    std::vector<std::pair<std::string, long long>> goods;
+    for (const GoodsLine& g : r.lines)
+        goods.emplace_back(g.goods.get_name(), g.sum_kopecks.value_or(0));
+    EXPECT_EQ(goods, c.goods);
+    std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread;
+    for (const UnreadLine& u : r.unread)
+        unread.emplace_back(u.line, u.reason);
+    EXPECT_EQ(unread, c.unread);
+}
+
+std::string title_of(const char* title) {
+    std::string name;
+    for (const char ch : std::string(title))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+const RowCase row_cases[] = {
+    {"labelled fields that do not add up",
+     L"Наушники\nТОВАР\nЦена 799.00  Кол-во 2  Стоимость 799.00\nЧехол\nЦена 349.00  Кол-во 1  "
+     L"Стоимость 349.00\nИтого 1148.00\n",
+     {{"Чехол", 34900}},
+     {{2, UnreadLine::Reason::does_not_add_up}}},
+    {"a letter glued to digits in a name, and a total the goods miss",
+     L"Лампа светодиодная E27 11Вт 119.00 1 119.00\nБатарейки АА 4шт 249.00 1 249.00\n"
+     L"Скидка по акции\nИТОГО 350.00\n",
+     {{"Лампа светодиодная E27 11Вт", 11900}, {"Батарейки АА 4шт", 24900}}},
+    {"recognition faults in the numbers, and a total the goods miss",
+     L"Батон нарезной 45.0О 1 45.0О\nМолоко 3,2% 79.90 2 159.80\nИТОГО 300.00\n",
+     {{"Молоко 3,2%", 15980}},
+     {{0, UnreadLine::Reason::total_disagrees}}},
+    {"a goods line the register cancelled",
+     L"ХЛЕБ =27.00\nСТОРНО =27.00\nМОЛОКО =34.90\nИТОГ =34.90\n",
+     {{"МОЛОКО", 3490}}},
+    {"a cancel line of no goods line above",
+     L"ХЛЕБ =27.00\nСТОРНО =50.00\nМОЛОКО =34.90\nИТОГ =61.90\n",
+     {{"ХЛЕБ", 2700}, {"МОЛОКО", 3490}}},
+    {"a total that goes on to its VAT",
+     L"Хлеб 45.50 1 45.50\nПакет =5.00\nИтого: 50.50 в т.ч. НДС 20% 8.42\n",
+     {{"Хлеб", 4550}, {"Пакет", 500}}},
+    {"a count that does not divide the sum",
+     L"3 × Соус сырный 100,00 ₽\n1 × Хлеб 45,00 ₽\nИтого 145,00 ₽\n",
+     {{"Хлеб", 4500}},
+     {{0, UnreadLine::Reason::unconfirmed}}},
+    {"a weight that does not divide the sum",
+     L"0.3 × Сыр Гауда 100,00 ₽\n1 × Хлеб 45,00 ₽\nИтого 145,00 ₽\n",
+     {{"Хлеб", 4500}},
+     {{0, UnreadLine::Reason::unconfirmed}}},
+    {"a number of the name before the sum",
+     L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\nИтого 520,00 ₽\n",
+     {{"Набор 6", 42000}, {"Чай", 10000}}},
+    {"thousands before the sum",
+     L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\nИтого 6 520,00 ₽\n",
+     {{"Набор", 642000}, {"Чай", 10000}}},
+    {"either sum and no total to tell",
+     L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\n",
+     {{"Чай", 10000}},
+     {{0, UnreadLine::Reason::unconfirmed}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Apps, Rows, testing::ValuesIn(row_cases),
+                         [](const testing::TestParamInfo<RowCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Old registers wrap a name that does not fit wherever it ends; a line
+// above a name joins it only where nothing else may stand there.
+struct WrapCase {
+    const char* title;
+    std::wstring text;
+    std::vector<std::string> names;
+};
+
+void PrintTo(const WrapCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class Wraps : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(Wraps, JoinOnlyWhereSafe) {
+    const WrapCase& c = GetParam();
+    const AutomaticReading r = read_automatically(c.text);
+    SCOPED_TRACE(describe(r));
+    std::vector<std::string> names;
+    for (const GoodsLine& g : r.lines)
+        names.push_back(g.goods.get_name());
+    EXPECT_EQ(names, c.names);
+}
+
+const WrapCase wrap_cases[] = {
+    {"a name over its sum alone",
+     L"ЧЕК 12\nХЛЕБ =27.00\nКОНСЕРВЫ \"ТУШЕНКА\"\nВЫСШИЙ СОРТ\n=124.10\nИТОГ =151.10\n",
+     {"ХЛЕБ", "КОНСЕРВЫ \"ТУШЕНКА\" ВЫСШИЙ СОРТ"}},
+    {"a name over its quantity",
+     L"ЧЕК 12\nХЛЕБ =27.00\nСЫР \"ГОЛЛАНДСКИЙ\"\nВЕСОВОЙ\n*0.412 =131.84\nИТОГ =158.84\n",
+     {"ХЛЕБ", "СЫР \"ГОЛЛАНДСКИЙ\" ВЕСОВОЙ"}},
+    {"a name over a line with its sum",
+     L"ЧЕК 12\nХЛЕБ =27.00\nМАСЛО ПОДСОЛН.\nРАФИНИР. 1Л =64.50\nИТОГ =91.50\n",
+     {"ХЛЕБ", "МАСЛО ПОДСОЛН. РАФИНИР. 1Л"}},
+    {"under a heading",
+     L"СЕКЦИЯ 1\nМАСЛО ПОДСОЛН.\nРАФИНИР. 1Л =64.50\nИТОГ =64.50\n",
+     {"МАСЛО ПОДСОЛН. РАФИНИР. 1Л"}},
+    {"under the register's data",
+     L"ККМ 00077135\nЧЕК N 2201   КАССИР 1\nКОЛБАСА \"ДОКТОРСКАЯ\"\nГОСТ 400Г\n=118.40\nИТОГ "
+     L"=118.40\n",
+     {"КОЛБАСА \"ДОКТОРСКАЯ\" ГОСТ 400Г"}},
+    {"a seller's line above the first goods",
+     L"ООО \"РОМАШКА\"\nСЫР ГОЛЛАНДСКИЙ\n*0.412 =131.84\nИТОГ =131.84\n",
+     {"СЫР ГОЛЛАНДСКИЙ"}},
+    {"a department above",
+     L"ХЛЕБ =27.00\nСЕКЦИЯ 2\nМАСЛО =64.50\nИТОГ =91.50\n",
+     {"ХЛЕБ", "МАСЛО"}},
+    {"a bar code above",
+     L"ХЛЕБ =27.00\nШТРИХКОД 4607001234567\nМАСЛО =64.50\nИТОГ =91.50\n",
+     {"ХЛЕБ", "МАСЛО"}},
+    {"a broken numbers line above",
+     L"ХЛЕБ =27.00\nСОСИСКИ\n=4S.8O\nМАСЛО =64.50\nИТОГ =91.50\n",
+     {"ХЛЕБ", "МАСЛО"}},
+    {"a name and a broken quantity line above",
+     L"ХЛЕБ =27.00\nСОСИСКИ\n*2.000 =4S.8O\nМАСЛО\n*2.000 =129.00\nИТОГ =156.00\n",
+     {"ХЛЕБ", "МАСЛО"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(OldRegisters, Wraps, testing::ValuesIn(wrap_cases),
+                         [](const testing::TestParamInfo<WrapCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// An old register prints a weight's sum without its price, and several
+// prices give the same sum: the roundest is read.
+struct DerivedPrice {
+    const char* title;
+    std::wstring quantity;
+    std::wstring sum;
+    double price;
+};
+
+void PrintTo(const DerivedPrice& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class DerivedPrices : public testing::TestWithParam<DerivedPrice> {};
+
+TEST_P(DerivedPrices, AreTheRoundestThatGiveTheSum) {
+    const DerivedPrice& c = GetParam();
+    const AutomaticReading r = read_automatically(L"ЧЕК 5\nСЫР\n*" + c.quantity + L" =" + c.sum +
+                                                  L"\nИТОГ =" + c.sum + L"\n");
+    SCOPED_TRACE(describe(r));
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.lines[0].goods.get_price_per_unit(), c.price);
+    EXPECT_EQ(to_kopecks(r.lines[0].goods.calculate_total_price()), r.lines[0].sum_kopecks);
+}
+
+const DerivedPrice derived_prices[] = {
+    {"one price gives the sum", L"0.756", L"98.28", 130.00},
+    {"whole roubles beside a kopeck more", L"0.634", L"119.83", 189.00},
+    {"whole roubles beside kopecks less", L"0.348", L"104.05", 299.00},
+    {"tens of kopecks", L"0.500", L"44.95", 89.90},
+    {"a small weight that many prices give", L"0.087", L"112.23", 1290.00},
+    {"a count", L"3.000", L"59.70", 19.90},
+};
+
+INSTANTIATE_TEST_SUITE_P(OldRegisters, DerivedPrices, testing::ValuesIn(derived_prices),
+                         [](const testing::TestParamInfo<DerivedPrice>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Old registers print no unit price, so that a subtotal whose words
+// recognition broke looks like a goods line: its sum is that of the goods
+// above it.
+struct SubtotalCase {
+    const char* title;
+    std::wstring text;
+    std::vector<long long> sums;
+    std::vector<std::size_t> unread = {};
+};
+
+void PrintTo(const SubtotalCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class Subtotals : public testing::TestWithParam<SubtotalCase> {};
+
+TEST_P(Subtotals, AreNoGoodsLines) {
+    const SubtotalCase& c = GetParam();
+    const AutomaticReading r = read_automatically(c.text);
+    SCOPED_TRACE(describe(r));
+    std::vector<long long> sums;
+    for (const GoodsLine& g : r.lines)
+        sums.push_back(g.sum_kopecks.value_or(0));
+    EXPECT_EQ(sums, c.sums);
+    std::vector<std::size_t> unread;
+    for (const UnreadLine& u : r.unread)
+        unread.push_back(u.line);
+    EXPECT_EQ(unread, c.unread);
+}
+
+const SubtotalCase subtotal_cases[] = {
+    {"the total agrees without it",
+     L"ЧЕК 2214\nХЛЕБ =32.50\nКЕФИР =78.40\nГРЕЧКА\n*2.000 =170.00\nП0ДЬ1Т0Г =280.90\n"
+     L"СКИДКА =20.00\nИТОГ =260.90\n",
+     {3250, 7840, 17000}},
+    {"of the goods since the last one",
+     L"ХЛЕБ =32.50\nКЕФИР =78.40\nП0ДЬ1Т0Г =110.90\nГРЕЧКА\n*2.000 =170.00\nСАХАР =42.00\n"
+     L"П0ДЬ1Т0Г =212.00\nИТОГ =322.90\n",
+     {3250, 7840, 17000, 4200}},
+    {"no total to tell", L"ХЛЕБ =32.50\nКЕФИР =78.40\nП0ДЬ1Т0Г =110.90\n", {3250, 7840}, {2}},
+    {"one that says what a discount without its amount took off",
+     L"ХЛЕБ\n1 X 32.50 ≡32.50\nПАКЕТ ≡5.00\nПОДЫТОГ ≡37.50\nСКИДКА ПО КАРТЕ 5%\nИТОГ ≡35.63\n",
+     {3250, 500}},
+    {"a goods line that the total confirms",
+     L"ХЛЕБ =32.50\nКЕФИР =78.40\nСЫР =110.90\nИТОГ =221.80\n",
+     {3250, 7840, 11090}},
+};
+
+INSTANTIATE_TEST_SUITE_P(OldRegisters, Subtotals, testing::ValuesIn(subtotal_cases),
+                         [](const testing::TestParamInfo<SubtotalCase>& info) {
+                             return title_of(info.param.title);
+                         });
 
 // Lines with numbers that are no goods, between two goods lines: they must
 // give no goods line and change neither goods line.
@@ -156,6 +417,10 @@ struct NearMiss {
     const char* title;
     std::wstring line;
 };
+
+void PrintTo(const NearMiss& m, std::ostream* out) {
+    *out << m.title;
+}
 
 class NearMisses : public testing::TestWithParam<NearMiss> {};
 
@@ -171,6 +436,14 @@ TEST_P(NearMisses, GiveNoGoodsLine) {
     EXPECT_EQ(r.lines[1].goods.get_name(), "Молоко 3,2%");
     EXPECT_EQ(r.lines[1].sum_kopecks, 15980);
     EXPECT_TRUE(r.adds_up());
+}
+
+// A line alone is a receipt that prints no unit price: nothing checks a line
+// there but its words.
+TEST_P(NearMisses, GiveNoGoodsLineAlone) {
+    const AutomaticReading r = read_automatically(GetParam().line + L"\n");
+    SCOPED_TRACE(describe(r));
+    EXPECT_TRUE(r.lines.empty());
 }
 
 // clang-format off
@@ -206,6 +479,18 @@ const NearMiss near_misses[] = {
     {"a count among words", L"Принято 3 шт на 150.00 из 150.00"},
     {"a card slip", L"Сумма: 205.30 Комиссия: 0.00"},
     {"a receipt number and an amount", L"Чек №58 =205.30"},
+    {"the QR code's text", L"t=20230422T1408&s=205.30&fn=9961440300776120&i=33419&fp=2971843056&n=1"},
+    {"a subtotal in its other spelling", L"ПОДИТОГ =45.50"},
+    {"a subtotal in two words", L"ПРОМ. ИТОГ =45.50"},
+    {"a subtotal with zeros for its letters", L"П0ДЫТ0Г ≡45.50"},
+    {"a subtotal with its Ы read as two letters", L"ПОДЬIТОГ =45.50"},
+    {"a subtotal before discounts", L"Сумма без скидки: 45.50"},
+    {"a discount on the receipt in words", L"Скидка на чек (карта покупателя): 0.00"},
+    {"a price label alone", L"Цена: 45.50"},
+    {"a card slip's sum and count", L"Сумма: 205.30 Кол-во операций: 1"},
+    {"VAT with its label", L"Сумма НДС 20%: 30.95"},
+    {"a count before a payment", L"1 × Оплата картой 205,30 ₽"},
+    {"a cancel line of another sum", L"СТОРНО =12.00"},
 };
 // clang-format on
 

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -22,27 +24,32 @@ constexpr std::size_t npos = static_cast<std::size_t>(-1);
 // input, a broken file) still gets places: what UTF-8 cannot hold reads as
 // U+FFFD.
 std::string utf8(const std::wstring& text, std::size_t begin, std::size_t end) {
-    std::string out;
-    out.reserve((end - begin) * 2);
+    std::size_t size = end - begin;
+    for (std::size_t i = begin; i < end; ++i) {
+        const auto c = static_cast<std::uint32_t>(text[i]);
+        size += (c >= 0x80) + (c >= 0x800) + (c >= 0x10000) - (c > 0x10FFFF);
+    }
+    std::string out(size, '\0');
+    char* o = out.data();
     for (std::size_t i = begin; i < end; ++i) {
         auto c = static_cast<std::uint32_t>(text[i]);
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+            continue;
+        }
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+        if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *o++ = static_cast<char>(0xF0 | (c >> 18));
+            *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         }
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
 }
@@ -73,9 +80,12 @@ struct Found {
     std::size_t numbers_line = 0;
     std::size_t last_line = 0;
     LineArithmetic arithmetic;
-    PriceNotPrinted not_printed;
+    // Lines without a unit price: their numbers, in Reader::rows.
+    std::size_t row = 0;
     UnreadLine::Reason reason = UnreadLine::Reason::does_not_add_up;
-    // Where the name on the numbers line ends, in the text; 0 for none.
+    // Where the name on the numbers line begins and ends, in the text; 0
+    // for none.
+    std::size_t name_begin = 0;
     std::size_t name_end = 0;
     // Where the numbers that a line without a unit price does not print
     // would stand, in the text.
@@ -84,17 +94,56 @@ struct Found {
     // digits or for a "≡".
     bool misread = false;
     bool name_on_line = false;
+    // A cancel line took it back.
+    bool cancelled = false;
     // The name found, if any, and the line it begins on.
     std::optional<TextRange> name;
     std::optional<TextRange> name_wrapped; // its first part, a line above
     std::size_t name_line = 0;
 };
 
+// Where each goods line read (in the result, in the same order) comes from,
+// while the receipt's total decides on them.
+struct Origin {
+    std::size_t found = 0; // its index in Storage::found
+    bool without_price = false;
+};
+
+// What a reading works in, by line and by find, kept from one reading to the
+// next on a thread: a long receipt's records take megabytes, and fresh pages
+// for them cost more than the reading itself.
+struct Storage {
+    std::vector<TextLine> lines;
+    std::vector<LineKinds> kinds;
+    std::vector<bool> read_kinds;
+    // Discount lines with their amounts in kopecks.
+    std::vector<std::pair<std::size_t, long long>> discount_lines;
+    // Cancel lines with their amounts in kopecks.
+    std::vector<std::pair<std::size_t, long long>> cancel_lines;
+    std::vector<Found> found;
+    std::vector<PriceNotPrinted> rows;
+    std::vector<Origin> origins;
+
+    static Storage& cleared() {
+        thread_local Storage storage;
+        storage.lines.clear();
+        storage.kinds.clear();
+        storage.read_kinds.clear();
+        storage.discount_lines.clear();
+        storage.cancel_lines.clear();
+        storage.found.clear();
+        storage.rows.clear();
+        storage.origins.clear();
+        return storage;
+    }
+};
+
 class Reader {
 public:
     Reader(const std::wstring& text, std::optional<long long> code_total)
         : t(text)
-        , code_total(code_total) {
+        , code_total(code_total)
+        , storage(Storage::cleared()) {
         split();
     }
 
@@ -109,6 +158,7 @@ public:
                                    }),
                     found.end());
         find_total(end);
+        cancel_goods();
         find_names();
         build();
         return std::move(out);
@@ -116,6 +166,7 @@ public:
 
 private:
     void split() {
+        lines.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), L'\n')) + 1);
         for (std::size_t b = 0; b <= t.size();) {
             std::size_t e = t.find(L'\n', b);
             if (e == std::wstring::npos)
@@ -138,14 +189,16 @@ private:
         }
         // The printing width: reached by several lines, as the sums are
         // aligned to it, while one long line of some other kind may stand out.
-        std::vector<std::size_t> edges;
-        for (const TextLine& line : lines)
-            edges.push_back(line.last - line.begin);
-        const std::size_t reaching = std::min<std::size_t>(3, edges.size());
-        std::nth_element(edges.begin(), edges.begin() + (reaching - 1), edges.end(),
-                         std::greater<std::size_t>());
-        width = edges[reaching - 1];
-        longest = *std::max_element(edges.begin(), edges.end());
+        // The three longest lines' edges, longest first.
+        std::size_t edges[3] = {0, 0, 0};
+        for (const TextLine& line : lines) {
+            std::size_t edge = line.last - line.begin;
+            for (std::size_t& e : edges)
+                if (edge > e)
+                    std::swap(edge, e);
+        }
+        width = edges[std::min<std::size_t>(3, lines.size()) - 1];
+        longest = edges[0];
         kinds.resize(lines.size());
         read_kinds.assign(lines.size(), false);
     }
@@ -182,18 +235,37 @@ private:
         // Goods lines take two lines or more as a rule.
         found.reserve(lines.size() / 2 + 1);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].blank())
+            // Every number holds a digit; a line without one is no goods
+            // line's numbers.
+            const TextLine& text_line = lines[i];
+            if (std::none_of(t.begin() + static_cast<std::ptrdiff_t>(text_line.first),
+                             t.begin() + static_cast<std::ptrdiff_t>(text_line.last), is_digit))
                 continue;
             const std::vector<LineItem>& line = items_of(i);
             if (std::none_of(line.begin(), line.end(),
                              [](const LineItem& it) { return it.is(LineItem::Kind::number); }))
                 continue;
-            if (const std::optional<PrintedNumber> amount = last_amount(line)) {
-                const LineKinds& k = kinds_of(i);
-                if (k.discount && !k.total)
-                    if (const std::optional<long long> kopecks = fixed_value(amount->digits, 2))
-                        discount_lines.emplace_back(i, *kopecks);
+            // Lines of numbers, signs and marks are most of those left: their
+            // letters (a sign, a unit, a tax letter, look-alikes) make no
+            // word of the receipt's, and no kind of line.
+            if (!read_kinds[i] && std::none_of(line.begin(), line.end(), [](const LineItem& it) {
+                    return it.is(LineItem::Kind::word);
+                })) {
+                kinds[i] = LineKinds();
+                kinds[i].letters =
+                    std::any_of(t.begin() + static_cast<std::ptrdiff_t>(text_line.first),
+                                t.begin() + static_cast<std::ptrdiff_t>(text_line.last), is_letter);
+                read_kinds[i] = true;
             }
+            if (const LineKinds& k = kinds_of(i); (k.discount && !k.total) || k.cancel)
+                if (const std::optional<PrintedNumber> amount = last_amount(line))
+                    if (const std::optional<long long> kopecks = fixed_value(amount->digits, 2))
+                        (k.cancel ? cancel_lines : discount_lines).emplace_back(i, *kopecks);
+            if (may_begin_fields(t, line) && !kinds_of(i).total && !kinds_of(i).service)
+                if (const std::optional<std::size_t> last = labelled_goods(i)) {
+                    i = *last;
+                    continue;
+                }
             LineArithmetic one = one_line_numbers(line);
             if (one.verdict != Verdict::none) {
                 const LineKinds& k = kinds_of(i);
@@ -224,19 +296,46 @@ private:
                 }
                 continue;
             }
-            if (const std::optional<PriceNotPrinted> np = price_not_printed(line)) {
+            std::optional<PriceNotPrinted> np = price_not_printed(line);
+            if (!np)
+                np = counted_row(t, line);
+            if (np) {
                 const LineKinds& k = kinds_of(i);
                 if (k.total || k.service || k.discount || k.vat || k.heading || k.mark)
                     continue;
                 Found& f = found.emplace_back();
                 f.kind = Found::Kind::price_not_printed;
-                f.not_printed = *np;
+                f.row = rows.size();
+                rows.push_back(*np);
                 f.numbers_line = f.last_line = i;
+                f.name_begin = line[np->name_begin].begin;
                 f.name_end = np->name_end > 0 ? line[np->name_end].begin : 0;
                 f.name_on_line = np->name_end > 0;
                 f.place = line[np->place].begin;
             }
         }
+    }
+
+    // The fields of a goods line from line `i` on, one line or one a line,
+    // the sum last: the line where they end, once found.
+    std::optional<std::size_t> labelled_goods(std::size_t i) {
+        LabelledFields fields;
+        if (!labelled_fields(t, items_of(i), fields))
+            return std::nullopt;
+        std::size_t last = i;
+        std::size_t sum_line = fields.sum ? i : npos;
+        while (!fields.complete()) {
+            const std::optional<std::size_t> j = next_line(last);
+            if (!j || *j - i > 8 || kinds_of(*j).total || !labelled_fields(t, items_of(*j), fields))
+                return std::nullopt;
+            if (fields.sum && sum_line == npos)
+                sum_line = *j;
+            last = *j;
+        }
+        if (sum_line != last)
+            return std::nullopt;
+        add(labelled_numbers(fields), i, last);
+        return last;
     }
 
     void add(LineArithmetic a, std::size_t numbers_line, std::size_t last_line) {
@@ -246,11 +345,15 @@ private:
         f.numbers_line = numbers_line;
         f.name_end = a.numbers_begin > 0 ? line[a.numbers_begin].begin : 0;
         f.name_on_line = numbers_line == last_line || a.numbers_begin > 0;
-        f.arithmetic = std::move(a);
-        f.last_line = last_line;
-        for (std::size_t i = numbers_line; i <= last_line && !f.misread; ++i)
+        // Only the numbers tell of recognition: a name may hold a letter
+        // glued to digits ("E27", "Е14") as printed.
+        for (std::size_t k = a.numbers_begin; k < line.size(); ++k)
+            f.misread = f.misread || line[k].lookalike;
+        for (std::size_t i = numbers_line + 1; i <= last_line && !f.misread; ++i)
             for (const LineItem& it : items_of(i))
                 f.misread = f.misread || it.lookalike;
+        f.arithmetic = std::move(a);
+        f.last_line = last_line;
     }
 
     // The first total line after the last line that prints a unit price:
@@ -267,7 +370,7 @@ private:
     }
 
     std::optional<PrintedNumber> amount_of(std::size_t i) {
-        if (const std::optional<PrintedNumber> a = last_amount(items_of(i)))
+        if (const std::optional<PrintedNumber> a = total_amount(t, items_of(i)))
             return a;
         // "ИТОГ" with its amount on the line below.
         const std::optional<std::size_t> j = next_line(i);
@@ -279,12 +382,15 @@ private:
     void find_total(std::size_t end) {
         std::optional<std::size_t> line;
         std::optional<PrintedNumber> amount;
+        std::optional<long long> subtotal;
         for (std::size_t i = end; i < lines.size(); ++i) {
             if (lines[i].blank() || !kinds_of(i).total)
                 continue;
             const std::optional<PrintedNumber> a = amount_of(i);
             if (!a)
                 continue;
+            if (kinds_of(i).subtotal && !subtotal)
+                subtotal = fixed_value(a->digits, 2);
             if (!amount || !kinds_of(i).subtotal) {
                 line = i;
                 amount = a;
@@ -299,11 +405,69 @@ private:
         }
         out.total_kopecks = code_total ? code_total : out.printed_total_kopecks;
 
+        // Receipts print a discount under each goods line it was given on,
+        // or the discounts once before the total, or both: then the last
+        // says again what the ones before it took off.
         const std::size_t from = found.empty() ? lines.size() : found.front().numbers_line;
         const std::size_t to = total_line ? *total_line : lines.size();
-        for (const auto& d : discount_lines)
-            if (d.first >= from && d.first < to)
-                discounts += d.second;
+        long long all = 0;
+        long long once = 0;
+        long long since_summary = 0;
+        for (const auto& d : discount_lines) {
+            if (d.first < from || d.first >= to)
+                continue;
+            all += d.second;
+            if (since_summary > 0 && d.second == since_summary) {
+                since_summary = 0;
+                continue;
+            }
+            once += d.second;
+            since_summary += d.second;
+        }
+        discount_options = {0, all, once};
+        // A subtotal above the total says what was taken off, printed or not.
+        if (subtotal && out.total_kopecks && *subtotal > *out.total_kopecks)
+            discount_options.push_back(*subtotal - *out.total_kopecks);
+    }
+
+    // The discount with which goods of sums `goods` give the receipt's
+    // total, if any.
+    std::optional<long long> discount_for(long long goods) const {
+        if (!out.total_kopecks)
+            return std::nullopt;
+        for (const long long d : discount_options)
+            if (goods - d == *out.total_kopecks)
+                return d;
+        return std::nullopt;
+    }
+
+    static std::optional<long long> sum_kopecks(const Found& f, const PriceNotPrinted* row) {
+        return fixed_value(row ? row->sum.digits : f.arithmetic.numbers.s, 2);
+    }
+
+    // Each cancel line takes back the nearest goods line above it of its
+    // sum that no other took back.
+    void cancel_goods() {
+        if (cancel_lines.empty())
+            return;
+        std::unordered_map<long long, std::vector<std::size_t>> open;
+        std::size_t next = 0;
+        for (const auto& [line, kopecks] : cancel_lines) {
+            for (; next < found.size() && found[next].last_line < line; ++next) {
+                const Found& f = found[next];
+                if (f.kind == Found::Kind::unread)
+                    continue;
+                const PriceNotPrinted* row =
+                    f.kind == Found::Kind::price_not_printed ? &rows[f.row] : nullptr;
+                if (const std::optional<long long> sum = sum_kopecks(f, row))
+                    open[*sum].push_back(next);
+            }
+            const auto taken = open.find(kopecks);
+            if (taken == open.end() || taken->second.empty())
+                continue;
+            found[taken->second.back()].cancelled = true;
+            taken->second.pop_back();
+        }
     }
 
     // A line that may name goods: it holds letters and is of no other kind.
@@ -327,7 +491,7 @@ private:
     void find_name(Found& f, std::optional<std::size_t> boundary) {
         const std::size_t n = f.numbers_line;
         if (f.name_on_line && f.name_end > 0)
-            f.name = name_within(t, lines[n].first, f.name_end);
+            f.name = name_within(t, std::max(lines[n].first, f.name_begin), f.name_end);
         f.name_line = n;
         if (!f.name) {
             for (std::size_t i = n; i > 0 && (!boundary || i - 1 > *boundary); --i) {
@@ -361,10 +525,30 @@ private:
         return false;
     }
 
+    // An old register's item whose name takes the two lines from `above` on:
+    // it prints no unit price, and nothing but its name and its numbers
+    // stands between the goods line before (or a heading) and its sum.
+    // Such registers wrap a name wherever it does not fit their name field,
+    // far from the printing width.
+    bool old_register_item(const Found& f, std::size_t above, std::optional<std::size_t> boundary) {
+        if (f.kind != Found::Kind::price_not_printed || rows[f.row].exact)
+            return false;
+        for (std::size_t i = boundary ? *boundary + 1 : above; i < above; ++i)
+            if (!lines[i].blank())
+                return false;
+        for (std::size_t i = f.name_line + 1; i < f.numbers_line; ++i)
+            if (!lines[i].blank())
+                return false;
+        const std::vector<LineItem>& items = items_of(above);
+        return std::none_of(items.begin(), items.end(),
+                            [](const LineItem& it) { return it.is(LineItem::Kind::equals); });
+    }
+
     // A name wrapped over two lines: the line above is one that may name
     // goods, below the goods line before, and so full that the first word of
-    // the line below would not have fitted on it. Above the first goods
-    // line only right under a heading, since sellers' lines look the same.
+    // the line below would not have fitted on it, or an old register's item
+    // of just those lines. Above the first goods line only right under a
+    // heading or an old register's data, since sellers' lines look the same.
     void find_wrap(Found& f, std::optional<std::size_t> boundary) {
         std::optional<std::size_t> above;
         for (std::size_t i = f.name_line; i > 0 && (!boundary || i - 1 > *boundary); --i) {
@@ -375,24 +559,33 @@ private:
         }
         if (!above || !may_name(*above) || looks_like_numbers(*above))
             return;
+        const bool old_register = old_register_item(f, *above, boundary);
         if (!boundary) {
-            std::optional<std::size_t> heading;
+            std::optional<std::size_t> before;
             for (std::size_t i = *above; i > 0; --i) {
                 if (!lines[i - 1].blank()) {
-                    heading = i - 1;
+                    before = i - 1;
                     break;
                 }
             }
-            if (!heading || !kinds_of(*heading).heading)
+            // An old register's data (its numbers, the receipt's, the
+            // cashier's, the date) ends its heading, and sellers print
+            // theirs above it.
+            const bool register_data =
+                before && (kinds_of(*before).service || !kinds_of(*before).letters);
+            if (!before || !(kinds_of(*before).heading || (old_register && register_data)))
                 return;
         }
-        std::size_t word = f.name->begin;
-        while (word < f.name->end && !is_blank(t[word]))
-            ++word;
-        const TextLine& u = lines[*above];
-        const std::size_t edge = u.last - u.begin;
-        if (edge > width || edge * 4 < longest * 3 || edge + 1 + (word - f.name->begin) <= width)
-            return;
+        if (!old_register) {
+            std::size_t word = f.name->begin;
+            while (word < f.name->end && !is_blank(t[word]))
+                ++word;
+            const TextLine& u = lines[*above];
+            const std::size_t edge = u.last - u.begin;
+            if (edge > width || edge * 4 < longest * 3 ||
+                edge + 1 + (word - f.name->begin) <= width)
+                return;
+        }
         const std::optional<TextRange> first = whole_line_name(*above);
         if (!first)
             return;
@@ -423,9 +616,10 @@ private:
     GoodsLine own_line(const Found& f, const GoodsNumbers& n) const {
         const double q = number_value(n.q);
         const double p = number_value(n.p);
-        const FieldMatch name = name_field(f);
-        GoodsLine g{Goods(name_text(f, name), p, q),
-                    name,
+        FieldMatch name = name_field(f);
+        std::string name_read = name_text(f, name);
+        GoodsLine g{Goods(std::move(name_read), p, q),
+                    std::move(name),
                     field(t, n.price.begin, n.price.end),
                     field(t, n.quantity.begin, n.quantity.end),
                     field(t, n.sum.begin, n.sum.end),
@@ -443,31 +637,46 @@ private:
     }
 
     // The price that, times the quantity and rounded to the kopeck, gives
-    // the sum; the one nearest their quotient where several do.
+    // the sum. Below a unit several do; shops price in whole roubles and
+    // tens of kopecks more often than not, so the roundest goes, and of
+    // those the one nearest the quotient.
     static std::optional<long long> price_for(long long sum, long long milli) {
         const long long quotient = (sum * 1000 + milli / 2) / milli;
-        for (const long long p : {quotient, quotient - 1, quotient + 1})
-            if (p > 0 && to_kopecks(static_cast<double>(p) / 100 *
-                                    (static_cast<double>(milli) / 1000)) == sum)
-                return p;
-        return std::nullopt;
+        // The prices that give the sum lie within a kopeck divided by the
+        // quantity of the quotient.
+        const long long span = 1000 / milli + 1;
+        const auto zeros = [](long long p) { return p % 100 == 0 ? 2 : p % 10 == 0 ? 1 : 0; };
+        std::optional<long long> best;
+        for (long long p = quotient - span; p <= quotient + span; ++p) {
+            if (p <= 0 || to_kopecks(static_cast<double>(p) / 100 *
+                                     (static_cast<double>(milli) / 1000)) != sum)
+                continue;
+            if (!best || zeros(p) > zeros(*best) ||
+                (zeros(p) == zeros(*best) &&
+                 std::llabs(p - quotient) < std::llabs(*best - quotient)))
+                best = p;
+        }
+        return best;
     }
 
-    std::optional<GoodsLine> not_printed_line(const Found& f) {
-        const PriceNotPrinted& np = f.not_printed;
+    std::optional<GoodsLine> not_printed_line(const Found& f, const PriceNotPrinted& np) {
         const std::optional<long long> sum = fixed_value(np.sum.digits, 2);
         const std::optional<long long> milli =
             np.quantity ? fixed_value(np.quantity->digits, 3) : std::optional<long long>(1000);
         if (!sum || !milli || *sum <= 0 || *milli <= 0 || *sum > 1000000000000LL)
             return std::nullopt;
-        const std::optional<long long> price = price_for(*sum, *milli);
+        if (np.exact && (*sum * 1000) % *milli != 0)
+            return std::nullopt;
+        const std::optional<long long> price =
+            np.exact ? std::optional<long long>(*sum * 1000 / *milli) : price_for(*sum, *milli);
         if (!price)
             return std::nullopt;
         const std::size_t at = f.place;
         const double q = static_cast<double>(*milli) / 1000;
-        const FieldMatch name = name_field(f);
-        return GoodsLine{Goods(name_text(f, name), static_cast<double>(*price) / 100, q),
-                         name,
+        FieldMatch name = name_field(f);
+        std::string name_read = name_text(f, name);
+        return GoodsLine{Goods(std::move(name_read), static_cast<double>(*price) / 100, q),
+                         std::move(name),
                          place(at),
                          np.quantity ? field(t, np.quantity->begin, np.quantity->end) : place(at),
                          field(t, np.sum.begin, np.sum.end),
@@ -477,29 +686,130 @@ private:
                          f.last_line};
     }
 
+    // Keeps the goods lines for which `keep(k)` holds, with their origins.
+    template <typename Keep> void keep_lines(Keep keep) {
+        std::size_t to = 0;
+        for (std::size_t k = 0; k < out.lines.size(); ++k) {
+            if (!keep(k))
+                continue;
+            if (to != k) {
+                out.lines[to] = std::move(out.lines[k]);
+                origins[to] = origins[k];
+            }
+            ++to;
+        }
+        out.lines.erase(out.lines.begin() + static_cast<std::ptrdiff_t>(to), out.lines.end());
+        origins.resize(to);
+    }
+
+    long long goods_sum() const {
+        long long sum = 0;
+        for (const GoodsLine& g : out.lines)
+            sum += g.sum_kopecks.value_or(0);
+        return sum;
+    }
+
+    // Lines that may print either of two sums (`others`: the line with the
+    // shorter one, by the index of the line read) take the ones with which
+    // the goods give the receipt's total, where one choice does; where none
+    // or several do, they are named as unread. A few such lines are tried
+    // every way; more are too many to tell.
+    void choose_sums(std::vector<std::pair<std::size_t, GoodsLine>>& others) {
+        if (others.empty())
+            return;
+        const long long base = goods_sum();
+        std::optional<unsigned> chosen;
+        bool several = false;
+        if (others.size() <= 4) {
+            for (unsigned choice = 0; choice < (1u << others.size()); ++choice) {
+                long long sum = base;
+                for (std::size_t b = 0; b < others.size(); ++b)
+                    if ((choice >> b & 1u) != 0)
+                        sum += others[b].second.sum_kopecks.value_or(0) -
+                               out.lines[others[b].first].sum_kopecks.value_or(0);
+                if (discount_for(sum)) {
+                    several = several || chosen.has_value();
+                    chosen = choice;
+                }
+            }
+        }
+        if (chosen && !several) {
+            for (std::size_t b = 0; b < others.size(); ++b)
+                if ((*chosen >> b & 1u) != 0)
+                    out.lines[others[b].first] = std::move(others[b].second);
+            return;
+        }
+        std::vector<bool> open(out.lines.size(), false);
+        for (const auto& o : others) {
+            open[o.first] = true;
+            unread(out.lines[o.first].last_line, UnreadLine::Reason::unconfirmed);
+        }
+        keep_lines([&](std::size_t k) { return !open[k]; });
+    }
+
+    // A line without a unit price whose sum is that of two goods lines or
+    // more right above it, since the receipt's beginning or the last such
+    // line, is a subtotal whose words were not read. It goes where the goods
+    // give the total only without it; it is named as unread where they give
+    // the total neither way.
+    void drop_subtotals() {
+        std::vector<bool> subtotal(out.lines.size(), false);
+        long long since_start = 0;
+        long long since_last = 0;
+        std::size_t above_start = 0;
+        std::size_t above_last = 0;
+        long long subtotals = 0;
+        for (std::size_t k = 0; k < out.lines.size(); ++k) {
+            const long long s = out.lines[k].sum_kopecks.value_or(0);
+            if (origins[k].without_price &&
+                ((above_last >= 2 && s == since_last) || (above_start >= 2 && s == since_start))) {
+                subtotal[k] = true;
+                subtotals += s;
+                since_last = 0;
+                above_last = 0;
+                continue;
+            }
+            since_start += s;
+            since_last += s;
+            ++above_start;
+            ++above_last;
+        }
+        const long long sum = goods_sum();
+        if (subtotals == 0 || discount_for(sum))
+            return;
+        if (!discount_for(sum - subtotals))
+            for (std::size_t k = 0; k < out.lines.size(); ++k)
+                if (subtotal[k])
+                    unread(out.lines[k].last_line, UnreadLine::Reason::unconfirmed);
+        keep_lines([&](std::size_t k) { return !subtotal[k]; });
+    }
+
     void build() {
         // Prices and quantities that add up either way round go the way the
         // receipt's other lines print them.
         int quantity_first = 0;
         for (const Found& f : found)
-            if (f.kind == Found::Kind::goods && !f.arithmetic.swapped)
+            if (f.kind == Found::Kind::goods && !f.arithmetic.either_way)
                 quantity_first +=
                     f.arithmetic.numbers.quantity.begin < f.arithmetic.numbers.price.begin ? 1 : -1;
 
-        std::vector<std::pair<GoodsLine, std::size_t>> lines_found; // with the index in `found`
-        lines_found.reserve(found.size());
-        std::vector<std::size_t> without_price;
+        out.lines.reserve(found.size());
+        origins.reserve(found.size());
+        std::vector<std::pair<std::size_t, GoodsLine>> others;
         bool price_printed = false;
         bool recognised = false;
         long long unread_sums = 0;
         bool unread_sums_known = true;
         for (std::size_t i = 0; i < found.size(); ++i) {
             const Found& f = found[i];
+            if (f.cancelled)
+                continue;
             switch (f.kind) {
             case Found::Kind::goods: {
                 const LineArithmetic& a = f.arithmetic;
-                const GoodsNumbers& n = a.swapped && quantity_first < 0 ? *a.swapped : a.numbers;
-                lines_found.emplace_back(own_line(f, n), i);
+                const GoodsNumbers n = a.either_way && quantity_first < 0 ? a.swapped() : a.numbers;
+                out.lines.push_back(own_line(f, n));
+                origins.push_back({i, false});
                 price_printed = true;
                 recognised = recognised || n.changed || f.misread;
                 break;
@@ -509,69 +819,76 @@ private:
                 price_printed = true;
                 recognised = recognised || f.misread;
                 if (f.arithmetic.printed_sum)
-                    unread_sums += fixed_value(*f.arithmetic.printed_sum, 2).value_or(0);
+                    unread_sums += *f.arithmetic.printed_sum;
                 else
                     unread_sums_known = false;
                 break;
-            case Found::Kind::price_not_printed:
-                if (std::optional<GoodsLine> g = not_printed_line(f)) {
-                    lines_found.emplace_back(std::move(*g), i);
-                    without_price.push_back(lines_found.size() - 1);
+            case Found::Kind::price_not_printed: {
+                const PriceNotPrinted& np = rows[f.row];
+                std::optional<GoodsLine> g = not_printed_line(f, np);
+                std::optional<GoodsLine> other;
+                if (np.shorter_sum) {
+                    Found shorter = f;
+                    PriceNotPrinted shorter_row = np;
+                    shorter_row.sum = *np.shorter_sum;
+                    if (f.name)
+                        shorter.name = name_within(t, f.name->begin, shorter_row.sum.begin);
+                    other = not_printed_line(shorter, shorter_row);
+                }
+                if (g && other)
+                    others.emplace_back(out.lines.size(), std::move(*other));
+                if (g || other) {
+                    out.lines.push_back(std::move(g ? *g : *other));
+                    origins.push_back({i, true});
                 } else {
                     unread(f.numbers_line, UnreadLine::Reason::unconfirmed);
                 }
                 break;
             }
+            }
         }
 
-        long long goods_sum = 0;
-        for (const auto& g : lines_found)
-            goods_sum += g.first.sum_kopecks.value_or(0);
-        const std::optional<long long> total = out.total_kopecks;
-        const bool plain = total && goods_sum == *total;
-        const bool discounted = total && discounts > 0 && goods_sum - discounts == *total;
-        if (discounted)
-            out.discount_kopecks = discounts;
-        if (!without_price.empty() && !plain && !discounted) {
+        choose_sums(others);
+        drop_subtotals();
+        if (!discount_for(goods_sum())) {
             if (price_printed) {
-                for (const std::size_t k : without_price)
-                    unread(lines_found[k].first.last_line, UnreadLine::Reason::unconfirmed);
-                for (auto k = without_price.rbegin(); k != without_price.rend(); ++k)
-                    lines_found.erase(lines_found.begin() + static_cast<long>(*k));
+                for (std::size_t k = 0; k < out.lines.size(); ++k)
+                    if (origins[k].without_price)
+                        unread(out.lines[k].last_line, UnreadLine::Reason::unconfirmed);
+                keep_lines([&](std::size_t k) { return !origins[k].without_price; });
             } else {
-                for (const std::size_t k : without_price)
-                    lines_found[k].first.confirmation = Confirmation::none;
+                for (std::size_t k = 0; k < out.lines.size(); ++k)
+                    if (origins[k].without_price)
+                        out.lines[k].confirmation = Confirmation::none;
             }
         }
 
         // Where recognition left its marks and the goods miss the total, a
         // quantity 1 line checks nothing but that price and sum were read
         // alike.
-        long long read_sum = unread_sums;
-        for (const auto& g : lines_found)
-            read_sum += g.first.sum_kopecks.value_or(0);
-        if (recognised && total &&
-            !(unread_sums_known && (read_sum == *total || read_sum - discounts == *total))) {
-            std::vector<std::pair<GoodsLine, std::size_t>> kept;
-            for (auto& g : lines_found) {
-                if (g.first.confirmation == Confirmation::own_arithmetic &&
-                    g.first.goods.get_quantity() == 1.0)
-                    unread(found[g.second].numbers_line, UnreadLine::Reason::total_disagrees);
-                else
-                    kept.push_back(std::move(g));
-            }
-            lines_found = std::move(kept);
+        if (recognised && out.total_kopecks &&
+            !(unread_sums_known && discount_for(unread_sums + goods_sum()))) {
+            const auto doubted = [&](std::size_t k) {
+                return out.lines[k].confirmation == Confirmation::own_arithmetic &&
+                       out.lines[k].goods.get_quantity() == 1.0;
+            };
+            for (std::size_t k = 0; k < out.lines.size(); ++k)
+                if (doubted(k))
+                    unread(found[origins[k].found].numbers_line,
+                           UnreadLine::Reason::total_disagrees);
+            keep_lines([&](std::size_t k) { return !doubted(k); });
         }
 
+        if (const std::optional<long long> d = discount_for(goods_sum()))
+            out.discount_kopecks = *d;
+
         std::vector<std::wstring_view> names;
-        for (const auto& g : lines_found) {
-            const FieldMatch& n = g.first.name;
-            names.push_back(std::wstring_view(t).substr(n.position, n.length));
-        }
+        names.reserve(out.lines.size());
+        for (const GoodsLine& g : out.lines)
+            names.push_back(std::wstring_view(t).substr(g.name.position, g.name.length));
         const std::vector<std::size_t> positions = position_numbers(names);
-        out.lines.reserve(lines_found.size());
-        for (std::size_t i = 0; i < lines_found.size(); ++i) {
-            GoodsLine& g = lines_found[i].first;
+        for (std::size_t i = 0; i < out.lines.size(); ++i) {
+            GoodsLine& g = out.lines[i];
             if (positions[i] > 0) {
                 const std::size_t begin = g.name.position + positions[i];
                 const std::string whole = g.goods.get_name();
@@ -579,7 +896,6 @@ private:
                 g.goods.set_name(whole.substr(number.size()));
                 g.name = field(t, begin, g.name.position + g.name.length);
             }
-            out.lines.push_back(std::move(g));
         }
         std::sort(out.unread.begin(), out.unread.end(),
                   [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
@@ -587,19 +903,23 @@ private:
 
     const std::wstring& t;
     std::optional<long long> code_total;
-    std::vector<TextLine> lines;
+    Storage& storage;
+    std::vector<TextLine>& lines = storage.lines;
     static constexpr std::size_t kept = 8;
     std::vector<LineItem> items[kept];
     std::size_t item_lines[kept] = {npos, npos, npos, npos, npos, npos, npos, npos};
-    std::vector<LineKinds> kinds;
-    std::vector<bool> read_kinds;
-    // Discount lines with their amounts in kopecks.
-    std::vector<std::pair<std::size_t, long long>> discount_lines;
+    std::vector<LineKinds>& kinds = storage.kinds;
+    std::vector<bool>& read_kinds = storage.read_kinds;
+    std::vector<std::pair<std::size_t, long long>>& discount_lines = storage.discount_lines;
+    std::vector<std::pair<std::size_t, long long>>& cancel_lines = storage.cancel_lines;
     std::size_t width = 0;
     std::size_t longest = 0;
-    std::vector<Found> found;
+    std::vector<Found>& found = storage.found;
+    std::vector<PriceNotPrinted>& rows = storage.rows;
+    std::vector<Origin>& origins = storage.origins;
     std::optional<std::size_t> total_line;
-    long long discounts = 0;
+    // What the printed discounts may have taken off the goods.
+    std::vector<long long> discount_options;
     AutomaticReading out;
 };
 

@@ -1,11 +1,14 @@
 #include "automatic/goods_numbers.h"
 
 #include "check/total_check.h"
+#include "repair/confusions.h"
 #include "repair/number_changes.h"
 #include "utils/characters.h"
 
 #include <algorithm>
+#include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -26,29 +29,66 @@ std::string narrow(const std::wstring& digits) {
     return out;
 }
 
+// A plain number's digits as an integer, and how many of them follow the
+// separator.
+struct Plain {
+    long long mantissa = 0;
+    std::size_t decimals = 0;
+};
+
 // is_plain_number of the repair, for ASCII digits and no longer than numbers
-// on receipts are.
-bool plain(const std::string& n) {
-    if (n.size() > longest_number)
-        return false;
+// on receipts are, with the value read in the same pass.
+std::optional<Plain> plain_value(const std::string& n) {
+    if (n.empty() || n.size() > longest_number)
+        return std::nullopt;
+    Plain out;
     std::size_t separator = std::string::npos;
     for (std::size_t i = 0; i < n.size(); ++i) {
-        if (n[i] == '.' || n[i] == ',') {
+        const char c = n[i];
+        if (c == '.' || c == ',') {
             if (separator != std::string::npos)
-                return false;
+                return std::nullopt;
             separator = i;
-        } else if (n[i] < '0' || n[i] > '9') {
-            return false;
+        } else if (c >= '0' && c <= '9') {
+            out.mantissa = out.mantissa * 10 + (c - '0');
+        } else {
+            return std::nullopt;
         }
     }
     const std::size_t whole = separator == std::string::npos ? n.size() : separator;
-    if (whole == 0 || (whole > 1 && n[0] == '0'))
-        return false;
-    return separator == std::string::npos || separator + 1 < n.size();
+    if (whole == 0 || (whole > 1 && n[0] == '0') || separator + 1 == n.size())
+        return std::nullopt;
+    out.decimals = separator == std::string::npos ? 0 : n.size() - separator - 1;
+    return out;
+}
+
+bool plain(const std::string& n) {
+    return plain_value(n).has_value();
+}
+
+std::optional<long long> fixed(const Plain& p, std::size_t places) {
+    if (p.decimals > places)
+        return std::nullopt;
+    long long v = p.mantissa;
+    for (std::size_t d = p.decimals; d < places; ++d)
+        v *= 10;
+    return v;
+}
+
+double real(const Plain& p) {
+    // Both exact below 2^53, so the one division rounds correctly, as
+    // strtod does.
+    double scale = 1;
+    for (std::size_t i = 0; i < p.decimals; ++i)
+        scale *= 10;
+    return static_cast<double>(p.mantissa) / scale;
 }
 
 std::size_t separator_of(const std::string& digits) {
-    return digits.find_first_of(".,");
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        if (digits[i] == '.' || digits[i] == ',')
+            return i;
+    return std::string::npos;
 }
 
 std::size_t decimals(const std::string& digits) {
@@ -135,45 +175,100 @@ bool ends_money(const std::vector<LineItem>& items, std::size_t k) {
                        [](const PrintedNumber& n) { return is_money(n.digits); });
 }
 
+NumberPlace place_of(const PrintedNumber& n) {
+    return {n.begin, n.end};
+}
+
+bool same(const NumberPlace& a, const NumberPlace& b) {
+    return a.begin == b.begin && a.end == b.end;
+}
+
+using Key = std::tuple<long long, long long, long long>;
+
+// The values of a quantity, price and sum whose price times quantity,
+// rounded to the kopeck as Goods and the total checks compute it, gives the
+// sum, where the three have their shapes.
+std::optional<Key> adding(const std::string& q, const std::string& p, const std::string& s) {
+    const auto money = [](const std::string& n) {
+        return n.size() >= 4 && (n[n.size() - 3] == '.' || n[n.size() - 3] == ',');
+    };
+    if (!money(p) || !money(s))
+        return std::nullopt;
+    const std::optional<Plain> pq = plain_value(q);
+    const std::optional<Plain> pp = plain_value(p);
+    const std::optional<Plain> ps = plain_value(s);
+    if (!pq || !pp || !ps || pq->decimals > 3 || pq->mantissa == 0 || ps->mantissa == 0)
+        return std::nullopt;
+    const long long qv = *fixed(*pq, 3);
+    const long long pv = *fixed(*pp, 2);
+    const long long sv = *fixed(*ps, 2);
+    if (to_kopecks(real(*pq) * real(*pp)) != sv)
+        return std::nullopt;
+    return Key{qv, pv, sv};
+}
+
 // One way of reading three numbers as quantity, price and sum.
 struct Reading {
     GoodsNumbers numbers;
     std::size_t numbers_begin = 0;
+    // Its values where it adds up.
+    std::optional<Key> adds;
+
+    void check() { adds = adding(numbers.q, numbers.p, numbers.s); }
 };
 
-using Key = std::tuple<long long, long long, long long>;
+// The different values that readings of one line add up to: how many,
+// without keeping more than tell one from two.
+class Keys {
+public:
+    void add(const Key& k) {
+        if (has(k) || count > 2)
+            return;
+        if (count < 2)
+            (count == 0 ? first : second) = k;
+        ++count;
+    }
+    bool has(const Key& k) const { return (count > 0 && k == first) || (count > 1 && k == second); }
+    std::size_t size() const { return count; }
 
-std::optional<Key> key_of(const std::string& q, const std::string& p, const std::string& s) {
-    const std::optional<long long> qv = fixed_value(q, 3);
-    const std::optional<long long> pv = fixed_value(p, 2);
-    const std::optional<long long> sv = fixed_value(s, 2);
-    if (!qv || !pv || !sv)
-        return std::nullopt;
-    return Key{*qv, *pv, *sv};
-}
+private:
+    Key first;
+    Key second;
+    std::size_t count = 0;
+};
 
-// Price times quantity, rounded to the kopeck as Goods and the total checks
-// compute it, gives the sum, and the three have their shapes.
-bool adds(const std::string& q, const std::string& p, const std::string& s) {
-    if (!is_quantity(q) || !is_money(p) || !is_money(s))
-        return false;
-    const std::optional<long long> sum = fixed_value(s, 2);
-    const std::optional<long long> product = to_kopecks(number_value(q) * number_value(p));
-    return sum && *sum > 0 && product == sum;
-}
-
-// Gathers the ways the numbers of a line can be read and decides.
+// Gathers the ways the numbers of a line can be read and decides. The
+// storage is kept from line to line: every line with numbers has readings.
 class Readings {
 public:
-    void add(const PrintedNumber& a, const PrintedNumber& b, const PrintedNumber& s,
-             std::size_t numbers_begin, bool shaped) {
-        if (!b.unit)
+    Readings()
+        : readings(storage(0))
+        , glued(storage(1)) {
+        readings.clear();
+        glued.clear();
+    }
+    Readings(const Readings&) = delete;
+    Readings& operator=(const Readings&) = delete;
+
+    // `a` and `b` as quantity and price either way round; one with a unit
+    // only as the quantity.
+    void add(const PrintedNumber& a, bool a_unit, const PrintedNumber& b, bool b_unit,
+             const PrintedNumber& s, std::size_t numbers_begin, bool shaped) {
+        if (!b_unit)
             add_roles(a, b, s, numbers_begin);
-        if (!a.unit)
+        if (!a_unit)
             add_roles(b, a, s, numbers_begin);
         this->shaped = this->shaped || shaped;
         if (shaped && is_money(s.digits))
-            printed_sum = s.digits;
+            printed_sum = fixed_value(s.digits, 2);
+    }
+
+    // Numbers whose roles their labels give.
+    void add_labelled(const PrintedNumber& q, const PrintedNumber& p, const PrintedNumber& s) {
+        add_roles(q, p, s, 0);
+        shaped = true;
+        if (is_money(s.digits))
+            printed_sum = fixed_value(s.digits, 2);
     }
 
     // A quantity glued to its price, the sign lost: "57.001" for "57.00 *1".
@@ -182,53 +277,50 @@ public:
         if (sep == std::string::npos || decimals(x.digits) < 3)
             return;
         Reading r;
-        r.numbers.quantity = x;
-        r.numbers.price = x;
-        r.numbers.sum = s;
+        r.numbers.quantity = place_of(x);
+        r.numbers.price = place_of(x);
+        r.numbers.sum = place_of(s);
         r.numbers.p = x.digits.substr(0, sep + 3);
         r.numbers.q = x.digits.substr(sep + 3);
         r.numbers.s = s.digits;
         r.numbers.changed = true;
         r.numbers_begin = numbers_begin;
-        glued.push_back(r);
+        r.check();
+        glued.push_back(std::move(r));
     }
 
     LineArithmetic decide() {
         LineArithmetic out;
-        std::vector<Key> exact_keys;
+        if (readings.empty() && glued.empty())
+            return shaped ? unread() : out;
+        Keys exact_keys;
         Reading* exact = nullptr;
         for (Reading& r : readings) {
-            if (!adds(r.numbers.q, r.numbers.p, r.numbers.s))
-                continue;
-            const std::optional<Key> key = key_of(r.numbers.q, r.numbers.p, r.numbers.s);
-            if (!key)
+            if (!r.adds)
                 continue;
             if (!exact)
                 exact = &r;
-            if (std::find(exact_keys.begin(), exact_keys.end(), *key) == exact_keys.end())
-                exact_keys.push_back(*key);
+            exact_keys.add(*r.adds);
         }
         if (exact_keys.size() == 1)
             return accepted(std::move(*exact));
         if (exact_keys.size() == 2)
             if (const std::optional<LineArithmetic> open = either_way())
                 return *open;
-        if (!exact_keys.empty())
+        if (exact_keys.size() > 0)
             return unread();
 
         // A digit read for one that looks like it, as the confusion table
         // has them, is the likeliest fault; a digit or point lost or added
         // comes after.
         for (const bool likeliest : {true, false}) {
-            std::vector<Key> keys;
+            Keys keys;
             std::optional<Reading> repaired;
             const auto consider = [&](const Reading& r) {
-                if (!adds(r.numbers.q, r.numbers.p, r.numbers.s))
+                const std::optional<Key> key = adding(r.numbers.q, r.numbers.p, r.numbers.s);
+                if (!key || keys.has(*key))
                     return;
-                const std::optional<Key> key = key_of(r.numbers.q, r.numbers.p, r.numbers.s);
-                if (!key || std::find(keys.begin(), keys.end(), *key) != keys.end())
-                    return;
-                keys.push_back(*key);
+                keys.add(*key);
                 repaired = r;
             };
             for (const Reading& r : readings) {
@@ -263,14 +355,15 @@ private:
     void add_roles(const PrintedNumber& q, const PrintedNumber& p, const PrintedNumber& s,
                    std::size_t numbers_begin) {
         Reading r;
-        r.numbers.quantity = q;
-        r.numbers.price = p;
-        r.numbers.sum = s;
+        r.numbers.quantity = place_of(q);
+        r.numbers.price = place_of(p);
+        r.numbers.sum = place_of(s);
         r.numbers.q = q.digits;
         r.numbers.p = p.digits;
         r.numbers.s = s.digits;
         r.numbers_begin = numbers_begin;
-        readings.push_back(r);
+        r.check();
+        readings.push_back(std::move(r));
     }
 
     // Price and quantity that both look like money add up either way round
@@ -278,16 +371,14 @@ private:
     // other one for the receipt's other lines to decide.
     std::optional<LineArithmetic> either_way() const {
         for (const Reading& r : readings) {
-            if (!adds(r.numbers.q, r.numbers.p, r.numbers.s) ||
-                r.numbers.quantity.begin > r.numbers.price.begin)
+            if (!r.adds || r.numbers.quantity.begin > r.numbers.price.begin)
                 continue;
             for (const Reading& other : readings) {
-                if (other.numbers.quantity.begin == r.numbers.price.begin &&
-                    other.numbers.price.begin == r.numbers.quantity.begin &&
-                    other.numbers.sum.begin == r.numbers.sum.begin &&
-                    adds(other.numbers.q, other.numbers.p, other.numbers.s)) {
+                if (same(other.numbers.quantity, r.numbers.price) &&
+                    same(other.numbers.price, r.numbers.quantity) &&
+                    same(other.numbers.sum, r.numbers.sum) && other.adds) {
                     LineArithmetic out = accepted(Reading(r));
-                    out.swapped = other.numbers;
+                    out.either_way = true;
                     return out;
                 }
             }
@@ -312,19 +403,24 @@ private:
         return out;
     }
 
-    std::vector<Reading> readings;
-    std::vector<Reading> glued;
+    static std::vector<Reading>& storage(int which) {
+        thread_local std::vector<Reading> kept[2];
+        return kept[which];
+    }
+
+    std::vector<Reading>& readings;
+    std::vector<Reading>& glued;
     bool shaped = false;
-    std::optional<std::string> printed_sum;
+    std::optional<long long> printed_sum;
 };
 
 bool one_is_money(const PrintedNumber& a, const PrintedNumber& b) {
     return is_money(a.digits) || is_money(b.digits);
 }
 
-bool roles_fit(const PrintedNumber& a, const PrintedNumber& b) {
-    return (is_money(a.digits) && is_quantity(b.digits) && !a.unit) ||
-           (is_quantity(a.digits) && is_money(b.digits) && !b.unit);
+bool roles_fit(const PrintedNumber& a, bool a_unit, const PrintedNumber& b, bool b_unit) {
+    return (is_money(a.digits) && is_quantity(b.digits) && !a_unit) ||
+           (is_quantity(a.digits) && is_money(b.digits) && !b_unit);
 }
 
 // Whether what follows item `k` may follow a sum: marks, words, numbers of
@@ -383,7 +479,135 @@ Gap sign_before(const std::vector<LineItem>& items, std::size_t from) {
     return g;
 }
 
+enum class Label { none, price, quantity, sum, vat };
+
+// The word of item `it` in capitals, without its full stop, is `word`.
+bool word_is(const std::wstring& text, const LineItem& it, std::wstring_view word) {
+    std::size_t n = it.end - it.begin;
+    if (n > 1 && text[it.end - 1] == L'.')
+        --n;
+    if (!it.is(Kind::word) || n != word.size())
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (capital(text[it.begin + i]) != word[i])
+            return false;
+    return true;
+}
+
+Label label_of(const std::wstring& text, const LineItem& it) {
+    // Every label begins with one of these letters; most words with others.
+    const wchar_t first = it.is(Kind::word) ? capital(text[it.begin]) : 0;
+    if (first != L'Ц' && first != L'К' && first != L'В' && first != L'С' && first != L'Н')
+        return Label::none;
+    if (word_is(text, it, L"ЦЕНА"))
+        return Label::price;
+    if (word_is(text, it, L"КОЛ") || word_is(text, it, L"КОЛИЧЕСТВО") || word_is(text, it, L"ВЕС"))
+        return Label::quantity;
+    if (word_is(text, it, L"СУММА") || word_is(text, it, L"СТОИМОСТЬ"))
+        return Label::sum;
+    if (word_is(text, it, L"НДС"))
+        return Label::vat;
+    return Label::none;
+}
+
+// What may stand between a label and its number: "Кол-во:", "Цена за ед.:",
+// "Цена за кг", "Кол.:".
+bool label_filler(const std::wstring& text, const LineItem& it) {
+    if (it.is(Kind::mark))
+        return it.mark == L':' || it.mark == L'-' || it.mark == L'.' || it.mark == L'/';
+    return word_is(text, it, L"ВО") || word_is(text, it, L"ЗА") || word_is(text, it, L"ЕД") ||
+           word_is(text, it, L"ЕДИНИЦУ") || (it.is(Kind::word) && it.unit);
+}
+
+// The number that begins at item `k`, with the thousands after it joined
+// ("1 890,00"); `next` is set to the item after it.
+std::optional<PrintedNumber> number_from(const std::vector<LineItem>& items, std::size_t k,
+                                         std::size_t& next) {
+    if (k >= items.size() || !is_number(items[k]))
+        return std::nullopt;
+    std::size_t last = k;
+    while (last + 1 < items.size() && last - k < 4 && is_number(items[last + 1]) &&
+           items[last + 1].begin - items[last].end == 1 && !items[last].has_unit() &&
+           separator_of(items[last].digits) == std::string::npos &&
+           std::min(separator_of(items[last + 1].digits), items[last + 1].digits.size()) == 3)
+        ++last;
+    for (; last >= k; --last) {
+        for (const PrintedNumber& n : numbers_ending_at(items, last)) {
+            if (n.first == k) {
+                next = last + 1;
+                return n;
+            }
+        }
+        if (last == k)
+            break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+bool may_begin_fields(const std::wstring& text, const std::vector<LineItem>& items) {
+    if (items.empty() || !items.front().is(Kind::word))
+        return false;
+    const Label l = label_of(text, items.front());
+    return l == Label::price || l == Label::quantity;
+}
+
+bool labelled_fields(const std::wstring& text, const std::vector<LineItem>& items,
+                     LabelledFields& fields) {
+    LabelledFields read = fields;
+    bool any = false;
+    std::size_t k = 0;
+    while (k < items.size()) {
+        const Label label = label_of(text, items[k]);
+        // The tax of the line ends it: "НДС 20%", "НДС 20%: 133.17".
+        if (label == Label::vat && any)
+            break;
+        if (label == Label::none || label == Label::vat)
+            return false;
+        ++k;
+        for (std::size_t fillers = 0; k < items.size() && label_filler(text, items[k]); ++fillers) {
+            if (fillers == 4)
+                return false;
+            ++k;
+        }
+        std::size_t next = k;
+        std::optional<PrintedNumber> n = number_from(items, k, next);
+        if (!n)
+            return false;
+        k = next;
+        // "Кол.: 3 шт.", "Вес: 0,356 кг".
+        if (k < items.size() && items[k].is(Kind::word) && items[k].unit) {
+            n->unit = true;
+            ++k;
+        }
+        std::optional<PrintedNumber>& field = label == Label::price      ? read.price
+                                              : label == Label::quantity ? read.quantity
+                                                                         : read.sum;
+        if (field)
+            return false;
+        field = n;
+        any = true;
+    }
+    if (!any)
+        return false;
+    fields = read;
+    return true;
+}
+
+LineArithmetic labelled_numbers(const LabelledFields& fields) {
+    Readings readings;
+    if (fields.complete())
+        readings.add_labelled(*fields.quantity, *fields.price, *fields.sum);
+    return readings.decide();
+}
+
+GoodsNumbers LineArithmetic::swapped() const {
+    GoodsNumbers n = numbers;
+    std::swap(n.quantity, n.price);
+    std::swap(n.q, n.p);
+    return n;
+}
 
 bool is_money(const std::string& digits) {
     const std::size_t n = digits.size();
@@ -391,29 +615,15 @@ bool is_money(const std::string& digits) {
 }
 
 bool is_quantity(const std::string& digits) {
-    if (!plain(digits) || decimals(digits) > 3)
-        return false;
-    return digits.find_first_not_of("0.,") != std::string::npos;
+    const std::optional<Plain> p = plain_value(digits);
+    return p && p->decimals <= 3 && p->mantissa > 0;
 }
 
 std::optional<long long> fixed_value(const std::string& digits, int places) {
-    if (!plain(digits) || decimals(digits) > static_cast<std::size_t>(places))
+    const std::optional<Plain> p = plain_value(digits);
+    if (!p || places < 0)
         return std::nullopt;
-    long long v = 0;
-    std::size_t fraction = 0;
-    bool after = false;
-    for (const char c : digits) {
-        if (c == '.' || c == ',') {
-            after = true;
-            continue;
-        }
-        v = v * 10 + (c - '0');
-        if (after)
-            ++fraction;
-    }
-    for (; fraction < static_cast<std::size_t>(places); ++fraction)
-        v *= 10;
-    return v;
+    return fixed(*p, static_cast<std::size_t>(places));
 }
 
 double number_value(const std::string& digits) {
@@ -438,46 +648,50 @@ double number_value(const std::string& digits) {
 }
 
 LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool unsigned_rows) {
-    std::vector<std::size_t> sums;
+    // The last number, and the last amount of money where that is another.
+    std::size_t sums[2];
+    std::size_t count = 0;
     for (std::size_t k = items.size(); k > 0; --k) {
         const std::size_t i = k - 1;
         if (!is_number(items[i]) || is_percent_after(items, i))
             continue;
         const bool money = ends_money(items, i);
-        if (sums.empty() || money)
-            sums.push_back(i);
+        if (count == 0 || money)
+            sums[count++] = i;
         if (money)
             break;
     }
     Readings readings;
-    for (const std::size_t k : sums) {
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t k = sums[n];
         if (!may_end_line(items, k))
             continue;
         for (const PrintedNumber& s : numbers_ending_at(items, k)) {
             const Gap g2 = gap_before(items, s.first);
             if (g2.start == 0 || !is_number(items[g2.start - 1]))
                 continue;
-            for (PrintedNumber b : numbers_ending_at(items, g2.start - 1)) {
-                b.unit = b.unit || g2.unit;
+            for (const PrintedNumber& b : numbers_ending_at(items, g2.start - 1)) {
+                const bool b_unit = b.unit || g2.unit;
                 const Gap g1 = sign_before(items, b.first);
                 if (g1.signs > 1)
                     continue;
                 if (g1.start == 0 || !is_number(items[g1.start - 1])) {
-                    if (g1.signs == 0 && g2.signs == 0 && !b.unit)
+                    if (g1.signs == 0 && g2.signs == 0 && !b_unit)
                         readings.add_glued(b, s, b.first);
                     continue;
                 }
                 if (g1.signs == 0 && (g2.signs > 0 || !unsigned_rows))
                     continue;
-                for (PrintedNumber a : numbers_ending_at(items, g1.start - 1)) {
-                    a.unit = a.unit || g1.unit;
+                for (const PrintedNumber& a : numbers_ending_at(items, g1.start - 1)) {
+                    const bool a_unit = a.unit || g1.unit;
                     // Without a sign, numbers glued to what stands before
                     // them are times and codes ("18:42 45.50 45.50").
                     if (g1.signs == 0 && a.first > 0 && items[a.first - 1].end == a.begin)
                         continue;
                     const bool shaped =
-                        is_money(s.digits) && (g1.signs > 0 ? one_is_money(a, b) : roles_fit(a, b));
-                    readings.add(a, b, s, a.first, shaped);
+                        is_money(s.digits) &&
+                        (g1.signs > 0 ? one_is_money(a, b) : roles_fit(a, a_unit, b, b_unit));
+                    readings.add(a, a_unit, b, b_unit, s, a.first, shaped);
                 }
             }
         }
@@ -556,16 +770,15 @@ LineArithmetic two_line_numbers(const std::vector<LineItem>& product,
     }
     if (a_end == 0 || b_end <= p->sign + 1)
         return readings.decide();
-    for (PrintedNumber a : numbers_ending_at(product, a_end - 1)) {
+    for (const PrintedNumber& a : numbers_ending_at(product, a_end - 1)) {
         if (a.first != 0)
             continue;
-        a.unit = a.unit || a_unit;
-        for (PrintedNumber b : numbers_ending_at(product, b_end - 1)) {
+        for (const PrintedNumber& b : numbers_ending_at(product, b_end - 1)) {
             if (b.first != p->sign + 1)
                 continue;
-            b.unit = b.unit || b_unit;
             for (const PrintedNumber& s : numbers_ending_at(sum_line, *s_end))
-                readings.add(a, b, s, 0, is_money(s.digits) && one_is_money(a, b));
+                readings.add(a, a.unit || a_unit, b, b.unit || b_unit, s, 0,
+                             is_money(s.digits) && one_is_money(a, b));
         }
     }
     return readings.decide();
@@ -587,11 +800,18 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
             sum = s;
     if (!sum)
         return std::nullopt;
+    // The equals sign with what recognition makes of it glued to it ("-=");
+    // a quote, bracket or percent apart before it ends the name.
     std::size_t g = sum->first;
     std::optional<std::size_t> equals;
-    for (; g > 0 && (items[g - 1].is(Kind::equals) || items[g - 1].is(Kind::mark)); --g)
-        if (items[g - 1].is(Kind::equals))
+    for (; g > 0; --g) {
+        const LineItem& it = items[g - 1];
+        if (it.is(Kind::equals))
             equals = g - 1;
+        else if (!(it.is(Kind::mark) && is_misread_equals_part(it.mark) &&
+                   it.end == items[g].begin))
+            break;
+    }
     if (!equals)
         return std::nullopt;
     PriceNotPrinted out;
@@ -625,8 +845,70 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
     return out;
 }
 
-std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items) {
-    for (std::size_t i = items.size(); i > 0; --i) {
+namespace {
+
+// "₽", "руб.", "р.", "RUB" and the "Р" recognition reads for "₽".
+bool is_currency(const std::wstring& text, const LineItem& it) {
+    if (it.is(Kind::mark))
+        return it.mark == L'₽';
+    return word_is(text, it, L"Р") || word_is(text, it, L"РУБ") || word_is(text, it, L"RUB");
+}
+
+} // namespace
+
+std::optional<PriceNotPrinted> counted_row(const std::wstring& text,
+                                           const std::vector<LineItem>& items) {
+    std::size_t k = 0;
+    if (items.size() < 4 || !is_number(items[0]) || !is_quantity(items[0].digits) ||
+        items[0].has_unit())
+        return std::nullopt;
+    // "2 шт × …"
+    if (items[1].is(Kind::word) && items[1].unit)
+        ++k;
+    const std::size_t sign = k + 1;
+    if (!items[sign].is(Kind::sign))
+        return std::nullopt;
+    std::size_t end = items.size();
+    while (end > sign + 2 && end + 2 > items.size() && is_currency(text, items[end - 1]))
+        --end;
+    const std::size_t last = end - 1;
+    // "1 090,00": the last group alone may be no amount.
+    if (!ends_money(items, last))
+        return std::nullopt;
+    const Numbers sums = numbers_ending_at(items, last);
+    const PrintedNumber* sum = nullptr;
+    for (const PrintedNumber& n : sums)
+        if (is_money(n.digits) && n.first > sign + 1)
+            sum = &n;
+    if (!sum)
+        return std::nullopt;
+    bool word = false;
+    for (std::size_t i = sign + 1; i < sum->first; ++i) {
+        if (is_number(items[i]) && is_money(items[i].digits))
+            return std::nullopt;
+        word = word || items[i].is(Kind::word);
+    }
+    if (!word)
+        return std::nullopt;
+    PriceNotPrinted out;
+    out.sum = *sum;
+    out.quantity = single(items, 0);
+    out.name_begin = sign + 1;
+    out.name_end = sum->first;
+    out.place = sign;
+    out.exact = true;
+    if (sum->first < last && items[sum->first].begin - items[sum->first - 1].end == 1)
+        for (const PrintedNumber& n : sums)
+            if (n.first == sum->first + 1 && is_money(n.digits))
+                out.shorter_sum = n;
+    return out;
+}
+
+namespace {
+
+std::optional<PrintedNumber> last_amount_before(const std::vector<LineItem>& items,
+                                                std::size_t end) {
+    for (std::size_t i = end; i > 0; --i) {
         if (!ends_money(items, i - 1))
             continue;
         std::optional<PrintedNumber> amount;
@@ -636,4 +918,19 @@ std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items) {
         return amount;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items) {
+    return last_amount_before(items, items.size());
+}
+
+std::optional<PrintedNumber> total_amount(const std::wstring& text,
+                                          const std::vector<LineItem>& items) {
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (word_is(text, items[k], L"НДС"))
+            if (const std::optional<PrintedNumber> a = last_amount_before(items, k))
+                return a;
+    return last_amount(items);
 }

@@ -36,11 +36,17 @@ std::optional<long long> fixed_value(const std::string& digits, int decimals);
 // The value of plain digits in double precision, as strtod reads them.
 double number_value(const std::string& digits);
 
+// Where a number stands in the text.
+struct NumberPlace {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
 // The numbers of a goods line and what was read from them.
 struct GoodsNumbers {
-    PrintedNumber quantity;
-    PrintedNumber price;
-    PrintedNumber sum;
+    NumberPlace quantity;
+    NumberPlace price;
+    NumberPlace sum;
     // The numbers as read, plain digits: as printed, or with one of them one
     // recognition fault away (number_changes.h) where only that makes the
     // line add up. A quantity and price glued together ("57.001" for
@@ -64,11 +70,14 @@ struct LineArithmetic {
     GoodsNumbers numbers;
     // The item where the goods line's numbers begin: the name lies before.
     std::size_t numbers_begin = 0;
-    // Where the price and quantity add up either way round: `numbers` has
-    // the quantity first, this the price first.
-    std::optional<GoodsNumbers> swapped;
-    // For lines that do not add up: the sum as printed, when it is money.
-    std::optional<std::string> printed_sum;
+    // The price and quantity add up either way round: `numbers` has the
+    // quantity first, swapped() the price first.
+    bool either_way = false;
+    // For lines that do not add up: the sum as printed in kopecks, when it
+    // is money.
+    std::optional<long long> printed_sum;
+
+    GoodsNumbers swapped() const;
 };
 
 // "1.000 X 49.90 ≡49.90_А", "64.90 *1.528 = 99.17", "НДС 20% 289.99 30.00
@@ -102,9 +111,51 @@ struct PriceNotPrinted {
     // The item of the equals sign or, with a quantity, the sign before it:
     // where the unprinted numbers would stand.
     std::size_t place = 0;
+    // The item where the name on this line begins.
+    std::size_t name_begin = 0;
+    // The price must divide the sum exactly: shop apps compute the sum from
+    // it, old registers rounded a weight's.
+    bool exact = false;
+    // The sum without the number in front of it that thousands blanks may
+    // join to it ("Набор 6 420,00"), where the sum may be either.
+    std::optional<PrintedNumber> shorter_sum;
 };
 std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& items);
+
+// "2 × Шаурма классическая   420,00 ₽": a quantity, a sign, the name and
+// the line's sum, perhaps with a currency sign, as delivery apps print their
+// rows without a unit price. `text` is the line items'.
+std::optional<PriceNotPrinted> counted_row(const std::wstring& text,
+                                           const std::vector<LineItem>& items);
+
+// "Цена 799.00  Кол-во 1  Стоимость 799.00  НДС 20%", or one field a line
+// ("Цена: 1 890,00", "Количество: 1", "Сумма: 1 890,00"): the numbers of a
+// goods line each after its label, as online shops print them.
+struct LabelledFields {
+    std::optional<PrintedNumber> price;
+    std::optional<PrintedNumber> quantity;
+    std::optional<PrintedNumber> sum;
+    bool complete() const { return price && quantity && sum; }
+};
+
+// Adds the fields of the line `items` of `text` to `fields`. False, with
+// `fields` as they were, where the line holds anything but labelled numbers
+// (and the VAT after them) or a field that `fields` already hold.
+bool labelled_fields(const std::wstring& text, const std::vector<LineItem>& items,
+                     LabelledFields& fields);
+
+// Whether the line begins with the label of a price or a quantity, which
+// the fields of a goods line begin with.
+bool may_begin_fields(const std::wstring& text, const std::vector<LineItem>& items);
+
+// The arithmetic of complete fields; their roles are their labels'.
+LineArithmetic labelled_numbers(const LabelledFields& fields);
 
 // The last money amount of a line of totals or discounts, with thousands
 // blanks joined; no value when there is none.
 std::optional<PrintedNumber> last_amount(const std::vector<LineItem>& items);
+
+// The amount of a total line of `text`: the last before the VAT that it may
+// go on to ("Итого: 205.30 в т.ч. НДС 20% 34.22"), else the last.
+std::optional<PrintedNumber> total_amount(const std::wstring& text,
+                                          const std::vector<LineItem>& items);

@@ -4,9 +4,21 @@
 #include "utils/characters.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
+
+// Units that pharmacies, hardware stores and shop apps print after a
+// quantity, besides those of the column layouts (quantity_units), in
+// capitals: bottles, packs, sets, pairs, rolls, square metres.
+const std::wstring_view more_units[] = {
+    L"ГР",   L"МЛ",   L"ФЛ",  L"ФЛАК", L"УПАК", L"ПАЧ",   L"БУТ",      L"ПАК", L"КОМПЛ",
+    L"КОМП", L"ПАРА", L"ПАР", L"РУЛ",  L"М2",   L"М3",    L"БАН",      L"КОР", L"ТУБ",
+    L"АМП",  L"ПОРЦ", L"ПОР", L"НАБ",  L"ЕД",   L"БЛИСТ", L"КОМПЛЕКТ",
+};
+
+constexpr std::size_t longest_unit = 8;
 
 bool is_thousands_mark(wchar_t c) {
     return c == L'\'' || c == L'’';
@@ -14,9 +26,10 @@ bool is_thousands_mark(wchar_t c) {
 
 // Characters that hold together in one piece of a line: letters, digits,
 // what recognition reads for digits, separators and thousands marks.
-bool in_chunk(wchar_t c) {
-    return is_letter(c) || is_digit(c) || is_separator(c) || is_thousands_mark(c) ||
-           digit_lookalike(c) != 0;
+inline bool in_chunk(wchar_t c) {
+    if (is_cyrillic(c) || is_digit(c) || is_latin(c))
+        return true;
+    return is_letter(c) || is_separator(c) || is_thousands_mark(c) || digit_lookalike(c) != 0;
 }
 
 bool is_sign_letter(wchar_t c) {
@@ -106,6 +119,12 @@ public:
 
     // Reads t[b, e), a run of chunk characters.
     void read(std::size_t b, std::size_t e) {
+        // Most chunks are words: a letter that stands for no digit or sign.
+        if (is_letter(t[b]) && digit_lookalike(t[b]) == 0 && !is_sign_letter(t[b]) &&
+            !is_misread_equals_letter(t[b])) {
+            word(b, e);
+            return;
+        }
         const std::size_t first = items.size();
         if (!read_parts(b, e)) {
             items.resize(first);
@@ -123,7 +142,7 @@ private:
             LineItem n = item(LineItem::Kind::number, b, b + 1);
             n.digits = std::string(1, static_cast<char>(digit_lookalike(t[b])));
             n.lookalike = true;
-            items.push_back(n);
+            items.push_back(std::move(n));
             items.push_back(item(LineItem::Kind::sign, b + 1, b + 2));
             i = b + 2;
         } else if (e - b >= 2 && is_misread_equals_letter(t[b]) && is_digit(t[b + 1])) {
@@ -148,17 +167,17 @@ private:
             if (!n)
                 return false;
             LineItem number = item(LineItem::Kind::number, i, n->end);
-            number.digits = n->digits;
+            number.digits = std::move(n->digits);
             number.digits_end = n->end;
             number.lookalike = n->lookalike;
             i = n->end;
             if (i == e) {
-                items.push_back(number);
+                items.push_back(std::move(number));
                 return true;
             }
             // A point or comma after the number and nothing more: a mark.
             if (is_separator(t[i]) && i + 1 == e) {
-                items.push_back(number);
+                items.push_back(std::move(number));
                 items.push_back(mark(i));
                 return true;
             }
@@ -168,18 +187,23 @@ private:
             if (letters == i)
                 return false;
             if (letters - i == 1 && is_sign_letter(t[i])) {
-                items.push_back(number);
+                items.push_back(std::move(number));
                 items.push_back(item(LineItem::Kind::sign, i, i + 1));
                 i = letters;
                 continue;
             }
             std::size_t unit_end = letters;
+            // "4.256м2": square and cubic metres.
+            if (unit_end < e && (t[unit_end] == L'2' || t[unit_end] == L'3'))
+                ++unit_end;
+            const std::size_t unit_letters = unit_end;
             if (unit_end + 1 == e && t[unit_end] == L'.')
                 ++unit_end;
-            if (unit_end != e || !is_quantity_unit(t.substr(i, unit_end - i)))
+            if (unit_end != e ||
+                !is_quantity_unit(std::wstring_view(t).substr(i, unit_letters - i)))
                 return false;
             number.end = unit_end;
-            items.push_back(number);
+            items.push_back(std::move(number));
             return true;
         }
         return true;
@@ -188,8 +212,8 @@ private:
     void word(std::size_t b, std::size_t e) {
         LineItem w = item(LineItem::Kind::word, b, e);
         // Units are short; most words need no look.
-        w.unit = e - b <= 3 && is_quantity_unit(t.substr(b, e - b));
-        items.push_back(w);
+        w.unit = is_quantity_unit(std::wstring_view(t).substr(b, e - b));
+        items.push_back(std::move(w));
     }
 
     LineItem mark(std::size_t i) const {
@@ -213,19 +237,33 @@ private:
 
 } // namespace
 
-bool is_quantity_unit(const std::wstring& word) {
+bool is_quantity_unit(std::wstring_view word) {
     std::size_t n = word.size();
     if (n > 1 && word[n - 1] == L'.')
         --n;
-    const std::vector<std::wstring>& units = quantity_units();
-    return std::any_of(units.begin(), units.end(), [&](const std::wstring& unit) {
-        if (unit.size() != n)
-            return false;
-        for (std::size_t i = 0; i < n; ++i)
-            if (capital(word[i]) != unit[i])
-                return false;
-        return true;
-    });
+    if (n == 0 || n > longest_unit)
+        return false;
+    // Most words are no unit: by length, most need no comparison at all.
+    static const auto by_length = [] {
+        std::array<std::vector<std::wstring>, longest_unit + 1> units;
+        for (const std::wstring& unit : quantity_units())
+            if (unit.size() <= longest_unit && capital(unit[0]) == unit[0])
+                units[unit.size()].push_back(unit);
+        for (const std::wstring_view unit : more_units)
+            units[unit.size()].emplace_back(unit);
+        return units;
+    }();
+    const wchar_t first = capital(word[0]);
+    for (const std::wstring& unit : by_length[n]) {
+        if (unit[0] != first)
+            continue;
+        std::size_t i = 1;
+        while (i < n && capital(word[i]) == unit[i])
+            ++i;
+        if (i == n)
+            return true;
+    }
+    return false;
 }
 
 void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
@@ -238,16 +276,11 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
             ++i;
             continue;
         }
-        LineItem it;
-        it.begin = i;
-        it.end = i + 1;
-        it.digits_end = i + 1;
-        if (c == L'=' || c == L'≡') {
-            it.kind = LineItem::Kind::equals;
-        } else if ((is_multiplication_sign(c) && !is_letter(c)) ||
-                   is_misread_multiplication_sign(c)) {
-            it.kind = LineItem::Kind::sign;
-        } else if (in_chunk(c) && !is_separator(c) && !is_thousands_mark(c)) {
+        // Letters and digits begin most items; no sign is either.
+        const bool chunk = is_letter(c) || is_digit(c);
+        if (chunk || (!(c == L'=' || c == L'≡') &&
+                      !(is_multiplication_sign(c) || is_misread_multiplication_sign(c)) &&
+                      in_chunk(c) && !is_separator(c) && !is_thousands_mark(c))) {
             std::size_t j = i;
             while (j < end && in_chunk(text[j]))
                 ++j;
@@ -259,11 +292,19 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
             chunks.read(i, k);
             i = k;
             continue;
+        }
+        LineItem& it = items.emplace_back();
+        it.begin = i;
+        it.end = i + 1;
+        it.digits_end = i + 1;
+        if (c == L'=' || c == L'≡') {
+            it.kind = LineItem::Kind::equals;
+        } else if (is_multiplication_sign(c) || is_misread_multiplication_sign(c)) {
+            it.kind = LineItem::Kind::sign;
         } else {
             it.kind = LineItem::Kind::mark;
             it.mark = c;
         }
-        items.push_back(it);
         ++i;
     }
 }

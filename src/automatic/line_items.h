@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One receipt line in pieces, as the automatic reading looks at it: numbers,
@@ -41,4 +42,4 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
 
 // Whether `word` (any case) is a unit of quantity, with or without its full
 // stop.
-bool is_quantity_unit(const std::wstring& word);
+bool is_quantity_unit(std::wstring_view word);

@@ -27,6 +27,9 @@ struct LineKinds {
     bool vat = false;
     // "Получена скидка 10.00", "Ваша выгода составила = 1.50".
     bool discount = false;
+    // "СТОРНО =27.00": the register cancels a goods line above of that sum.
+    // Such lines are service lines too.
+    bool cancel = false;
     // The payment-object and marking lines of a goods line, which are no
     // name: "ТОВАР", "УСЛУГА", "ПОДАКЦИЗНЫЙ ТОВАР", "[М]", "ТРК №2",
     // "ПОЛНЫЙ РАСЧЕТ".

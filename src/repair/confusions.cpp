@@ -26,6 +26,17 @@ wchar_t digit_lookalike(wchar_t c) {
     }
 }
 
+wchar_t letter_lookalike(wchar_t c) {
+    switch (c) {
+    case L'0':
+        return L'О';
+    case L'3':
+        return L'З';
+    default:
+        return 0;
+    }
+}
+
 const wchar_t* printed_digits(wchar_t read) {
     switch (read) {
     case L'6':

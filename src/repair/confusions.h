@@ -12,6 +12,10 @@
 // from the dotted and slashed zeros of receipt printers.
 wchar_t digit_lookalike(wchar_t c);
 
+// The letter that recognition read this digit for inside a word, the other
+// way round of digit_lookalike ("ИТ0Г0", "ООО" as "000"), or 0.
+wchar_t letter_lookalike(wchar_t c);
+
 // The digits that may have been printed where recognition read the digit
 // `read`: dotted and slashed zeros come out as 8, 9 or 6, an 8 as 3, a 6 as 5,
 // and a 7 of some fonts as 1. The opposite confusions are rare, and allowing
