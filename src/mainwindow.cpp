@@ -33,6 +33,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <utility>
@@ -66,6 +67,30 @@ Message plain(const std::string& text) {
     return Message(QString::fromStdString(text));
 }
 
+// A bound in bytes; every bound is whole megabytes.
+Message size_message(std::uint64_t bytes) {
+    return Message::translate("MainWindow", "%1 MB").arg(QString::number(bytes / (1024 * 1024)));
+}
+
+// What a file that is no regular file is, in the user's words.
+Message file_type_message(FileType type) {
+    switch (type) {
+    case FileType::directory:
+        return Message::translate("MainWindow", "a directory");
+    case FileType::fifo:
+        return Message::translate("MainWindow", "a named pipe (FIFO)");
+    case FileType::character_device:
+    case FileType::block_device:
+        return Message::translate("MainWindow", "a device");
+    case FileType::socket:
+        return Message::translate("MainWindow", "a socket");
+    case FileType::regular:
+    case FileType::other:
+        break;
+    }
+    return Message::translate("MainWindow", "a special file");
+}
+
 // Why a store module file failed to load, in the user's words.
 Message problem_message(const ModuleProblem& problem) {
     const QString member = QString::fromStdString(problem.member);
@@ -74,6 +99,12 @@ Message problem_message(const ModuleProblem& problem) {
         return Message::translate("MainWindow", "cannot be read: %1").arg(plain(problem.detail));
     case ModuleProblem::Kind::directory:
         return Message::translate("MainWindow", "is a directory, not a module file");
+    case ModuleProblem::Kind::not_regular_file:
+        return Message::translate("MainWindow", "is %1, not a regular file")
+            .arg(file_type_message(problem.file_type));
+    case ModuleProblem::Kind::too_large:
+        return Message::translate("MainWindow", "is larger than %1, more than any module needs")
+            .arg(size_message(problem.limit));
     case ModuleProblem::Kind::not_json:
         return Message::translate("MainWindow", "not valid JSON: %1").arg(plain(problem.detail));
     case ModuleProblem::Kind::not_an_object:

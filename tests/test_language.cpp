@@ -3,11 +3,11 @@
 // standard error in English whatever the window says, and the one hint at
 // the Russian interface under a Russian locale.
 #include "gui/language.h"
+#include "gui/recognitiondialog.h"
+#include "gui/settings.h"
 #include "mainwindow.h"
 #include "outputdialog.h"
 #include "reading/diagnosis.h"
-#include "gui/recognitiondialog.h"
-#include "gui/settings.h"
 
 #include "support/store_file.h"
 #include "support/window_test.h"
@@ -42,6 +42,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -631,7 +633,21 @@ INSTANTIATE_TEST_SUITE_P(
                "Cannot recognise the text of {home}/receipt.txt: it is not an image that "
                "sumtrail can read",
                "Не удаётся распознать текст {home}/receipt.txt: это не изображение, которое "
-               "sumtrail может прочитать"}),
+               "sumtrail может прочитать"},
+        Report{"modules that are no regular files or too large at the start",
+               [](const TempHome& home) {
+                   home.add_store("a-big.json", "{" + std::string(1024 * 1024, ' ') + "}");
+                   ::mkfifo((home.stores() + "/b-fifo.json").c_str(), 0600);
+                   std::error_code there;
+                   fs::create_symlink("/dev/zero", home.stores() + "/c-zero.json", there);
+               },
+               nullptr,
+               "3 store modules cannot be loaded: a-big.json (is larger than 1 MB, more than any "
+               "module needs); b-fifo.json (is a named pipe (FIFO), not a regular file); "
+               "c-zero.json (is a device, not a regular file)",
+               "Не загружаются 3 модуля магазинов: a-big.json (больше 1 МБ — столько не нужно ни "
+               "одному модулю); b-fifo.json (это именованный канал (FIFO), а не обычный файл); "
+               "c-zero.json (это устройство, а не обычный файл)"}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.title; *c != '\0'; ++c)

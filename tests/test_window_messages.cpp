@@ -31,6 +31,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -141,8 +143,11 @@ TEST_F(WindowMessages, ModuleProblemsAreTheCommandLinesInEnglish) {
     home.add_store("d.json", "{\n  \"name\": \"x\"\n  \"goods\": 1}");
     fs::create_directories(home.stores() + "/e.json");
     fs::create_symlink(home.stores() + "/gone.json", home.stores() + "/f.json");
+    ::mkfifo((home.stores() + "/g.json").c_str(), 0600);
+    home.add_store("h.json", "{" + std::string(1024 * 1024, ' ') + "}");
     std::string expected;
-    for (const char* name : {"a.json", "b.json", "c.json", "d.json", "e.json", "f.json"}) {
+    for (const char* name :
+         {"a.json", "b.json", "c.json", "d.json", "e.json", "f.json", "g.json", "h.json"}) {
         const std::string path = home.stores() + "/" + name;
         try {
             StoreModule module(path);

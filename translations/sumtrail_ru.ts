@@ -367,6 +367,38 @@
         <source>The letters of the photo are too small to read reliably: take the photo closer</source>
         <translation>Буквы на фото слишком мелкие, чтобы надёжно их прочитать: снимите чек ближе</translation>
     </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 МБ</translation>
+    </message>
+    <message>
+        <source>a directory</source>
+        <translation>папка</translation>
+    </message>
+    <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>именованный канал (FIFO)</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>устройство</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>сокет</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <translation>особый файл</translation>
+    </message>
+    <message>
+        <source>is %1, not a regular file</source>
+        <translation>это %1, а не обычный файл</translation>
+    </message>
+    <message>
+        <source>is larger than %1, more than any module needs</source>
+        <translation>больше %1 — столько не нужно ни одному модулю</translation>
+    </message>
 </context>
 <context>
     <name>OutputDialog</name>

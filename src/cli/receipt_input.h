@@ -20,6 +20,7 @@ using File = std::unique_ptr<std::FILE, FileClose>;
 // system's reason when it cannot.
 File open_file(const std::string& path, int code, const std::string& what);
 
+
 // A receipt's text, and for a photo the total in its QR code and what
 // receipt photo mode has to say of it.
 struct ReceiptInput {
@@ -29,5 +30,8 @@ struct ReceiptInput {
 };
 
 // The receipt `receipt` of the command line: a text file, "-" for standard
-// input, or a photo with --image or --photo. Throws Failure.
+// input, or a photo with --image or --photo. A text of more than
+// max_receipt_text_bytes (utils/receipt_text.h) is refused, from a file
+// before it is read, from standard input once that much has come. Throws
+// Failure.
 ReceiptInput read_receipt_input(const Arguments& arguments, const std::string& receipt);

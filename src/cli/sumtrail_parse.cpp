@@ -38,9 +38,6 @@ struct Modules {
 };
 
 StoreModule load_module(const std::string& path) {
-    // The module loader reads a file it cannot open as empty JSON; the
-    // system's reason tells the user more.
-    open_file(path, exit_module, "store module");
     try {
         return StoreModule(path);
     } catch (const std::exception& e) {
