@@ -9,6 +9,7 @@
 #include "gui/fit_texts.h"
 #include "gui/language.h"
 #include "gui/message.h"
+#include "gui/receipt_editor.h"
 #include "gui/recognitiondialog.h"
 #include "gui/report.h"
 #include "gui/settings.h"
@@ -18,6 +19,7 @@
 #include "reading/evaluation.h"
 #include "reading/receipt_reader.h"
 #include "utils/module_directory.h"
+#include "utils/receipt_text.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -238,6 +240,13 @@ MainWindow::MainWindow(QWidget* parent, const QString& sample_folder)
     languages->addAction(ui->russianAction);
     (language == QLatin1String("ru") ? ui->russianAction : ui->englishAction)->setChecked(true);
     installEventFilter(new KeepStatusMessage(this));
+    for (ReceiptEditor* editor : {ui->checkContent, ui->checkContentFromImage})
+        connect(editor, &ReceiptEditor::insertionRefused, this, [this] {
+            report(Message::translate("MainWindow", "The text was not pasted: it would make the "
+                                                    "receipt larger than %1, more than any "
+                                                    "receipt needs")
+                       .arg(size_message(max_receipt_text_bytes)));
+        });
     {
         const QSignalBlocker quiet(ui->photoModeCheckBox);
         ui->photoModeCheckBox->setChecked(open_settings()->value(photo_mode_key, false).toBool());

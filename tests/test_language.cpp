@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -260,6 +261,13 @@ public:
         });
     }
     std::string store_file(const std::string& name) const { return home.stores() + "/" + name; }
+    // Pastes `text` into the text page; answers what went to standard error.
+    std::string paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        testing::internal::CaptureStderr();
+        text_page()->paste();
+        return testing::internal::GetCapturedStderr();
+    }
     std::string home_file(const std::string& name, const std::string& content) const {
         const std::string path = home.path() + "/" + name;
         write_file(path, content);
@@ -647,7 +655,12 @@ INSTANTIATE_TEST_SUITE_P(
                "c-zero.json (is a device, not a regular file)",
                "Не загружаются 3 модуля магазинов: a-big.json (больше 1 МБ — столько не нужно ни "
                "одному модулю); b-fifo.json (это именованный канал (FIFO), а не обычный файл); "
-               "c-zero.json (это устройство, а не обычный файл)"}),
+               "c-zero.json (это устройство, а не обычный файл)"},
+        Report{"a paste larger than any receipt", [](const TempHome&) {},
+               [](Language& t) { return t.paste(QString(16 * 1024 * 1024 + 1, 'x')); },
+               "The text was not pasted: it would make the receipt larger than 16 MB, more than "
+               "any receipt needs",
+               "Текст не вставлен: чек стал бы больше 16 МБ — столько не нужно ни одному чеку"}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.title; *c != '\0'; ++c)

@@ -399,6 +399,10 @@
         <source>is larger than %1, more than any module needs</source>
         <translation>больше %1 — столько не нужно ни одному модулю</translation>
     </message>
+    <message>
+        <source>The text was not pasted: it would make the receipt larger than %1, more than any receipt needs</source>
+        <translation>Текст не вставлен: чек стал бы больше %1 — столько не нужно ни одному чеку</translation>
+    </message>
 </context>
 <context>
     <name>OutputDialog</name>
