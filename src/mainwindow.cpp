@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <utility>
@@ -149,19 +150,64 @@ Message pattern_failure(const std::exception& e) {
     return plain(e.what());
 }
 
+// Why a photo's file could not be read, in the user's words.
+Message file_failure(const FileProblem& problem) {
+    const Message reason = plain(std::strerror(problem.error_number));
+    switch (problem.kind) {
+    case FileProblem::Kind::cannot_open:
+        return Message::translate("MainWindow", "it cannot be opened: %1").arg(reason);
+    case FileProblem::Kind::cannot_read:
+        return Message::translate("MainWindow", "it cannot be read: %1").arg(reason);
+    case FileProblem::Kind::not_regular_file:
+        return Message::translate("MainWindow", "it is %1, not a regular file")
+            .arg(file_type_message(problem.type));
+    case FileProblem::Kind::too_large:
+        break;
+    }
+    return Message::translate("MainWindow", "it is larger than %1, more than any photo needs")
+        .arg(size_message(problem.limit));
+}
+
+// An image the library refused as too large: by its pixels, by a side, or,
+// where a decoder refused it, by a size not known.
+Message too_large(const RecognitionFailure& failure) {
+    const QString pixels = QString::number(failure.limit_pixels / 1'000'000);
+    if (failure.width == 0 || failure.height == 0)
+        return Message::translate("MainWindow", "The image is larger than sumtrail reads: photos "
+                                                "of up to %1 megapixels and %2 pixels on a side")
+            .arg(pixels)
+            .arg(QString::number(failure.limit_side));
+    const bool too_many_pixels = failure.height > failure.limit_pixels / failure.width;
+    if (!too_many_pixels)
+        return Message::translate("MainWindow", "The image is %1 × %2 pixels; sumtrail reads "
+                                                "photos of at most %3 pixels on a side")
+            .arg(QString::number(failure.width))
+            .arg(QString::number(failure.height))
+            .arg(QString::number(failure.limit_side));
+    return Message::translate(
+               "MainWindow",
+               "The image is %1 × %2 pixels; sumtrail reads photos of up to %3 megapixels")
+        .arg(QString::number(failure.width))
+        .arg(QString::number(failure.height))
+        .arg(pixels);
+}
+
 // Why recognition failed, in the user's language where the library says
 // what kind of failure it was.
 Message recognition_failure(const RecognitionOutcome& outcome) {
-    switch (outcome.failure.kind) {
+    const RecognitionFailure& failure = outcome.failure;
+    switch (failure.kind) {
     case RecognitionFailure::Kind::not_an_image:
         return Message::translate("MainWindow", "it is not an image that sumtrail can read");
     case RecognitionFailure::Kind::too_large:
-        return Message::translate(
-                   "MainWindow",
-                   "The image is %1 × %2 pixels; sumtrail reads photos of up to %3 megapixels")
-            .arg(QString::number(outcome.failure.width))
-            .arg(QString::number(outcome.failure.height))
-            .arg(QString::number(outcome.failure.limit_pixels / 1'000'000));
+        return too_large(failure);
+    case RecognitionFailure::Kind::file:
+        return file_failure(failure.file);
+    case RecognitionFailure::Kind::too_many_scans:
+        return Message::translate("MainWindow", "The JPEG image is written in %1 scans, more "
+                                                "than any camera writes; sumtrail reads up to %2")
+            .arg(QString::number(failure.scans))
+            .arg(QString::number(failure.limit));
     case RecognitionFailure::Kind::other:
         break;
     }
@@ -586,8 +632,7 @@ void MainWindow::on_chooseImageButton_clicked() {
                 code.code = photo.qr_code;
             } else {
                 recognised = api.recognise_text(path, &progress);
-                if (recognised.status == RecognitionStatus::ok && !progress.cancelled())
-                    code = api.read_qr_code(path);
+                code = recognised.code;
             }
         } catch (const std::exception& e) {
             unavailable = e.what();

@@ -11,13 +11,6 @@
 #include <cstring>
 #include <exception>
 
-File open_file(const std::string& path, int code, const std::string& what) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        throw Failure{code, "cannot read " + what + " \"" + path + "\": " + std::strerror(errno)};
-    return file;
-}
-
 namespace {
 
 // How a file that cannot be read is named on standard error, in the words
@@ -106,7 +99,10 @@ std::optional<long long> code_total(const std::optional<std::string>& code) {
 }
 
 // A failed recognition names its photo, as every failing receipt is named.
-Failure recognition_failure(const std::string& receipt, const std::string& message) {
+Failure recognition_failure(const std::string& receipt, const std::string& message,
+                            const RecognitionFailure& failure) {
+    if (failure.kind == RecognitionFailure::Kind::file)
+        return file_failure(receipt, failure.file, "receipt image");
     if (message.find(receipt) != std::string::npos)
         return Failure{exit_receipt, message};
     return Failure{exit_receipt, "receipt image \"" + receipt + "\": " + message};
@@ -119,7 +115,7 @@ ReceiptInput read_photo(const RecognitionApi& api, const Arguments& arguments,
     const PhotoOutcome photo =
         api.recognise_photo(receipt, arguments.module, nullptr, arguments.receipts.size() > 1);
     if (photo.status != RecognitionStatus::ok)
-        throw recognition_failure(receipt, photo.message);
+        throw recognition_failure(receipt, photo.message, photo.failure);
     ReceiptInput input;
     input.text = receipt_text(photo.repaired_text, receipt);
     input.code_total = code_total(photo.qr_code);
@@ -137,9 +133,6 @@ ReceiptInput read_photo(const RecognitionApi& api, const Arguments& arguments,
 ReceiptInput read_receipt_input(const Arguments& arguments, const std::string& receipt) {
     if (!arguments.image)
         return {receipt_text(read_receipt_file(receipt), receipt), std::nullopt, {}};
-    // A file that cannot be opened gets the system's reason, and the image
-    // loader no warning of its own on standard error.
-    open_file(receipt, exit_receipt, "receipt image");
     const RecognitionApi* api = nullptr;
     try {
         api = &Recognition::api();
@@ -150,11 +143,10 @@ ReceiptInput read_receipt_input(const Arguments& arguments, const std::string& r
         return read_photo(*api, arguments, receipt);
     const RecognitionOutcome recognised = api->recognise_text(receipt, nullptr);
     if (recognised.status != RecognitionStatus::ok)
-        throw recognition_failure(receipt, recognised.message);
+        throw recognition_failure(receipt, recognised.message, recognised.failure);
     ReceiptInput input;
     input.text = receipt_text(recognised.text, receipt);
-    const QrCodeOutcome code = api->read_qr_code(receipt);
-    if (code.ok)
-        input.code_total = code_total(code.code);
+    if (recognised.code.ok)
+        input.code_total = code_total(recognised.code.code);
     return input;
 }

@@ -5,20 +5,9 @@
 
 #include "cli/options.h"
 
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileClose>;
-
-// Opens `path` for reading; a Failure with `code` naming `what` and the
-// system's reason when it cannot.
-File open_file(const std::string& path, int code, const std::string& what);
 
 
 // A receipt's text, and for a photo the total in its QR code and what

@@ -2,7 +2,6 @@
 
 #include "image/checkimage.h"
 #include "image/image_size.h"
-#include "image/qrcode.h"
 #include "image/receipt_photo.h"
 #include "parser/module.h"
 #include "reading/module_set.h"
@@ -15,15 +14,25 @@
 
 namespace {
 
+using Kind = RecognitionFailure::Kind;
+
 RecognitionFailure failure_of(const std::exception& e) {
     RecognitionFailure failure;
     if (const auto* large = dynamic_cast<const ImageTooLarge*>(&e)) {
-        failure.kind = RecognitionFailure::Kind::too_large;
+        failure.kind = Kind::too_large;
         failure.width = large->size().width;
         failure.height = large->size().height;
-        failure.limit_pixels = max_image_pixels;
+        failure.limit_pixels = large->limit_pixels();
+        failure.limit_side = large->limit_side();
     } else if (dynamic_cast<const UnreadableImage*>(&e) != nullptr) {
-        failure.kind = RecognitionFailure::Kind::not_an_image;
+        failure.kind = Kind::not_an_image;
+    } else if (const auto* file = dynamic_cast<const FileReadError*>(&e)) {
+        failure.kind = Kind::file;
+        failure.file = file->problem();
+    } else if (const auto* scans = dynamic_cast<const TooManyScans*>(&e)) {
+        failure.kind = Kind::too_many_scans;
+        failure.scans = scans->scans();
+        failure.limit = scans->limit();
     }
     return failure;
 }
@@ -31,24 +40,16 @@ RecognitionFailure failure_of(const std::exception& e) {
 RecognitionOutcome recognise_text(const std::string& path, RecognitionProgress* progress) {
     RecognitionOutcome outcome;
     try {
-        const CheckImage image(path);
-        outcome.text = progress != nullptr ? image.parse_text(*progress) : image.parse_text();
+        const CheckImage::Reading reading = CheckImage(path).read(progress);
+        outcome.text = reading.text;
+        outcome.code.ok = reading.qr_failure.empty();
+        outcome.code.code = reading.qr_code;
+        outcome.code.message = reading.qr_failure;
         outcome.status = RecognitionStatus::ok;
     } catch (const RecognitionCancelled&) {
         outcome.status = RecognitionStatus::cancelled;
     } catch (const std::exception& e) {
-        outcome.message = e.what();
         outcome.failure = failure_of(e);
-    }
-    return outcome;
-}
-
-QrCodeOutcome read_code(const std::string& path) {
-    QrCodeOutcome outcome;
-    try {
-        outcome.code = read_qr_code(path);
-        outcome.ok = true;
-    } catch (const std::exception& e) {
         outcome.message = e.what();
     }
     return outcome;
@@ -97,13 +98,13 @@ PhotoOutcome recognise_photo(const std::string& path, const std::string& module_
     } catch (const RecognitionCancelled&) {
         outcome.status = RecognitionStatus::cancelled;
     } catch (const std::exception& e) {
-        outcome.message = e.what();
         outcome.failure = failure_of(e);
+        outcome.message = e.what();
     }
     return outcome;
 }
 
-const RecognitionApi api = {recognition_api_version, recognise_text, read_code, recognise_photo};
+const RecognitionApi api = {recognition_api_version, recognise_text, recognise_photo};
 
 } // namespace
 
