@@ -208,6 +208,12 @@ Message recognition_failure(const RecognitionOutcome& outcome) {
                                                 "than any camera writes; sumtrail reads up to %2")
             .arg(QString::number(failure.scans))
             .arg(QString::number(failure.limit));
+    case RecognitionFailure::Kind::timed_out:
+        return Message::translate("MainWindow",
+                                  "reading the photo took longer than %1 s; it was stopped")
+            .arg(QString::number(failure.seconds));
+    case RecognitionFailure::Kind::out_of_memory:
+        return Message::translate("MainWindow", "there is not enough memory to read it");
     case RecognitionFailure::Kind::other:
         break;
     }

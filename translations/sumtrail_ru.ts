@@ -428,6 +428,14 @@
         <translation>число проходов в изображении JPEG — %1, больше, чем пишет любая камера, а sumtrail читает не больше %2</translation>
     </message>
     <message>
+        <source>reading the photo took longer than %1 s; it was stopped</source>
+        <translation>чтение фото заняло больше %1 с и было остановлено</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read it</source>
+        <translation>не хватает памяти, чтобы его прочитать</translation>
+    </message>
+    <message>
         <source>The text was not pasted: it would make the receipt larger than %1, more than any receipt needs</source>
         <translation>Текст не вставлен: чек стал бы больше %1 — столько не нужно ни одному чеку</translation>
     </message>

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -108,12 +109,29 @@ Failure recognition_failure(const std::string& receipt, const std::string& messa
     return Failure{exit_receipt, "receipt image \"" + receipt + "\": " + message};
 }
 
+// The time one photo may take; SUMTRAIL_PHOTO_SECONDS changes it.
+std::chrono::seconds photo_time_limit() {
+    const char* given = std::getenv("SUMTRAIL_PHOTO_SECONDS");
+    if (given == nullptr || *given == '\0')
+        return default_photo_time_limit;
+    char* end = nullptr;
+    errno = 0;
+    const long seconds = std::strtol(given, &end, 10);
+    if (errno != 0 || *end != '\0' || seconds < 1 || seconds > 86400)
+        throw Failure{exit_usage, "SUMTRAIL_PHOTO_SECONDS needs a number of seconds from 1 to "
+                                  "86400, not \"" +
+                                      std::string(given) + "\""};
+    return std::chrono::seconds(seconds);
+}
+
 ReceiptInput read_photo(const RecognitionApi& api, const Arguments& arguments,
                         const std::string& receipt) {
     // Photos read side by side share the cores: each then reads one way
     // first, and more ways only where that reading does not add up.
+    RecognitionProgress progress;
+    progress.limit_time(photo_time_limit());
     const PhotoOutcome photo =
-        api.recognise_photo(receipt, arguments.module, nullptr, arguments.receipts.size() > 1);
+        api.recognise_photo(receipt, arguments.module, &progress, arguments.receipts.size() > 1);
     if (photo.status != RecognitionStatus::ok)
         throw recognition_failure(receipt, photo.message, photo.failure);
     ReceiptInput input;
@@ -141,7 +159,9 @@ ReceiptInput read_receipt_input(const Arguments& arguments, const std::string& r
     }
     if (arguments.photo)
         return read_photo(*api, arguments, receipt);
-    const RecognitionOutcome recognised = api->recognise_text(receipt, nullptr);
+    RecognitionProgress progress;
+    progress.limit_time(photo_time_limit());
+    const RecognitionOutcome recognised = api->recognise_text(receipt, &progress);
     if (recognised.status != RecognitionStatus::ok)
         throw recognition_failure(receipt, recognised.message, recognised.failure);
     ReceiptInput input;

@@ -5,10 +5,16 @@
 
 #include "cli/options.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+// A photo still being read after this long is stopped with an error for it
+// (at its next step or word), unless SUMTRAIL_PHOTO_SECONDS gives another
+// time. A receipt photo takes seconds; the slowest crafted images within the
+// size limits take under a minute.
+constexpr std::chrono::seconds default_photo_time_limit{120};
 
 // A receipt's text, and for a photo the total in its QR code and what
 // receipt photo mode has to say of it.

@@ -1,5 +1,6 @@
 #include "image/checkimage.h"
 
+#include "image/engine_memory.h"
 #include "image/engine_monitor.h"
 #include "image/photo_file.h"
 #include "image/qr_scan.h"
@@ -41,6 +42,10 @@ std::string CheckImage::parse_text(RecognitionProgress& progress) const {
 }
 
 CheckImage::Reading CheckImage::read(RecognitionProgress* progress) const {
+    const auto stop_if_asked = [&] {
+        if (progress != nullptr)
+            progress->throw_if_stopped();
+    };
     Reading reading;
     // Declared before the engine: the text buffer, the engine and the image go in that order.
     cv::Mat image;
@@ -55,14 +60,16 @@ CheckImage::Reading CheckImage::read(RecognitionProgress* progress) const {
     // IMREAD_COLOR always delivers 8-bit, three-channel BGR pixels, whatever
     // the file holds; the file's bytes go as soon as they are decoded.
     image = decode_photo(read_photo_file(path), path, cv::IMREAD_COLOR);
+    stop_if_asked();
 
     // The pixels go over as the loader stored them; the engine takes its own copy.
+    require_engine_memory(image);
     engine->SetImage(image.data, image.cols, image.rows, 3, static_cast<int>(image.step));
     if (progress != nullptr) {
         // The text the engine hands over next is that of this recognition.
         EngineMonitor monitor(*progress);
         engine->Recognize(monitor.get());
-        monitor.throw_if_cancelled();
+        monitor.throw_if_stopped();
         progress->set_percent(100);
     }
     const TextBuffer text(engine->GetUTF8Text());

@@ -14,11 +14,13 @@ public:
     // Loads the image (image/photo_file.h) and recognises its text, returned
     // as UTF-8. Throws std::runtime_error when no text can be had: the engine
     // does not start, the image cannot be read, or the engine hands over no
-    // text; and what loading throws (ImageTooLarge and the others).
+    // text; what loading throws (ImageTooLarge and the others); and
+    // NotEnoughMemory (utils/memory.h) when the engine could not have what it
+    // takes.
     std::string parse_text() const;
     // The same text, with the engine reporting to `progress` as it goes.
     // Throws RecognitionCancelled when `progress` asks for a cancel before the
-    // text is complete.
+    // text is complete, RecognitionTimedOut when it runs past its time.
     std::string parse_text(RecognitionProgress& progress) const;
 
     // The text and the receipt's QR code, looked for in the same pixels, so

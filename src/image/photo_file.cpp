@@ -3,6 +3,7 @@
 #include "image/image_limits.h"
 #include "image/image_size.h"
 #include "utils/bounded_file.h"
+#include "utils/memory.h"
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -40,10 +41,20 @@ void check_decoder_limits() {
             refused("P5\n" + std::to_string(square) + " " + std::to_string(square) + "\n255\n") &&
             refused("P5\n" + std::to_string(max_image_side + 1) + " 1\n255\n") &&
             refused("P5\n1 " + std::to_string(max_image_side + 1) + "\n255\n");
+        // The programs read images side by side on threads of their own;
+        // OpenCV's own threads would only compete with them, and a thread it
+        // cannot start when memory is short ends the process.
+        cv::setNumThreads(0);
     });
     if (!in_force)
         throw std::runtime_error("The image decoders were loaded without sumtrail's limits on the "
                                  "size of images; no photo can be read safely");
+}
+
+// What decoding takes beyond the file: the pixels in up to four channels
+// while the decoder converts them.
+std::uint64_t decoding_bytes(const ImageSize& size) {
+    return size.pixels() * 4;
 }
 
 } // namespace
@@ -54,7 +65,8 @@ std::string read_photo_file(const std::string& path) {
 
 cv::Mat decode_photo(const std::string& bytes, const std::string& path, int flags) {
     check_decoder_limits();
-    check_image_size(bytes, path);
+    const ImageSize size = check_image_size(bytes, path);
+    require_memory(decoding_bytes(size));
     cv::Mat image;
     try {
         const cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1,
@@ -63,6 +75,8 @@ cv::Mat decode_photo(const std::string& bytes, const std::string& path, int flag
     } catch (const cv::Exception& e) {
         if (e.func == "validateInputImageSize")
             throw ImageTooLarge(ImageSize{}, max_image_pixels);
+        if (e.code == cv::Error::StsNoMem)
+            throw NotEnoughMemory();
         throw UnreadableImage(path);
     }
     if (image.empty())

@@ -13,6 +13,7 @@ std::string read_photo_file(const std::string& path);
 // The image in `bytes`, read from `path`, decoded with the OpenCV `flags`
 // (cv::IMREAD_COLOR, cv::IMREAD_GRAYSCALE). Throws ImageTooLarge, TooManyScans
 // and UnreadableImage (image/image_size.h) for what check_image_size or the
-// decoder refuses, and std::runtime_error when the decoders were loaded
-// without the limits of image/image_limits.h.
+// decoder refuses, NotEnoughMemory (utils/memory.h) when the pixels cannot be
+// had, and std::runtime_error when the decoders were loaded without the
+// limits of image/image_limits.h.
 cv::Mat decode_photo(const std::string& bytes, const std::string& path, int flags);

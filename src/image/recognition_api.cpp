@@ -5,12 +5,16 @@
 #include "image/receipt_photo.h"
 #include "parser/module.h"
 #include "reading/module_set.h"
+#include "utils/memory.h"
 #include "utils/module_directory.h"
 #include "utils/utils.h"
+
+#include <opencv2/core.hpp>
 
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -33,8 +37,25 @@ RecognitionFailure failure_of(const std::exception& e) {
         failure.kind = Kind::too_many_scans;
         failure.scans = scans->scans();
         failure.limit = scans->limit();
+    } else if (const auto* late = dynamic_cast<const RecognitionTimedOut*>(&e)) {
+        failure.kind = Kind::timed_out;
+        failure.seconds = late->seconds();
+    } else if (dynamic_cast<const NotEnoughMemory*>(&e) != nullptr ||
+               dynamic_cast<const std::bad_alloc*>(&e) != nullptr) {
+        failure.kind = Kind::out_of_memory;
+    } else if (const auto* library = dynamic_cast<const cv::Exception*>(&e);
+               library != nullptr && library->code == cv::Error::StsNoMem) {
+        failure.kind = Kind::out_of_memory;
     }
     return failure;
+}
+
+// A failure's message names the photo, as every failing receipt is named.
+std::string message_of(const std::exception& e, const RecognitionFailure& failure,
+                       const std::string& path) {
+    if (failure.kind == Kind::out_of_memory)
+        return "there is not enough memory to read \"" + path + "\"";
+    return e.what();
 }
 
 RecognitionOutcome recognise_text(const std::string& path, RecognitionProgress* progress) {
@@ -50,7 +71,7 @@ RecognitionOutcome recognise_text(const std::string& path, RecognitionProgress* 
         outcome.status = RecognitionStatus::cancelled;
     } catch (const std::exception& e) {
         outcome.failure = failure_of(e);
-        outcome.message = e.what();
+        outcome.message = message_of(e, outcome.failure, path);
     }
     return outcome;
 }
@@ -99,7 +120,7 @@ PhotoOutcome recognise_photo(const std::string& path, const std::string& module_
         outcome.status = RecognitionStatus::cancelled;
     } catch (const std::exception& e) {
         outcome.failure = failure_of(e);
-        outcome.message = e.what();
+        outcome.message = message_of(e, outcome.failure, path);
     }
     return outcome;
 }

@@ -26,6 +26,8 @@ struct RecognitionFailure {
         too_large = 2,      // width, height (0 × 0 when unknown), limit_pixels, limit_side
         file = 3,           // the file could not be read: `file` says why
         too_many_scans = 4, // a JPEG of `scans` scans; `limit` is the most read
+        timed_out = 5,      // it took longer than `seconds`
+        out_of_memory = 6,
     };
     Kind kind = Kind::other;
     std::uint64_t width = 0;
@@ -35,6 +37,7 @@ struct RecognitionFailure {
     FileProblem file;
     std::uint64_t scans = 0;
     std::uint64_t limit = 0;
+    std::int64_t seconds = 0;
 };
 
 struct QrCodeOutcome {
@@ -74,10 +77,10 @@ struct PhotoOutcome {
 
 // Bumped whenever the table changes, so that a program never calls into a
 // library of another build.
-constexpr int recognition_api_version = 6;
+constexpr int recognition_api_version = 7;
 
 // Every photo is read once (image/photo_file.h); `progress`, when given, may
-// cancel the recognition.
+// cancel the recognition and limit its time (RecognitionProgress::limit_time).
 struct RecognitionApi {
     int version;
     // The plain engine call of CheckImage, with progress and cancel, and the
