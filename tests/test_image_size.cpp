@@ -369,6 +369,84 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {1ull << 32, 1ull << 32},
                 true},
+        Crafted{
+            "ExrSmallHugeSmallDataWindows",
+            [] {
+                return exr_with_data_windows({{0, 0, 9, 9}, {0, 0, 19999, 19999}, {0, 0, 15, 7}});
+            },
+            {16, 8},
+            false},
+        Crafted{"ExrHugeSmallHugeDataWindows",
+                [] {
+                    return exr_with_data_windows(
+                        {{0, 0, 19999, 19999}, {0, 0, 9, 9}, {-5000, -5000, 14999, 14999}});
+                },
+                {20000, 20000},
+                true},
+        Crafted{"JpegFillBytesAndARestartBeforeItsFrame",
+                [] {
+                    const std::string jpeg = jpeg_with_stuffed_zero(20000, 20000);
+                    return jpeg.substr(0, 2) + "\xFF\xFF\xFF\xD0" + jpeg.substr(2);
+                },
+                {20000, 20000},
+                true},
+        Crafted{"JpegDecoyFrameInsideApplicationData",
+                [] {
+                    const std::string jpeg = jpeg_with_stuffed_zero(20000, 20000);
+                    const std::string decoy =
+                        std::string("\xFF\xC0\x00\x0B\x08\x00\x30\x00\x40\x01\x01\x11\x00", 13);
+                    return jpeg.substr(0, 2) + "\xFF\xE1" + big_endian(2 + decoy.size(), 2) +
+                           decoy + jpeg.substr(2);
+                },
+                {20000, 20000},
+                true},
+        Crafted{"PngJustAboveFiftyMegapixels",
+                [] { return png_declaring(7072, 7072); },
+                {7072, 7072},
+                true},
+        Crafted{"PngJustWithinFiftyMegapixels",
+                [] { return png_declaring(7071, 7071); },
+                {7071, 7071},
+                false},
+        Crafted{"WebpCanvasOfTheLargestSize",
+                [] {
+                    return "RIFF" + little_endian(30, 4) + "WEBPVP8X" + little_endian(10, 4) +
+                           little_endian(0, 4) + little_endian(16383, 3) + little_endian(16383, 3);
+                },
+                {16384, 16384},
+                true},
+        Crafted{"BmpWiderThanTheEngineReads",
+                [] {
+                    return "BM" + little_endian(54 + 40000 * 3 * 2, 4) + little_endian(0, 4) +
+                           little_endian(54, 4) + little_endian(40, 4) + little_endian(40000, 4) +
+                           little_endian(2, 4) + little_endian(1, 2) + little_endian(24, 2) +
+                           std::string(24, '\0') + std::string(40000 * 3 * 2, '\x7F');
+                },
+                {40000, 2},
+                true},
+        Crafted{"PamTallerThanTheEngineReads",
+                [] {
+                    return "P7\nWIDTH 1\nHEIGHT 40000\nDEPTH 1\nMAXVAL 255\nTUPLTYPE "
+                           "GRAYSCALE\nENDHDR\n" +
+                           std::string(40000, '\x7F');
+                },
+                {1, 40000},
+                true},
+        Crafted{"TiffBigEndianHugeSizeGivenFirst",
+                [] {
+                    std::string t = "MM" + big_endian(42, 2) + big_endian(8, 4) + big_endian(6, 2);
+                    for (const auto& [tag, value] : {std::pair<int, std::uint32_t>{256, 20000},
+                                                     {256, 10},
+                                                     {257, 20000},
+                                                     {257, 10},
+                                                     {258, 8},
+                                                     {262, 1}})
+                        t += big_endian(tag, 2) + big_endian(4, 2) + big_endian(1, 4) +
+                             big_endian(value, 4);
+                    return t + big_endian(0, 4);
+                },
+                {20000, 20000},
+                true},
         Crafted{"PgmWiderThanTheEngineReads",
                 [] { return "P5\n40000 10\n255\n" + std::string(400000, '\x80'); },
                 {40000, 10},

@@ -267,6 +267,7 @@ protected:
         std::filesystem::create_directory(files + "folder");
         // A FIFO that nothing writes to: opening it to read would wait forever.
         ::mkfifo((files + "fifo").c_str(), 0600);
+        std::filesystem::create_symlink(files + "fifo", files + "fifo-link.json");
         write_file(files + "big.txt", std::string(max_receipt + 1, '\n'));
         write_file(files + "big.json", "{" + std::string(1024 * 1024, ' ') + "}");
         write_file(files + "utf16.txt", utf16_receipt);
@@ -310,6 +311,21 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     "cannot read receipt \"-\": it is larger than 16 MB, more than any "
                     "receipt needs"},
+        FailureCase{"StandardInputOfSixteenMegabytesIsRead",
+                    {"module:corner-shop.json", "-"},
+                    std::string(max_receipt, '\n'),
+                    6,
+                    "no goods found in receipt \"-\""},
+        FailureCase{"ReceiptDevNull",
+                    {"module:corner-shop.json", "/dev/null"},
+                    "",
+                    5,
+                    "cannot read receipt \"/dev/null\": it is a device, not a regular file"},
+        FailureCase{"ModuleLinkToAFifo",
+                    {"@fifo-link.json", "-"},
+                    "",
+                    3,
+                    "fifo-link.json\": is a named pipe (FIFO), not a regular file"},
         FailureCase{"ReceiptFifo",
                     {"module:corner-shop.json", "@fifo"},
                     "",
