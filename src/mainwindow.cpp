@@ -12,6 +12,7 @@
 #include "gui/message.h"
 #include "gui/photo_chooser.h"
 #include "gui/photopane.h"
+#include "gui/receipt_editor.h"
 #include "gui/recognitiondialog.h"
 #include "gui/report.h"
 #include "gui/settings.h"
@@ -21,6 +22,7 @@
 #include "reading/evaluation.h"
 #include "reading/receipt_reader.h"
 #include "utils/module_directory.h"
+#include "utils/receipt_text.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -36,6 +38,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <utility>
@@ -75,6 +79,30 @@ Message plain(const std::string& text) {
     return Message(QString::fromStdString(text));
 }
 
+// A bound in bytes; every bound is whole megabytes.
+Message size_message(std::uint64_t bytes) {
+    return Message::translate("MainWindow", "%1 MB").arg(QString::number(bytes / (1024 * 1024)));
+}
+
+// What a file that is no regular file is, in the user's words.
+Message file_type_message(FileType type) {
+    switch (type) {
+    case FileType::directory:
+        return Message::translate("MainWindow", "a directory");
+    case FileType::fifo:
+        return Message::translate("MainWindow", "a named pipe (FIFO)");
+    case FileType::character_device:
+    case FileType::block_device:
+        return Message::translate("MainWindow", "a device");
+    case FileType::socket:
+        return Message::translate("MainWindow", "a socket");
+    case FileType::regular:
+    case FileType::other:
+        break;
+    }
+    return Message::translate("MainWindow", "a special file");
+}
+
 // Why a store module file failed to load, in the user's words.
 Message problem_message(const ModuleProblem& problem) {
     const QString member = QString::fromStdString(problem.member);
@@ -83,6 +111,12 @@ Message problem_message(const ModuleProblem& problem) {
         return Message::translate("MainWindow", "cannot be read: %1").arg(plain(problem.detail));
     case ModuleProblem::Kind::directory:
         return Message::translate("MainWindow", "is a directory, not a module file");
+    case ModuleProblem::Kind::not_regular_file:
+        return Message::translate("MainWindow", "is %1, not a regular file")
+            .arg(file_type_message(problem.file_type));
+    case ModuleProblem::Kind::too_large:
+        return Message::translate("MainWindow", "is larger than %1, more than any module needs")
+            .arg(size_message(problem.limit));
     case ModuleProblem::Kind::not_json:
         return Message::translate("MainWindow", "not valid JSON: %1").arg(plain(problem.detail));
     case ModuleProblem::Kind::not_an_object:
@@ -125,19 +159,70 @@ Message pattern_failure(const std::exception& e) {
     return plain(e.what());
 }
 
+// Why a photo's file could not be read, in the user's words.
+Message file_failure(const FileProblem& problem) {
+    const Message reason = plain(std::strerror(problem.error_number));
+    switch (problem.kind) {
+    case FileProblem::Kind::cannot_open:
+        return Message::translate("MainWindow", "it cannot be opened: %1").arg(reason);
+    case FileProblem::Kind::cannot_read:
+        return Message::translate("MainWindow", "it cannot be read: %1").arg(reason);
+    case FileProblem::Kind::not_regular_file:
+        return Message::translate("MainWindow", "it is %1, not a regular file")
+            .arg(file_type_message(problem.type));
+    case FileProblem::Kind::too_large:
+        break;
+    }
+    return Message::translate("MainWindow", "it is larger than %1, more than any photo needs")
+        .arg(size_message(problem.limit));
+}
+
+// An image the library refused as too large: by its pixels, by a side, or,
+// where a decoder refused it, by a size not known.
+Message too_large(const RecognitionFailure& failure) {
+    const QString pixels = QString::number(failure.limit_pixels / 1'000'000);
+    if (failure.width == 0 || failure.height == 0)
+        return Message::translate("MainWindow", "The image is larger than sumtrail reads: photos "
+                                                "of up to %1 megapixels and %2 pixels on a side")
+            .arg(pixels)
+            .arg(QString::number(failure.limit_side));
+    const bool too_many_pixels = failure.height > failure.limit_pixels / failure.width;
+    if (!too_many_pixels)
+        return Message::translate("MainWindow", "The image is %1 × %2 pixels; sumtrail reads "
+                                                "photos of at most %3 pixels on a side")
+            .arg(QString::number(failure.width))
+            .arg(QString::number(failure.height))
+            .arg(QString::number(failure.limit_side));
+    return Message::translate(
+               "MainWindow",
+               "The image is %1 × %2 pixels; sumtrail reads photos of up to %3 megapixels")
+        .arg(QString::number(failure.width))
+        .arg(QString::number(failure.height))
+        .arg(pixels);
+}
+
 // Why recognition failed, in the user's language where the library says
 // what kind of failure it was.
 Message recognition_failure(const RecognitionOutcome& outcome) {
-    switch (outcome.failure.kind) {
+    const RecognitionFailure& failure = outcome.failure;
+    switch (failure.kind) {
     case RecognitionFailure::Kind::not_an_image:
         return Message::translate("MainWindow", "it is not an image that sumtrail can read");
     case RecognitionFailure::Kind::too_large:
-        return Message::translate(
-                   "MainWindow",
-                   "The image is %1 × %2 pixels; sumtrail reads photos of up to %3 megapixels")
-            .arg(QString::number(outcome.failure.width))
-            .arg(QString::number(outcome.failure.height))
-            .arg(QString::number(outcome.failure.limit_pixels / 1'000'000));
+        return too_large(failure);
+    case RecognitionFailure::Kind::file:
+        return file_failure(failure.file);
+    case RecognitionFailure::Kind::too_many_scans:
+        return Message::translate("MainWindow", "The JPEG image is written in %1 scans, more "
+                                                "than any camera writes; sumtrail reads up to %2")
+            .arg(QString::number(failure.scans))
+            .arg(QString::number(failure.limit));
+    case RecognitionFailure::Kind::timed_out:
+        return Message::translate("MainWindow",
+                                  "reading the photo took longer than %1 s; it was stopped")
+            .arg(QString::number(failure.seconds));
+    case RecognitionFailure::Kind::out_of_memory:
+        return Message::translate("MainWindow", "there is not enough memory to read it");
     case RecognitionFailure::Kind::other:
         break;
     }
@@ -232,6 +317,13 @@ MainWindow::MainWindow(QWidget* parent, const QString& sample_folder)
     languages->addAction(ui->russianAction);
     (language == QLatin1String("ru") ? ui->russianAction : ui->englishAction)->setChecked(true);
     installEventFilter(new KeepStatusMessage(this));
+    for (ReceiptEditor* editor : {ui->checkContent, ui->checkContentFromImage})
+        connect(editor, &ReceiptEditor::insertionRefused, this, [this] {
+            report(Message::translate("MainWindow", "The text was not pasted: it would make the "
+                                                    "receipt larger than %1, more than any "
+                                                    "receipt needs")
+                       .arg(size_message(max_receipt_text_bytes)));
+        });
     {
         const QSignalBlocker quiet(ui->photoModeCheckBox);
         ui->photoModeCheckBox->setChecked(open_settings()->value(photo_mode_key, false).toBool());
@@ -671,8 +763,7 @@ void MainWindow::on_chooseImageButton_clicked() {
                 code.code = photo.qr_code;
             } else {
                 recognised = api.recognise_text(path, &progress);
-                if (recognised.status == RecognitionStatus::ok && !progress.cancelled())
-                    code = api.read_qr_code(path);
+                code = recognised.code;
             }
         } catch (const std::exception& e) {
             unavailable = e.what();

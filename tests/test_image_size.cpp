@@ -1,7 +1,10 @@
 #include "image/checkimage.h"
 #include "image/image_size.h"
+#include "image/photo_file.h"
 #include "image/qrcode.h"
 #include "image/receipt_photo.h"
+#include "support/crafted_images.h"
+#include "support/temp_home.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -9,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<ImageSize> size_of_bytes(const std::string& bytes) {
-    std::istringstream in(bytes);
-    return read_image_size(in);
+    return read_image_size(bytes);
 }
 
 std::string big_endian(std::uint64_t v, int n) {
@@ -261,8 +265,8 @@ TEST_F(Refusal, EveryLoaderRefusesTheImage) {
 TEST(ImageSize, LimitIsInclusive) {
     const std::string path = (fs::temp_directory_path() / "sumtrail-limit.png").string();
     std::ofstream(path, std::ios::binary) << png_declaring(10000, 5000);
-    EXPECT_NO_THROW(check_image_size(path, 50'000'000));
-    EXPECT_THROW(check_image_size(path, 49'999'999), ImageTooLarge);
+    EXPECT_NO_THROW(check_image_size(read_file(path), path, 50'000'000));
+    EXPECT_THROW(check_image_size(read_file(path), path, 49'999'999), ImageTooLarge);
     fs::remove(path);
 }
 
@@ -276,14 +280,256 @@ TEST(ImageSize, AChunkLongerThanTheFileIsRefusedBeforeDecoding) {
                              std::string("\x04\0\0\0\0", 5) + big_endian(0, 4);
     std::ofstream(path, std::ios::binary)
         << head + big_endian(0x68000000, 4) + "iTXt" + std::string(64, 'x');
-    EXPECT_THROW(check_image_size(path), UnreadableImage);
+    EXPECT_THROW(check_image_size(read_file(path), path), UnreadableImage);
     EXPECT_THROW(CheckImage(path).parse_text(), UnreadableImage);
 
     std::ofstream(path, std::ios::binary)
         << head + big_endian(0x10000, 4) + "IDAT" + std::string(64, '\0');
-    EXPECT_EQ(check_image_size(path).width, 32u);
+    EXPECT_EQ(check_image_size(read_file(path), path).width, 32u);
     fs::remove(path);
 }
+
+// Files crafted against the places where the header check and the decoders
+// could read different fields: a stuffed zero before a JPEG's frame, a TIFF
+// that gives its size twice, an OpenEXR file with two data windows, a size
+// whose pixels do not fit 64 bits. Both read the same size, and a file too
+// large is refused as such, quickly, before its pixels are allocated.
+struct Crafted {
+    const char* name;
+    std::function<std::string()> bytes;
+    ImageSize size;
+    bool too_large;
+};
+
+void PrintTo(const Crafted& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CraftedSize : public ::testing::TestWithParam<Crafted> {};
+
+TEST_P(CraftedSize, HeaderCheckAndDecoderAgree) {
+    const std::string bytes = GetParam().bytes();
+    const std::optional<ImageSize> size = size_of_bytes(bytes);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, GetParam().size.width);
+    EXPECT_EQ(size->height, GetParam().size.height);
+
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        decode_photo(bytes, "crafted", cv::IMREAD_COLOR);
+        EXPECT_FALSE(GetParam().too_large) << "decoded";
+    } catch (const ImageTooLarge& e) {
+        EXPECT_TRUE(GetParam().too_large) << e.what();
+        EXPECT_EQ(e.size().width, GetParam().size.width) << "the decoder refused it first";
+        EXPECT_EQ(e.size().height, GetParam().size.height);
+    } catch (const UnreadableImage& e) {
+        // No pixels follow some of the headers.
+        EXPECT_FALSE(GetParam().too_large) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CraftedSize,
+    ::testing::Values(
+        Crafted{"JpegStuffedZeroBeforeAHugeFrame",
+                [] { return jpeg_with_stuffed_zero(20000, 20000); },
+                {20000, 20000},
+                true},
+        Crafted{"JpegStuffedZeroBeforeASmallFrame",
+                [] { return jpeg_with_stuffed_zero(64, 48); },
+                {64, 48},
+                false},
+        Crafted{"TiffHugeSizeGivenFirst",
+                [] { return tiff_with_twice_given_size(20000, 10, 100); },
+                {20000, 20000},
+                true},
+        Crafted{"TiffSmallSizeGivenFirst",
+                [] { return tiff_with_twice_given_size(10, 20000, 100); },
+                {10, 10},
+                false},
+        Crafted{"ExrHugeDataWindowLast",
+                [] {
+                    return exr_with_data_windows({{0, 0, 9, 9}, {0, 0, 19999, 19999}});
+                },
+                {20000, 20000},
+                true},
+        Crafted{"ExrSmallDataWindowLast",
+                [] {
+                    return exr_with_data_windows({{0, 0, 19999, 19999}, {0, 0, 9, 9}});
+                },
+                {10, 10},
+                false},
+        Crafted{"ExrOfTwoToTheThirtySecondOnEachSide",
+                [] {
+                    return exr_with_data_windows({{int_min, int_min, int_max, int_max}});
+                },
+                {1ull << 32, 1ull << 32},
+                true},
+        Crafted{
+            "ExrSmallHugeSmallDataWindows",
+            [] {
+                return exr_with_data_windows({{0, 0, 9, 9}, {0, 0, 19999, 19999}, {0, 0, 15, 7}});
+            },
+            {16, 8},
+            false},
+        Crafted{"ExrHugeSmallHugeDataWindows",
+                [] {
+                    return exr_with_data_windows(
+                        {{0, 0, 19999, 19999}, {0, 0, 9, 9}, {-5000, -5000, 14999, 14999}});
+                },
+                {20000, 20000},
+                true},
+        Crafted{"JpegFillBytesAndARestartBeforeItsFrame",
+                [] {
+                    const std::string jpeg = jpeg_with_stuffed_zero(20000, 20000);
+                    return jpeg.substr(0, 2) + "\xFF\xFF\xFF\xD0" + jpeg.substr(2);
+                },
+                {20000, 20000},
+                true},
+        Crafted{"JpegDecoyFrameInsideApplicationData",
+                [] {
+                    const std::string jpeg = jpeg_with_stuffed_zero(20000, 20000);
+                    const std::string decoy =
+                        std::string("\xFF\xC0\x00\x0B\x08\x00\x30\x00\x40\x01\x01\x11\x00", 13);
+                    return jpeg.substr(0, 2) + "\xFF\xE1" + big_endian(2 + decoy.size(), 2) +
+                           decoy + jpeg.substr(2);
+                },
+                {20000, 20000},
+                true},
+        Crafted{"PngJustAboveFiftyMegapixels",
+                [] { return png_declaring(7072, 7072); },
+                {7072, 7072},
+                true},
+        Crafted{"PngJustWithinFiftyMegapixels",
+                [] { return png_declaring(7071, 7071); },
+                {7071, 7071},
+                false},
+        Crafted{"WebpCanvasOfTheLargestSize",
+                [] {
+                    return "RIFF" + little_endian(30, 4) + "WEBPVP8X" + little_endian(10, 4) +
+                           little_endian(0, 4) + little_endian(16383, 3) + little_endian(16383, 3);
+                },
+                {16384, 16384},
+                true},
+        Crafted{"BmpWiderThanTheEngineReads",
+                [] {
+                    return "BM" + little_endian(54 + 40000 * 3 * 2, 4) + little_endian(0, 4) +
+                           little_endian(54, 4) + little_endian(40, 4) + little_endian(40000, 4) +
+                           little_endian(2, 4) + little_endian(1, 2) + little_endian(24, 2) +
+                           std::string(24, '\0') + std::string(40000 * 3 * 2, '\x7F');
+                },
+                {40000, 2},
+                true},
+        Crafted{"PamTallerThanTheEngineReads",
+                [] {
+                    return "P7\nWIDTH 1\nHEIGHT 40000\nDEPTH 1\nMAXVAL 255\nTUPLTYPE "
+                           "GRAYSCALE\nENDHDR\n" +
+                           std::string(40000, '\x7F');
+                },
+                {1, 40000},
+                true},
+        Crafted{"TiffBigEndianHugeSizeGivenFirst",
+                [] {
+                    std::string t = "MM" + big_endian(42, 2) + big_endian(8, 4) + big_endian(6, 2);
+                    for (const auto& [tag, value] : {std::pair<int, std::uint32_t>{256, 20000},
+                                                     {256, 10},
+                                                     {257, 20000},
+                                                     {257, 10},
+                                                     {258, 8},
+                                                     {262, 1}})
+                        t += big_endian(tag, 2) + big_endian(4, 2) + big_endian(1, 4) +
+                             big_endian(value, 4);
+                    return t + big_endian(0, 4);
+                },
+                {20000, 20000},
+                true},
+        Crafted{"PgmWiderThanTheEngineReads",
+                [] { return "P5\n40000 10\n255\n" + std::string(400000, '\x80'); },
+                {40000, 10},
+                true}),
+    [](const ::testing::TestParamInfo<Crafted>& info) { return std::string(info.param.name); });
+
+TEST(ImageSize, ASideLongerThanTheEngineReadsIsNamed) {
+    try {
+        decode_photo("P5\n40000 10\n255\n", "wide.pgm", cv::IMREAD_COLOR);
+        ADD_FAILURE() << "no exception";
+    } catch (const ImageTooLarge& e) {
+        EXPECT_EQ(std::string(e.what()), "The image is 40000 \xC3\x97 10 pixels; sumtrail reads "
+                                         "photos of at most 32767 pixels on a side");
+    }
+}
+
+// Cameras write a dozen scans; a file of more than a thousand is refused
+// before decoding, which takes a pass over the image for each.
+TEST(ImageSize, AJpegOfMoreThanAThousandScansIsRefusedUndecoded) {
+    EXPECT_EQ(decode_photo(progressive_jpeg(64, 48, 999), "scans.jpg", cv::IMREAD_COLOR).cols, 64);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        decode_photo(progressive_jpeg(7000, 7000, 1000), "scans.jpg", cv::IMREAD_COLOR);
+        ADD_FAILURE() << "no exception";
+    } catch (const TooManyScans& e) {
+        EXPECT_EQ(e.scans(), 1001u);
+        EXPECT_EQ(std::string(e.what()), "The JPEG image is written in 1001 scans, more than any "
+                                         "camera writes; sumtrail reads up to 1000");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+// Run-length encoded BMPs decode to the pixels their codes give: runs,
+// literal runs of odd and even length with their padding, a jump, rows and
+// images that end early (the rest stays palette entry 0).
+struct Rle8 {
+    const char* name;
+    std::string codes;
+    std::vector<std::vector<int>> rows; // top to bottom, 6 × 3
+};
+
+void PrintTo(const Rle8& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Rle8Bmp : public ::testing::TestWithParam<Rle8> {};
+
+TEST_P(Rle8Bmp, DecodesToThePixelsOfItsCodes) {
+    const cv::Mat grey =
+        decode_photo(bmp_rle8(6, 3, GetParam().codes), "rle8.bmp", cv::IMREAD_GRAYSCALE);
+    ASSERT_EQ(grey.cols, 6);
+    ASSERT_EQ(grey.rows, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(grey.at<uchar>(y, x), GetParam().rows[y][x]) << "at " << x << ", " << y;
+}
+
+std::string codes(std::initializer_list<int> bytes) {
+    std::string out;
+    for (int b : bytes)
+        out.push_back(static_cast<char>(b));
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, Rle8Bmp,
+    ::testing::Values(
+        Rle8{"Runs",
+             codes({6, 10, 0, 0, 6, 20, 0, 0, 6, 30, 0, 0, 0, 1}),
+             {{30, 30, 30, 30, 30, 30}, {20, 20, 20, 20, 20, 20}, {10, 10, 10, 10, 10, 10}}},
+        Rle8{"LiteralsOddAndEven",
+             codes({0, 3, 1, 2, 3, 0, 3, 9, 0, 0, 0, 4, 4, 5, 6, 7, 2, 8, 0, 0, 6, 50, 0, 0, 0, 1}),
+             {{50, 50, 50, 50, 50, 50}, {4, 5, 6, 7, 8, 8}, {1, 2, 3, 9, 9, 9}}},
+        Rle8{"Jump",
+             codes({2, 7, 0, 2, 2, 1, 2, 8, 0, 0, 0, 1}),
+             {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 8, 8}, {7, 7, 0, 0, 0, 0}}},
+        Rle8{"RowsEndingEarly",
+             codes({2, 40, 0, 0, 0, 0, 1, 60, 0, 0, 0, 1}),
+             {{60, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {40, 40, 0, 0, 0, 0}}},
+        Rle8{"ImageEndingEarly",
+             codes({6, 70, 0, 0, 0, 1}),
+             {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {70, 70, 70, 70, 70, 70}}}),
+    [](const ::testing::TestParamInfo<Rle8>& info) { return std::string(info.param.name); });
 
 // Every image of the PNG test suite: the size its header declares is the
 // size the loader decodes, and the photo recogniser returns or refuses the
@@ -295,7 +541,7 @@ TEST_P(PngSuite, HeaderSizeIsTheDecodedSizeAndRecognitionEndsCleanly) {
     const bool corrupt = GetParam()[0] == 'x';
     const cv::Mat decoded = cv::imread(path, cv::IMREAD_COLOR);
     if (!decoded.empty()) {
-        const ImageSize size = check_image_size(path);
+        const ImageSize size = check_image_size(read_file(path), path);
         EXPECT_EQ(size.width, static_cast<std::uint64_t>(decoded.cols));
         EXPECT_EQ(size.height, static_cast<std::uint64_t>(decoded.rows));
     } else {

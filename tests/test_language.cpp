@@ -9,12 +9,14 @@
 #include "outputdialog.h"
 #include "reading/diagnosis.h"
 
+#include "support/crafted_images.h"
 #include "support/store_file.h"
 #include "support/window_test.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -42,6 +44,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -278,6 +282,19 @@ public:
         });
     }
     std::string store_file(const std::string& name) const { return home.stores() + "/" + name; }
+    // Pastes `text` into the text page; answers what went to standard error.
+    std::string paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        testing::internal::CaptureStderr();
+        text_page()->paste();
+        return testing::internal::GetCapturedStderr();
+    }
+    // A FIFO in the home that nothing writes to.
+    std::string home_fifo(const std::string& name) const {
+        const std::string path = home.path() + "/" + name;
+        ::mkfifo(path.c_str(), 0600);
+        return path;
+    }
     std::string home_file(const std::string& name, const std::string& content) const {
         const std::string path = home.path() + "/" + name;
         write_file(path, content);
@@ -653,7 +670,58 @@ INSTANTIATE_TEST_SUITE_P(
                "Cannot recognise the text of {home}/receipt.txt: it is not an image that "
                "sumtrail can read",
                "Не удаётся распознать текст {home}/receipt.txt: это не изображение, которое "
-               "sumtrail может прочитать"}),
+               "sumtrail может прочитать"},
+        Report{"modules that are no regular files or too large at the start",
+               [](const TempHome& home) {
+                   home.add_store("a-big.json", "{" + std::string(1024 * 1024, ' ') + "}");
+                   ::mkfifo((home.stores() + "/b-fifo.json").c_str(), 0600);
+                   std::error_code there;
+                   fs::create_symlink("/dev/zero", home.stores() + "/c-zero.json", there);
+               },
+               nullptr,
+               "3 store modules cannot be loaded: a-big.json (is larger than 1 MB, more than any "
+               "module needs); b-fifo.json (is a named pipe (FIFO), not a regular file); "
+               "c-zero.json (is a device, not a regular file)",
+               "Не загружаются 3 модуля магазинов: a-big.json (больше 1 МБ — столько не нужно ни "
+               "одному модулю); b-fifo.json (это именованный канал (FIFO), а не обычный файл); "
+               "c-zero.json (это устройство, а не обычный файл)"},
+        Report{"a FIFO chosen as the photo", [](const TempHome&) {},
+               [](Language& t) { return t.choose_photo(t.home_fifo("photo.jpg")); },
+               "Cannot recognise the text of {home}/photo.jpg: it is a named pipe (FIFO), not a "
+               "regular file",
+               "Не удаётся распознать текст {home}/photo.jpg: это именованный канал (FIFO), а не "
+               "обычный файл"},
+        Report{"a photo file larger than any photo", [](const TempHome&) {},
+               [](Language& t) {
+                   const std::string photo = t.home_file("huge.jpg", "");
+                   fs::resize_file(photo, 256 * 1024 * 1024 + 1);
+                   return t.choose_photo(photo);
+               },
+               "Cannot recognise the text of {home}/huge.jpg: it is larger than 256 MB, more than "
+               "any photo needs",
+               "Не удаётся распознать текст {home}/huge.jpg: файл больше 256 МБ — столько не "
+               "нужно ни одному фото"},
+        Report{"a JPEG of more scans than any camera writes", [](const TempHome&) {},
+               [](Language& t) {
+                   return t.choose_photo(t.home_file("scans.jpg", progressive_jpeg(64, 48, 1000)));
+               },
+               "Cannot recognise the text of {home}/scans.jpg: The JPEG image is written in 1001 "
+               "scans, more than any camera writes; sumtrail reads up to 1000",
+               "Не удаётся распознать текст {home}/scans.jpg: число проходов в изображении JPEG — "
+               "1001, больше, чем пишет любая камера, а sumtrail читает не больше 1000"},
+        Report{"a photo wider than the engine reads", [](const TempHome&) {},
+               [](Language& t) {
+                   return t.choose_photo(t.home_file("wide.pgm", "P5\n40000 10\n255\n"));
+               },
+               "Cannot recognise the text of {home}/wide.pgm: The image is 40000 × 10 pixels; "
+               "sumtrail reads photos of at most 32767 pixels on a side",
+               "Не удаётся распознать текст {home}/wide.pgm: изображение размером 40000 × 10 "
+               "пикселей, а sumtrail читает фото не больше 32767 пикселей по стороне"},
+        Report{"a paste larger than any receipt", [](const TempHome&) {},
+               [](Language& t) { return t.paste(QString(16 * 1024 * 1024 + 1, 'x')); },
+               "The text was not pasted: it would make the receipt larger than 16 MB, more than "
+               "any receipt needs",
+               "Текст не вставлен: чек стал бы больше 16 МБ — столько не нужно ни одному чеку"}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.title; *c != '\0'; ++c)

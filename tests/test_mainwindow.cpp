@@ -76,7 +76,7 @@ TEST_F(Window, WidgetTreeGeometryAndTexts) {
         {"checkType", "QComboBox", "centralwidget", {90, 50, 211, 26}, nullptr},
         {"inputHolder", "QStackedWidget", "centralwidget", {10, 80, 501, 471}, nullptr},
         {"checkContentLabel", "QLabel", "page_5", {10, 10, 101, 18}, "Check content"},
-        {"checkContent", "QPlainTextEdit", "page_5", {10, 50, 431, 401}, nullptr},
+        {"checkContent", "ReceiptEditor", "page_5", {10, 50, 431, 401}, nullptr},
         {"pathLabel", "QLabel", "page_6", {110, 20, 381, 18}, "Path to image: "},
         {"chooseImageButton", "QPushButton", "page_6", {10, 20, 80, 26}, "Choose"},
         {"label",
@@ -84,7 +84,7 @@ TEST_F(Window, WidgetTreeGeometryAndTexts) {
          "page_6",
          {10, 50, 571, 18},
          "Here is recognised check text. Please, edit it if something's wrong:"},
-        {"checkContentFromImage", "QPlainTextEdit", "page_6", {10, 80, 471, 371}, nullptr},
+        {"checkContentFromImage", "ReceiptEditor", "page_6", {10, 80, 471, 371}, nullptr},
         {"parseButton", "QPushButton", "centralwidget", {30, 560, 80, 26}, "Parse"},
     };
     for (const ExpectedWidget& row : expected) {

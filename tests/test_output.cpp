@@ -633,6 +633,8 @@ TEST(CsvWriter, QuotesExactlyTheFieldsThatNeedIt) {
         {"only a quote", "\"", "\"\"\"\""},
         {"line feed", "Rye\nbread", "\"Rye\nbread\""},
         {"carriage return", "Tea\r\nblack", "\"Tea\r\nblack\""},
+        // Readers that stop a line at a NUL byte keep it inside the quotes.
+        {"NUL", std::string("Rye\0bread", 9), std::string("\"Rye\0bread\"", 11)},
         {"plain with spaces and semicolons", " Salt; 'sea' ", " Salt; 'sea' "},
         {"empty", "", ""},
         {"utf-8", "Хлеб «Бородинский»", "Хлеб «Бородинский»"},

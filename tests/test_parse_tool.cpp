@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 const std::string tool = SUMTRAIL_PARSE_TOOL;
@@ -32,6 +34,21 @@ const std::string corner_shop_receipt =
 
 const std::string corner_shop_goods = "Bread,1.200000,2.000000,,2.400000\n"
                                       "Milk,0.950000,1.000000,,0.950000\n";
+
+constexpr std::size_t max_receipt = 16 * 1024 * 1024;
+
+// The corner shop's receipt in UTF-16, little-endian, with its byte-order
+// mark, as Windows' Notepad saves "Unicode" text.
+std::string utf16(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+const std::string utf16_receipt =
+    utf16("Corner Shop\r\nITEMS\r\nBread 1.20 x 2 pc\r\nTOTAL 2.40\r\n");
 
 // The one line on standard error after the goods: their total agrees with
 // the receipt's printed total.
@@ -270,6 +287,7 @@ TEST_P(ParseToolLineEnd, ReadsAsTheWindowsEditorHandsItOver) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ParseToolLineEnd,
                          testing::Values(LineEndCase{"CrLf", "\r\n"}, LineEndCase{"Cr", "\r"},
+                                         LineEndCase{"NextLine", "\u0085"},
                                          LineEndCase{"LineSeparator", "\u2028"},
                                          LineEndCase{"ParagraphSeparator", "\u2029"}),
                          [](const testing::TestParamInfo<LineEndCase>& info) {
@@ -346,6 +364,13 @@ protected:
         write_file(files + "real.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\xff", 17));
         write_file(files + "photo.png", "this is text, not an image");
         std::filesystem::create_directory(files + "folder");
+        // A FIFO that nothing writes to: opening it to read would wait forever.
+        ::mkfifo((files + "fifo").c_str(), 0600);
+        std::filesystem::create_symlink(files + "fifo", files + "fifo-link.json");
+        write_file(files + "big.txt", std::string(max_receipt + 1, '\n'));
+        write_file(files + "big.json", "{" + std::string(1024 * 1024, ' ') + "}");
+        write_file(files + "utf16.txt", utf16_receipt);
+        write_file(files + "utf16-without-mark.txt", utf16_receipt.substr(2));
     }
 
     TempHome home;
@@ -370,6 +395,82 @@ TEST_P(ParseToolFailure, ExitsWithItsCodeAndOneLineOnStandardError) {
     EXPECT_EQ(run.err.rfind("sumtrail-parse: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(GetParam().message_part), std::string::npos) << run.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ParseToolFailure,
+    testing::Values(
+        FailureCase{"ReceiptAboveSixteenMegabytes",
+                    {"module:corner-shop.json", "@big.txt"},
+                    "",
+                    5,
+                    "big.txt\": it is larger than 16 MB, more than any receipt needs"},
+        FailureCase{"StandardInputAboveSixteenMegabytes",
+                    {"module:corner-shop.json", "-"},
+                    std::string(max_receipt + 1, '\n'),
+                    5,
+                    "cannot read receipt \"-\": it is larger than 16 MB, more than any "
+                    "receipt needs"},
+        FailureCase{"StandardInputOfSixteenMegabytesIsRead",
+                    {"module:corner-shop.json", "-"},
+                    std::string(max_receipt, '\n'),
+                    6,
+                    "no goods found in receipt \"-\""},
+        FailureCase{"ReceiptDevNull",
+                    {"module:corner-shop.json", "/dev/null"},
+                    "",
+                    5,
+                    "cannot read receipt \"/dev/null\": it is a device, not a regular file"},
+        FailureCase{"ModuleLinkToAFifo",
+                    {"@fifo-link.json", "-"},
+                    "",
+                    3,
+                    "fifo-link.json\": is a named pipe (FIFO), not a regular file"},
+        FailureCase{"ReceiptFifo",
+                    {"module:corner-shop.json", "@fifo"},
+                    "",
+                    5,
+                    "fifo\": it is a named pipe (FIFO), not a regular file"},
+        FailureCase{"ReceiptZero",
+                    {"module:corner-shop.json", "/dev/zero"},
+                    "",
+                    5,
+                    "cannot read receipt \"/dev/zero\": it is a device, not a regular file"},
+        FailureCase{"ModuleFifo",
+                    {"@fifo", "-"},
+                    "",
+                    3,
+                    "fifo\": is a named pipe (FIFO), not a regular file"},
+        FailureCase{"ModuleUrandom",
+                    {"/dev/urandom", "-"},
+                    "",
+                    3,
+                    "bad store module \"/dev/urandom\": is a device, not a regular file"},
+        FailureCase{"ModuleAboveAMegabyte",
+                    {"@big.json", "-"},
+                    "",
+                    3,
+                    "big.json\": is larger than 1 MB, more than any module needs"},
+        FailureCase{"ImageFifo",
+                    {"--image", "module:corner-shop.json", "@fifo"},
+                    "",
+                    5,
+                    "cannot read receipt image \""},
+        FailureCase{"PhotoZero",
+                    {"--photo", "module:corner-shop.json", "/dev/zero"},
+                    "",
+                    5,
+                    "cannot read receipt image \"/dev/zero\": it is a device, not a regular file"},
+        FailureCase{"Utf16Receipt",
+                    {"module:corner-shop.json", "@utf16.txt"},
+                    "",
+                    5,
+                    "utf16.txt\" is not UTF-8 text; it looks like UTF-16 text: save it as UTF-8"},
+        FailureCase{"Utf16ReceiptWithoutByteOrderMark",
+                    {"module:corner-shop.json", "@utf16-without-mark.txt"},
+                    "",
+                    5,
+                    "it looks like UTF-16 text: save it as UTF-8"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.label; });
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ParseToolFailure,

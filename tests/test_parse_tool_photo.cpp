@@ -5,10 +5,14 @@
 #include "support/run_program.h"
 #include "support/temp_home.h"
 
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -137,6 +141,97 @@ TEST_F(ParseToolPhoto, ARefusedPhotoIsNamedAndTheOthersStillComeOut) {
         if (mode == std::string("--photo")) {
             EXPECT_NE(run.out.find(good + ","), std::string::npos) << run.out;
         }
+    }
+}
+
+// A white photo of 7000 × 7000 pixels with a few lines of text: within the
+// size limit, and as large as a photo gets.
+std::string large_photo(const std::string& path) {
+    QImage image(7000, 7000, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(120);
+    painter.setFont(font);
+    for (int y = 400; y < 7000; y += 600)
+        painter.drawText(300, y, "МОЛОКО 1 X 89.90 =89.90");
+    painter.end();
+    EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+    return path;
+}
+
+// Fifteen photos side by side under an address-space limit of a few
+// gigabytes, three of them as large as photos get: no more are read at a
+// time than the memory holds, and a photo whose memory cannot be had fails
+// with an error of its own. The process always ends by itself.
+struct MemoryCase {
+    const char* name;
+    const char* mode;
+    std::uint64_t gigabytes;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ParseToolPhotoMemory : public ParseToolPhoto,
+                             public testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(ParseToolPhotoMemory, FifteenJobsEndWithErrorsNeverASignal) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
+#endif
+    const std::string small = photo("e_numbered");
+    const std::string large = large_photo(dir.path().toStdString() + "/large.png");
+    std::vector<std::string> arguments = {GetParam().mode, "--jobs", "15",
+                                          modules + "/numbered-lines.json"};
+    for (int i = 0; i < 15; ++i)
+        arguments.push_back(i % 5 == 2 ? large : small);
+    const ProgramRun run =
+        run_program(tool, arguments, "", {{"LC_ALL", "C.UTF-8"}}, GetParam().gigabytes << 30);
+    EXPECT_NE(run.err.find("sumtrail-parse: reading "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" at a time, not 15: the memory available holds no more"),
+              std::string::npos)
+        << run.err;
+    // Each of the tool's lines on standard error is a note on a receipt that
+    // was read, or why one was not: no goods (the large photo's text is no
+    // receipt) or no memory for it.
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("sumtrail-parse: ", 0) != 0 ||
+            line.find("receipt photo mode: ") != std::string::npos ||
+            line.find(" goods line") != std::string::npos ||
+            line.find(" at a time, not 15") != std::string::npos)
+            continue;
+        EXPECT_TRUE(line.find("not enough memory") != std::string::npos ||
+                    line.find("no goods found") != std::string::npos)
+            << line;
+    }
+    EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 5 || run.exit_code == 6) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, ParseToolPhotoMemory,
+                         testing::Values(MemoryCase{"PlainEngineInThreeGigabytes", "--image", 3},
+                                         MemoryCase{"PhotoModeInThreeGigabytes", "--photo", 3},
+                                         MemoryCase{"PlainEngineInOneGigabyte", "--image", 1}),
+                         [](const testing::TestParamInfo<MemoryCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A photo still being read after the time it is given ends with an error for
+// it, in either mode, and the others are read.
+TEST_F(ParseToolPhoto, APhotoThatTakesLongerThanItsTimeIsStoppedWithAnError) {
+    const std::string large = large_photo(dir.path().toStdString() + "/large.png");
+    for (const char* mode : {"--image", "--photo"}) {
+        SCOPED_TRACE(mode);
+        const ProgramRun run =
+            run_program(tool, {mode, modules + "/numbered-lines.json", large}, "",
+                        {{"LC_ALL", "C.UTF-8"}, {"SUMTRAIL_PHOTO_SECONDS", "1"}});
+        EXPECT_EQ(run.exit_code, 5) << run.err;
+        EXPECT_NE(run.err.find("sumtrail-parse: receipt image \"" + large +
+                               "\": reading the photo took longer than 1 s; it was stopped"),
+                  std::string::npos)
+            << run.err;
     }
 }
 

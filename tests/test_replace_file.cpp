@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstring>
@@ -14,11 +15,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -488,5 +491,99 @@ TEST_F(ReplaceFile, PermissionDeniedLeavesEverythingAsItWas) {
     // Lets a test run by a user other than root remove its folder again.
     ::chmod(locked.c_str(), 0755);
 }
+
+} // namespace
+
+namespace {
+
+// --- What a killed export leaves ----------------------------------------------
+
+// Whether process `pid` holds a file open in `dir` other than `path`: the
+// unnamed new file (shown as "dir/#inode (deleted)") or a named temporary one.
+bool writing_beside(pid_t pid, const std::string& dir, const std::string& path) {
+    std::error_code error;
+    for (const fs::directory_entry& fd :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code unreadable;
+        const std::string target = fs::read_symlink(fd.path(), unreadable).string();
+        if (target.rfind(dir + "/", 0) == 0 && target != path)
+            return true;
+    }
+    return false;
+}
+
+// An export killed while it writes leaves nothing beside the file, and the
+// next export to it writes it whole.
+TEST_F(ReplaceFile, AKilledExportLeavesNothingBehind) {
+    const std::string path = dir + "/export.csv";
+    replace_file(path, old_content);
+    for (int kill = 0; kill < 3; ++kill) {
+        SCOPED_TRACE(kill);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            replace_file(path, std::string(200 * 1024 * 1024, 'x'));
+            ::_exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        while (!writing_beside(pid, dir, path))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the export ended before it was killed";
+        EXPECT_EQ(read_file(path), old_content);
+        replace_file(path, csv);
+        EXPECT_EQ(files_in(dir), std::vector<std::string>{"export.csv"});
+        EXPECT_EQ(read_file(path), csv);
+        replace_file(path, old_content);
+    }
+}
+
+// Where a file system gives new files their names at once, an export starts
+// by removing what killed exports to the same file left: temporary files
+// whose export holds no lock on them any more. An export under way, files
+// of other names and links are left alone.
+struct LeftOver {
+    const char* label;
+    std::string name;
+    bool locked;
+    bool link;
+    bool removed;
+};
+
+void PrintTo(const LeftOver& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class LeftOvers : public ReplaceFile, public testing::WithParamInterface<LeftOver> {};
+
+TEST_P(LeftOvers, AreRemovedWhenNoExportHoldsThem) {
+    const std::string path = dir + "/export.csv";
+    const std::string left = dir + "/" + GetParam().name;
+    if (GetParam().link)
+        fs::create_symlink(path, left);
+    else
+        write_file(left, "half an export");
+    const int held = ::open(left.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (GetParam().locked) {
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    }
+    replace_file(path, csv);
+    if (held >= 0)
+        ::close(held);
+    EXPECT_EQ(fs::exists(fs::symlink_status(left)), !GetParam().removed);
+    EXPECT_EQ(read_file(path), csv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LeftOvers,
+    testing::Values(LeftOver{"KilledExport", ".export.csv.k3x9a0qz", false, false, true},
+                    LeftOver{"ExportUnderWay", ".export.csv.k3x9a0qz", true, false, false},
+                    LeftOver{"OtherFilesTemporary", ".other.csv.k3x9a0qz", false, false, false},
+                    LeftOver{"NotEightLettersAndDigits", ".export.csv.K3X9-0qz", false, false,
+                             false},
+                    LeftOver{"LinkOfTheSameName", ".export.csv.k3x9a0qz", false, true, false}),
+    [](const testing::TestParamInfo<LeftOver>& info) { return std::string(info.param.label); });
 
 } // namespace

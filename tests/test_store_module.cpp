@@ -1,17 +1,23 @@
 #include "parser/module.h"
 #include "parser/parser.h"
+#include "utils/bounded_file.h"
+#include "utils/module_problem.h"
 
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -233,6 +239,76 @@ TEST(StoreModuleFailures, SetModuleKeepsThePreviousModule) {
     EXPECT_THROW(parser.set_module(home.stores() + "/missing.json"), json::parse_error);
 
     EXPECT_EQ(parser.parse(corner_receipt).size(), 2u);
+}
+
+// A module of 1 MB or less loads, however it is padded; above that, and any
+// file that is no regular file, is refused before anything of it is read,
+// with what it is in the words of a module's author. A FIFO without a writer
+// would block the loader, /dev/zero would never end.
+struct RefusedModule {
+    const char* title;
+    std::function<std::string(const TempHome&)> make;
+    std::string problem;
+};
+
+void PrintTo(const RefusedModule& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class ModuleFileRefused : public testing::TestWithParam<RefusedModule> {};
+
+TEST_P(ModuleFileRefused, BeforeItIsRead) {
+    TempHome home;
+    const std::string path = GetParam().make(home);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        StoreModule module(path);
+        FAIL() << "loaded";
+    } catch (const FileReadError& e) {
+        EXPECT_EQ(module_load_problem(e), GetParam().problem);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+// The corner shop's module padded with blanks to `size` bytes.
+std::string module_of_size(std::size_t size) {
+    return corner_shop + std::string(size - corner_shop.size(), ' ');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ModuleFileRefused,
+    testing::Values(RefusedModule{"OneByteAboveAMegabyte",
+                                  [](const TempHome& home) {
+                                      return home.add_store("big.json",
+                                                            module_of_size(1024 * 1024 + 1));
+                                  },
+                                  "is larger than 1 MB, more than any module needs"},
+                    RefusedModule{"FifoWithoutWriter",
+                                  [](const TempHome& home) {
+                                      home.add_store("a.json", "");
+                                      const std::string fifo = home.stores() + "/fifo.json";
+                                      ::mkfifo(fifo.c_str(), 0600);
+                                      return fifo;
+                                  },
+                                  "is a named pipe (FIFO), not a regular file"},
+                    RefusedModule{"Zero", [](const TempHome&) { return std::string("/dev/zero"); },
+                                  "is a device, not a regular file"},
+                    RefusedModule{"LinkToUrandom",
+                                  [](const TempHome& home) {
+                                      home.add_store("a.json", "");
+                                      const std::string link = home.stores() + "/random.json";
+                                      fs::create_symlink("/dev/urandom", link);
+                                      return link;
+                                  },
+                                  "is a device, not a regular file"}),
+    [](const testing::TestParamInfo<RefusedModule>& info) {
+        return std::string(info.param.title);
+    });
+
+TEST(ModuleFileSize, AModuleOfAMegabyteLoads) {
+    TempHome home;
+    EXPECT_EQ(StoreModule(home.add_store("m.json", module_of_size(1024 * 1024))).get_name(),
+              L"Corner Shop");
 }
 
 // The files of the JSON parsing suite whose names start with `prefix`, as

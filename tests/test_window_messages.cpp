@@ -12,6 +12,8 @@
 #include "support/window_test.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -31,6 +33,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -138,8 +142,11 @@ TEST_F(WindowMessages, ModuleProblemsAreTheCommandLinesInEnglish) {
     home.add_store("d.json", "{\n  \"name\": \"x\"\n  \"goods\": 1}");
     fs::create_directories(home.stores() + "/e.json");
     fs::create_symlink(home.stores() + "/gone.json", home.stores() + "/f.json");
+    ::mkfifo((home.stores() + "/g.json").c_str(), 0600);
+    home.add_store("h.json", "{" + std::string(1024 * 1024, ' ') + "}");
     std::string expected;
-    for (const char* name : {"a.json", "b.json", "c.json", "d.json", "e.json", "f.json"}) {
+    for (const char* name :
+         {"a.json", "b.json", "c.json", "d.json", "e.json", "f.json", "g.json", "h.json"}) {
         const std::string path = home.stores() + "/" + name;
         try {
             StoreModule module(path);
@@ -454,6 +461,54 @@ TEST_F(WindowMessages, AMessageTooLongForTheBarIsItsTooltip) {
     parse();
     EXPECT_EQ(window->statusBar()->toolTip(), "");
 }
+
+// What a paste brings into either editor: the next-line character is a line
+// end, as sumtrail-parse reads it; a paste that would make the receipt text
+// larger than 16 MB of UTF-8 is refused whole, the editor left as it was.
+struct PasteCase {
+    const char* name;
+    const char* editor;
+    QString before;
+    QString pasted;
+    QString after;
+};
+
+void PrintTo(const PasteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Paste : public WindowTest, public testing::WithParamInterface<PasteCase> {};
+
+TEST_P(Paste, BringsWhatAReceiptCanHold) {
+    open();
+    auto* editor = widget<QPlainTextEdit>(GetParam().editor);
+    editor->setPlainText(GetParam().before);
+    editor->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(GetParam().pasted);
+    testing::internal::CaptureStderr();
+    editor->paste();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(editor->toPlainText(), GetParam().after);
+    const bool refused = GetParam().after == GetParam().before;
+    EXPECT_EQ(status().startsWith("The text was not pasted"), refused) << status().toStdString();
+    EXPECT_EQ(said.empty(), !refused) << said;
+}
+
+const int megabytes_16 = 16 * 1024 * 1024;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Paste,
+    testing::Values(PasteCase{"NextLineIsALineEnd", "checkContent", "",
+                              QString::fromUtf8("Bread\u0085Milk"), "Bread\nMilk"},
+                    PasteCase{"IntoTheRecognisedText", "checkContentFromImage", "ИТОГ",
+                              QString::fromUtf8(" 2.40\u0085"), "ИТОГ 2.40\n"},
+                    PasteCase{"AboveSixteenMegabytes", "checkContent", "",
+                              QString(megabytes_16 + 1, 'x'), ""},
+                    PasteCase{"AboveWithWhatIsThere", "checkContent", "Bread",
+                              QString(megabytes_16 - 4, 'x'), "Bread"},
+                    PasteCase{"CyrillicCountsTwoBytes", "checkContentFromImage", "",
+                              QString(megabytes_16 / 2 + 1, QChar(0x42F)), ""}),
+    [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

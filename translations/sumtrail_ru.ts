@@ -415,6 +415,78 @@
         <source>Go to the next line painted as not adding up or not read (F8)</source>
         <translation>Перейти к следующей выделенной строке: позиции, которая не сходится, или строке, которая не прочитана (F8)</translation>
     </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 МБ</translation>
+    </message>
+    <message>
+        <source>a directory</source>
+        <translation>папка</translation>
+    </message>
+    <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>именованный канал (FIFO)</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>устройство</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>сокет</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <translation>особый файл</translation>
+    </message>
+    <message>
+        <source>is %1, not a regular file</source>
+        <translation>это %1, а не обычный файл</translation>
+    </message>
+    <message>
+        <source>is larger than %1, more than any module needs</source>
+        <translation>больше %1 — столько не нужно ни одному модулю</translation>
+    </message>
+    <message>
+        <source>it cannot be opened: %1</source>
+        <translation>файл не открывается: %1</translation>
+    </message>
+    <message>
+        <source>it cannot be read: %1</source>
+        <translation>файл не читается: %1</translation>
+    </message>
+    <message>
+        <source>it is %1, not a regular file</source>
+        <translation>это %1, а не обычный файл</translation>
+    </message>
+    <message>
+        <source>it is larger than %1, more than any photo needs</source>
+        <translation>файл больше %1 — столько не нужно ни одному фото</translation>
+    </message>
+    <message>
+        <source>The image is larger than sumtrail reads: photos of up to %1 megapixels and %2 pixels on a side</source>
+        <translation>изображение больше, чем читает sumtrail: фото до %1 мегапикселей и до %2 пикселей по стороне</translation>
+    </message>
+    <message>
+        <source>The image is %1 × %2 pixels; sumtrail reads photos of at most %3 pixels on a side</source>
+        <translation>изображение размером %1 × %2 пикселей, а sumtrail читает фото не больше %3 пикселей по стороне</translation>
+    </message>
+    <message>
+        <source>The JPEG image is written in %1 scans, more than any camera writes; sumtrail reads up to %2</source>
+        <translation>число проходов в изображении JPEG — %1, больше, чем пишет любая камера, а sumtrail читает не больше %2</translation>
+    </message>
+    <message>
+        <source>reading the photo took longer than %1 s; it was stopped</source>
+        <translation>чтение фото заняло больше %1 с и было остановлено</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read it</source>
+        <translation>не хватает памяти, чтобы его прочитать</translation>
+    </message>
+    <message>
+        <source>The text was not pasted: it would make the receipt larger than %1, more than any receipt needs</source>
+        <translation>Текст не вставлен: чек стал бы больше %1 — столько не нужно ни одному чеку</translation>
+    </message>
 </context>
 <context>
     <name>OutputDialog</name>

@@ -2,32 +2,59 @@
 
 #include "check/receipt_code.h"
 #include "image/recognition.h"
+#include "utils/bounded_file.h"
 #include "utils/receipt_text.h"
 #include "utils/utils.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
-File open_file(const std::string& path, int code, const std::string& what) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        throw Failure{code, "cannot read " + what + " \"" + path + "\": " + std::strerror(errno)};
-    return file;
-}
-
 namespace {
 
-std::string read_all(std::FILE* file, const std::string& path) {
-    std::string bytes;
-    char buffer[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, count);
-    if (std::ferror(file))
-        throw Failure{exit_receipt,
-                      "cannot read receipt \"" + path + "\": " + std::strerror(errno)};
-    return bytes;
+// How a file that cannot be read is named on standard error, in the words
+// the system would use where it has them.
+Failure file_failure(const std::string& path, const FileProblem& problem, const std::string& what) {
+    std::string reason;
+    switch (problem.kind) {
+    case FileProblem::Kind::cannot_open:
+    case FileProblem::Kind::cannot_read:
+        reason = std::strerror(problem.error_number);
+        break;
+    case FileProblem::Kind::not_regular_file:
+        reason =
+            problem.type == FileType::directory ? std::strerror(EISDIR) : "it " + describe(problem);
+        break;
+    case FileProblem::Kind::too_large:
+        reason = "it " + describe(problem) + ", more than any " + what + " needs";
+        break;
+    }
+    return Failure{exit_receipt, "cannot read " + what + " \"" + path + "\": " + reason};
+}
+
+std::string read_receipt_file(const std::string& path) {
+    try {
+        return read_bounded_file(path, max_receipt_text_bytes, StandardInput::allowed);
+    } catch (const FileReadError& e) {
+        throw file_failure(path, e.problem(), "receipt");
+    }
+}
+
+// UTF-16 without a byte-order mark: in every other byte, the high byte of
+// Latin (0x00) or Cyrillic (0x04) letters, digits and blanks.
+bool looks_like_utf16(const std::string& bytes) {
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 512) & ~std::size_t{1};
+    if (n < 4)
+        return false;
+    const auto high_bytes_at = [&](std::size_t first) {
+        std::size_t high = 0;
+        for (std::size_t i = first; i < n; i += 2)
+            high += bytes[i] == '\0' || bytes[i] == '\x04';
+        return high * 10 >= n / 2 * 9;
+    };
+    return high_bytes_at(0) || high_bytes_at(1);
 }
 
 // What a receipt that is no UTF-8 text most likely is.
@@ -39,15 +66,26 @@ std::string not_text_hint(const std::string& bytes) {
         starts("II*\0", 4) || starts("MM\0*", 4) ||
         (starts("RIFF", 4) && bytes.size() >= 12 && bytes.compare(8, 4, "WEBP") == 0))
         return "; it looks like an image: give --image or --photo to recognise it";
+    if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4))
+        return "; it looks like UTF-32 text: save it as UTF-8";
+    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2) || looks_like_utf16(bytes))
+        return "; it looks like UTF-16 text: save it as UTF-8";
     return "; it may be in another encoding such as Windows-1251: save it as UTF-8";
 }
 
 std::wstring receipt_text(const std::string& bytes, const std::string& path) {
+    const auto not_text = [&] {
+        return Failure{exit_receipt,
+                       "receipt \"" + path + "\" is not UTF-8 text" + not_text_hint(bytes)};
+    };
+    // UTF-16 of Latin and Cyrillic letters without a byte-order mark is all
+    // bytes below 0x80, so it would pass for UTF-8 full of NUL characters.
+    if (looks_like_utf16(bytes))
+        throw not_text();
     try {
         return as_edited_text(from_utf8(bytes));
     } catch (const std::exception&) {
-        throw Failure{exit_receipt,
-                      "receipt \"" + path + "\" is not UTF-8 text" + not_text_hint(bytes)};
+        throw not_text();
     }
 }
 
@@ -62,20 +100,40 @@ std::optional<long long> code_total(const std::optional<std::string>& code) {
 }
 
 // A failed recognition names its photo, as every failing receipt is named.
-Failure recognition_failure(const std::string& receipt, const std::string& message) {
+Failure recognition_failure(const std::string& receipt, const std::string& message,
+                            const RecognitionFailure& failure) {
+    if (failure.kind == RecognitionFailure::Kind::file)
+        return file_failure(receipt, failure.file, "receipt image");
     if (message.find(receipt) != std::string::npos)
         return Failure{exit_receipt, message};
     return Failure{exit_receipt, "receipt image \"" + receipt + "\": " + message};
+}
+
+// The time one photo may take; SUMTRAIL_PHOTO_SECONDS changes it.
+std::chrono::seconds photo_time_limit() {
+    const char* given = std::getenv("SUMTRAIL_PHOTO_SECONDS");
+    if (given == nullptr || *given == '\0')
+        return default_photo_time_limit;
+    char* end = nullptr;
+    errno = 0;
+    const long seconds = std::strtol(given, &end, 10);
+    if (errno != 0 || *end != '\0' || seconds < 1 || seconds > 86400)
+        throw Failure{exit_usage, "SUMTRAIL_PHOTO_SECONDS needs a number of seconds from 1 to "
+                                  "86400, not \"" +
+                                      std::string(given) + "\""};
+    return std::chrono::seconds(seconds);
 }
 
 ReceiptInput read_photo(const RecognitionApi& api, const Arguments& arguments,
                         const std::string& receipt) {
     // Photos read side by side share the cores: each then reads one way
     // first, and more ways only where that reading does not add up.
+    RecognitionProgress progress;
+    progress.limit_time(photo_time_limit());
     const PhotoOutcome photo =
-        api.recognise_photo(receipt, arguments.module, nullptr, arguments.receipts.size() > 1);
+        api.recognise_photo(receipt, arguments.module, &progress, arguments.receipts.size() > 1);
     if (photo.status != RecognitionStatus::ok)
-        throw recognition_failure(receipt, photo.message);
+        throw recognition_failure(receipt, photo.message, photo.failure);
     ReceiptInput input;
     input.text = receipt_text(photo.repaired_text, receipt);
     input.code_total = code_total(photo.qr_code);
@@ -91,15 +149,8 @@ ReceiptInput read_photo(const RecognitionApi& api, const Arguments& arguments,
 } // namespace
 
 ReceiptInput read_receipt_input(const Arguments& arguments, const std::string& receipt) {
-    if (!arguments.image && receipt == "-")
-        return {receipt_text(read_all(stdin, receipt), receipt), std::nullopt, {}};
-    if (!arguments.image) {
-        const File file = open_file(receipt, exit_receipt, "receipt");
-        return {receipt_text(read_all(file.get(), receipt), receipt), std::nullopt, {}};
-    }
-    // A file that cannot be opened gets the system's reason, and the image
-    // loader no warning of its own on standard error.
-    open_file(receipt, exit_receipt, "receipt image");
+    if (!arguments.image)
+        return {receipt_text(read_receipt_file(receipt), receipt), std::nullopt, {}};
     const RecognitionApi* api = nullptr;
     try {
         api = &Recognition::api();
@@ -108,13 +159,14 @@ ReceiptInput read_receipt_input(const Arguments& arguments, const std::string& r
     }
     if (arguments.photo)
         return read_photo(*api, arguments, receipt);
-    const RecognitionOutcome recognised = api->recognise_text(receipt, nullptr);
+    RecognitionProgress progress;
+    progress.limit_time(photo_time_limit());
+    const RecognitionOutcome recognised = api->recognise_text(receipt, &progress);
     if (recognised.status != RecognitionStatus::ok)
-        throw recognition_failure(receipt, recognised.message);
+        throw recognition_failure(receipt, recognised.message, recognised.failure);
     ReceiptInput input;
     input.text = receipt_text(recognised.text, receipt);
-    const QrCodeOutcome code = api->read_qr_code(receipt);
-    if (code.ok)
-        input.code_total = code_total(code.code);
+    if (recognised.code.ok)
+        input.code_total = code_total(recognised.code.code);
     return input;
 }

@@ -6,9 +6,11 @@
 #include "cli/csv_output.h"
 #include "cli/options.h"
 #include "cli/receipt_input.h"
+#include "image/image_limits.h"
 #include "reading/diagnosis.h"
 #include "reading/receipt_reader.h"
 #include "reading/store_catalogue.h"
+#include "utils/memory.h"
 #include "utils/tasks.h"
 #include "utils/utils.h"
 
@@ -18,6 +20,8 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,6 +33,19 @@ namespace {
 const char* const program = "sumtrail-parse";
 // What MODULE says to read receipts without a store module.
 const char* const automatic_module = "auto";
+
+// Library messages may span lines; a diagnostic is always one line.
+std::string one_line(std::string message) {
+    for (char& c : message) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return message;
+}
+
+void say(const std::string& message) {
+    std::cerr << program << ": " << one_line(message) << std::endl;
+}
 
 // The store modules to read receipts with: one file, or every module of a
 // directory that loads, in file-name order.
@@ -42,9 +59,6 @@ struct Modules {
 };
 
 StoreModule load_module(const std::string& path) {
-    // The module loader reads a file it cannot open as empty JSON; the
-    // system's reason tells the user more.
-    open_file(path, exit_module, "store module");
     try {
         return StoreModule(path);
     } catch (const std::exception& e) {
@@ -258,18 +272,39 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
                 (automatic ? "no total line found)" : "the store module finds no total line)"));
     } catch (const Failure& failure) {
         outcome.failure = failure;
+    } catch (const std::bad_alloc&) {
+        outcome.failure =
+            Failure{exit_receipt, "there is not enough memory to read receipt \"" + receipt + "\""};
     } catch (const std::exception& e) {
         outcome.failure = Failure{exit_output, "receipt \"" + receipt + "\": " + e.what()};
     }
     return outcome;
 }
 
-// Reads every receipt, up to `jobs` at a time; the outcomes stay in argument order.
+// How many photos fit side by side in the memory available; no bound when it
+// cannot be told.
+std::size_t photos_that_fit() {
+    const std::optional<std::uint64_t> available = available_memory();
+    if (!available)
+        return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(std::max<std::uint64_t>(1, *available / photo_memory_bytes));
+}
+
+// Reads every receipt, up to `jobs` at a time, and for photos no more than
+// the memory available holds; the outcomes stay in argument order.
 std::vector<Outcome> read_all_receipts(const Arguments& arguments, const Modules& modules) {
     std::vector<Outcome> outcomes(arguments.receipts.size());
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers =
+    std::size_t workers =
         std::min<std::size_t>(arguments.jobs != 0 ? arguments.jobs : hardware, outcomes.size());
+    if (arguments.image) {
+        const std::size_t fit = photos_that_fit();
+        if (fit < workers && arguments.jobs != 0)
+            say("reading " + std::to_string(fit) + (fit == 1 ? " photo" : " photos") +
+                " at a time, not " + std::to_string(workers) +
+                ": the memory available holds no more");
+        workers = std::min(workers, fit);
+    }
     // The engine parallelises each recognition itself; photos recognised side
     // by side would oversubscribe the cores, so each engine gets one. This must
     // be set before the recognition library is loaded, and a user's own
@@ -280,19 +315,6 @@ std::vector<Outcome> read_all_receipts(const Arguments& arguments, const Modules
         outcomes[i] = read_one(arguments, modules, arguments.receipts[i]);
     });
     return outcomes;
-}
-
-// Library messages may span lines; a diagnostic is always one line.
-std::string one_line(std::string message) {
-    for (char& c : message) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    }
-    return message;
-}
-
-void say(const std::string& message) {
-    std::cerr << program << ": " << one_line(message) << std::endl;
 }
 
 int run(int argc, char** argv) {

@@ -1,7 +1,10 @@
 #include "image/checkimage.h"
 
+#include "image/engine_memory.h"
 #include "image/engine_monitor.h"
-#include "image/image_size.h"
+#include "image/photo_file.h"
+#include "image/qr_scan.h"
+#include "image/recognition_progress.h"
 
 #include <memory>
 #include <stdexcept>
@@ -9,6 +12,7 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 
 namespace {
@@ -30,15 +34,19 @@ CheckImage::CheckImage(std::string path)
     : path(std::move(path)) {}
 
 std::string CheckImage::parse_text() const {
-    return recognise(nullptr);
+    return read(nullptr).text;
 }
 
 std::string CheckImage::parse_text(RecognitionProgress& progress) const {
-    return recognise(&progress);
+    return read(&progress).text;
 }
 
-std::string CheckImage::recognise(RecognitionProgress* progress) const {
-    std::string result;
+CheckImage::Reading CheckImage::read(RecognitionProgress* progress) const {
+    const auto stop_if_asked = [&] {
+        if (progress != nullptr)
+            progress->throw_if_stopped();
+    };
+    Reading reading;
     // Declared before the engine: the text buffer, the engine and the image go in that order.
     cv::Mat image;
 
@@ -49,27 +57,32 @@ std::string CheckImage::recognise(RecognitionProgress* progress) const {
                                  "tesseract-ocr-rus)");
     engine->SetPageSegMode(tesseract::PSM_AUTO);
 
-    // The header tells the size before the decoder allocates the pixels, and
-    // the engine crashes on images far larger than phones take.
-    check_image_size(path);
-    // IMREAD_COLOR always delivers 8-bit, three-channel BGR pixels, whatever the file holds.
-    image = cv::imread(path, cv::IMREAD_COLOR);
-    if (image.empty())
-        throw UnreadableImage(path);
+    // IMREAD_COLOR always delivers 8-bit, three-channel BGR pixels, whatever
+    // the file holds; the file's bytes go as soon as they are decoded.
+    image = decode_photo(read_photo_file(path), path, cv::IMREAD_COLOR);
+    stop_if_asked();
 
     // The pixels go over as the loader stored them; the engine takes its own copy.
+    require_engine_memory(image);
     engine->SetImage(image.data, image.cols, image.rows, 3, static_cast<int>(image.step));
     if (progress != nullptr) {
         // The text the engine hands over next is that of this recognition.
         EngineMonitor monitor(*progress);
         engine->Recognize(monitor.get());
-        monitor.throw_if_cancelled();
+        monitor.throw_if_stopped();
         progress->set_percent(100);
     }
     const TextBuffer text(engine->GetUTF8Text());
     if (!text)
         throw std::runtime_error("The text recognition engine returned no text for \"" + path +
                                  "\"");
-    result = text.get();
-    return result;
+    reading.text = text.get();
+    try {
+        cv::Mat grey;
+        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+        reading.qr_code = qr_code_in(grey);
+    } catch (const std::exception& e) {
+        reading.qr_failure = e.what();
+    }
+    return reading;
 }

@@ -7,7 +7,8 @@
 #include <functional>
 
 // Drives a RecognitionProgress from the engine's progress monitor: a
-// requested cancel stops the engine at its next word, and the engine's
+// requested cancel, or the end of the time given, stops the engine at its
+// next word, and the engine's
 // percent goes to `on_progress`, by default straight to the progress. The
 // engine reports progress only while it recognises words, not during its
 // layout analysis.
@@ -19,8 +20,9 @@ public:
     EngineMonitor& operator=(const EngineMonitor&) = delete;
 
     tesseract::ETEXT_DESC* get() { return &monitor; }
-    // Throws RecognitionCancelled when a cancel was requested.
-    void throw_if_cancelled() const;
+    // Throws RecognitionTimedOut or RecognitionCancelled when the progress
+    // says to stop (RecognitionProgress::throw_if_stopped).
+    void throw_if_stopped() const;
 
 private:
     static bool cancel(void* self, int words);

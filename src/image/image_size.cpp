@@ -3,7 +3,6 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <vector>
@@ -15,32 +14,28 @@ namespace {
 
 constexpr std::uint64_t saturated = std::numeric_limits<std::uint32_t>::max();
 
-// Reads bytes at given offsets of a stream; a read past the end yields
-// nothing, which every reader takes as a header cut short.
+// Reads numbers at given offsets of the file's bytes; a read past the end
+// yields nothing, which every reader takes as a header cut short.
 class Source {
 public:
-    explicit Source(std::istream& in)
-        : in(in) {}
+    explicit Source(std::string_view bytes)
+        : bytes(bytes) {}
 
-    bool read(std::uint64_t offset, void* out, std::size_t n) {
-        if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::streamoff>::max()))
+    bool read(std::uint64_t offset, void* out, std::size_t n) const {
+        if (offset > bytes.size() || n > bytes.size() - offset)
             return false;
-        in.clear();
-        in.seekg(static_cast<std::streamoff>(offset));
-        if (!in)
-            return false;
-        in.read(static_cast<char*>(out), static_cast<std::streamsize>(n));
-        return static_cast<std::size_t>(in.gcount()) == n;
+        std::memcpy(out, bytes.data() + offset, n);
+        return true;
     }
 
-    std::optional<std::vector<unsigned char>> bytes(std::uint64_t offset, std::size_t n) {
+    std::optional<std::vector<unsigned char>> bytes_at(std::uint64_t offset, std::size_t n) const {
         std::vector<unsigned char> out(n);
         if (!read(offset, out.data(), n))
             return std::nullopt;
         return out;
     }
 
-    std::optional<std::uint64_t> big(std::uint64_t offset, int n) {
+    std::optional<std::uint64_t> big(std::uint64_t offset, int n) const {
         std::array<unsigned char, 8> b{};
         if (!read(offset, b.data(), static_cast<std::size_t>(n)))
             return std::nullopt;
@@ -50,7 +45,7 @@ public:
         return v;
     }
 
-    std::optional<std::uint64_t> little(std::uint64_t offset, int n) {
+    std::optional<std::uint64_t> little(std::uint64_t offset, int n) const {
         std::array<unsigned char, 8> b{};
         if (!read(offset, b.data(), static_cast<std::size_t>(n)))
             return std::nullopt;
@@ -60,21 +55,14 @@ public:
         return v;
     }
 
-    std::optional<std::uint64_t> size() {
-        in.clear();
-        in.seekg(0, std::ios::end);
-        const std::streamoff end = in.tellg();
-        if (!in || end < 0)
-            return std::nullopt;
-        return static_cast<std::uint64_t>(end);
-    }
+    std::uint64_t size() const { return bytes.size(); }
 
-    std::optional<std::uint64_t> number(std::uint64_t offset, int n, bool big_endian) {
+    std::optional<std::uint64_t> number(std::uint64_t offset, int n, bool big_endian) const {
         return big_endian ? big(offset, n) : little(offset, n);
     }
 
 private:
-    std::istream& in;
+    std::string_view bytes;
 };
 
 std::optional<ImageSize> sized(std::uint64_t width, std::uint64_t height) {
@@ -89,7 +77,7 @@ bool starts_with(const std::vector<unsigned char>& head, const char* signature, 
 }
 
 std::optional<ImageSize> png_size(Source& s) {
-    const auto type = s.bytes(12, 4);
+    const auto type = s.bytes_at(12, 4);
     if (!type || !starts_with(*type, "IHDR", 4))
         return std::nullopt;
     const auto width = s.big(16, 4);
@@ -104,47 +92,69 @@ std::optional<ImageSize> png_size(Source& s) {
 // (1.7 GB for a crafted file of 1 KB); image data it reads piece by piece, so
 // a file cut short in it is left to the reader.
 bool png_chunks_fit(Source& s) {
-    const std::optional<std::uint64_t> total = s.size();
-    if (!total)
-        return false;
-    for (std::uint64_t at = 8; at + 8 <= *total;) {
+    const std::uint64_t total = s.size();
+    for (std::uint64_t at = 8; at + 8 <= total;) {
         const auto length = s.big(at, 4);
-        const auto chunk = s.bytes(at + 4, 4);
+        const auto chunk = s.bytes_at(at + 4, 4);
         if (!length || !chunk || *length > 0x7FFFFFFF)
             return false;
         if (starts_with(*chunk, "IEND", 4))
             break;
-        if (*length + 12 > *total - at && !starts_with(*chunk, "IDAT", 4))
+        if (*length + 12 > total - at && !starts_with(*chunk, "IDAT", 4))
             return false;
         at += 12 + *length;
     }
     return true;
 }
 
-std::optional<ImageSize> jpeg_size(Source& s) {
-    std::uint64_t at = 2;
-    // Segments before the frame header: application data, tables, comments.
-    for (int segment = 0; segment < 100000; ++segment) {
+// The next marker at or after `at`, as the JPEG decoder finds it: bytes
+// other than 0xFF are skipped, fill bytes 0xFF before a marker too, and 0xFF
+// 0x00 is a stuffed zero of entropy-coded data, no marker. Answers the
+// marker's code and moves `at` past it.
+std::optional<std::uint64_t> next_jpeg_marker(const Source& s, std::uint64_t& at) {
+    for (;;) {
         auto byte = s.big(at, 1);
-        if (!byte || *byte != 0xFF)
-            return std::nullopt;
-        // Any number of fill bytes may stand before a marker.
+        while (byte && *byte != 0xFF)
+            byte = s.big(++at, 1);
         while (byte && *byte == 0xFF)
             byte = s.big(++at, 1);
         if (!byte)
             return std::nullopt;
-        const std::uint64_t marker = *byte;
         ++at;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        if (*byte != 0x00)
+            return byte;
+    }
+}
+
+bool jpeg_frame(std::uint64_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Markers that stand alone, without a length: restarts and the temporary one.
+bool jpeg_standalone(std::uint64_t marker) {
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+}
+
+// The frame header's size, found as the decoder reads the markers before it:
+// tables, application data and comments are skipped by their lengths, and any
+// other marker before the frame is an error of the file.
+std::optional<ImageSize> jpeg_size(Source& s) {
+    std::uint64_t at = 2;
+    for (;;) {
+        const std::optional<std::uint64_t> marker = next_jpeg_marker(s, at);
+        if (!marker)
+            return std::nullopt;
+        if (jpeg_standalone(*marker))
             continue;
-        if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA)
+        const bool skipped = (*marker >= 0xE0 && *marker <= 0xEF) || *marker == 0xFE ||
+                             *marker == 0xC4 || *marker == 0xCC || *marker == 0xDB ||
+                             *marker == 0xDD;
+        if (!skipped && !jpeg_frame(*marker))
             return std::nullopt;
         const auto length = s.big(at, 2);
         if (!length || *length < 2)
             return std::nullopt;
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
+        if (jpeg_frame(*marker)) {
             const auto height = s.big(at + 3, 2);
             const auto width = s.big(at + 5, 2);
             if (!height || !width)
@@ -153,7 +163,26 @@ std::optional<ImageSize> jpeg_size(Source& s) {
         }
         at += *length;
     }
-    return std::nullopt;
+}
+
+// How many scans a JPEG file holds: start-of-scan markers up to the end of
+// the image, looked for as the decoder looks for markers between scans.
+std::uint64_t jpeg_scans(const Source& s) {
+    std::uint64_t scans = 0;
+    std::uint64_t at = 2;
+    for (;;) {
+        const std::optional<std::uint64_t> marker = next_jpeg_marker(s, at);
+        if (!marker || *marker == 0xD9)
+            return scans;
+        if (jpeg_standalone(*marker) || *marker == 0xD8)
+            continue;
+        if (*marker == 0xDA)
+            ++scans;
+        const auto length = s.big(at, 2);
+        if (!length)
+            return scans;
+        at += *length;
+    }
 }
 
 std::optional<ImageSize> bmp_size(Source& s) {
@@ -191,6 +220,7 @@ std::optional<ImageSize> tiff_size(Source& s, bool big_endian, bool big_tiff) {
         return std::nullopt;
     const std::uint64_t entry_size = big_tiff ? 20 : 12;
     const std::uint64_t first = *directory + (big_tiff ? 8 : 2);
+    // A tag given twice counts as the decoder counts it: the first time.
     std::uint64_t width = 0, height = 0, tile_width = 0, tile_height = 0;
     for (std::uint64_t i = 0; i < *count && i < 4096; ++i) {
         const std::uint64_t entry = first + i * entry_size;
@@ -210,10 +240,12 @@ std::optional<ImageSize> tiff_size(Source& s, bool big_endian, bool big_tiff) {
             value = s.number(value_at, 8, big_endian);
         if (!value)
             return std::nullopt;
-        (*tag == 256   ? width
-         : *tag == 257 ? height
-         : *tag == 322 ? tile_width
-                       : tile_height) = *value;
+        std::uint64_t& field = *tag == 256   ? width
+                               : *tag == 257 ? height
+                               : *tag == 322 ? tile_width
+                                             : tile_height;
+        if (field == 0)
+            field = *value;
     }
     if (width == 0 || height == 0)
         return std::nullopt;
@@ -225,7 +257,7 @@ std::optional<ImageSize> tiff_size(Source& s, bool big_endian, bool big_tiff) {
 }
 
 std::optional<ImageSize> webp_size(Source& s) {
-    const auto chunk = s.bytes(12, 4);
+    const auto chunk = s.bytes_at(12, 4);
     if (!chunk)
         return std::nullopt;
     if (starts_with(*chunk, "VP8X", 4)) {
@@ -236,7 +268,7 @@ std::optional<ImageSize> webp_size(Source& s) {
         return sized(*width + 1, *height + 1);
     }
     if (starts_with(*chunk, "VP8 ", 4)) {
-        const auto start = s.bytes(23, 3);
+        const auto start = s.bytes_at(23, 3);
         if (!start || !starts_with(*start, "\x9d\x01\x2a", 3))
             return std::nullopt;
         const auto width = s.little(26, 2);
@@ -402,7 +434,7 @@ std::optional<ImageSize> jp2_size(Source& s) {
     std::uint64_t at = 0;
     for (int box = 0; box < 1000; ++box) {
         auto length = s.big(at, 4);
-        const auto type = s.bytes(at + 4, 4);
+        const auto type = s.bytes_at(at + 4, 4);
         if (!length || !type)
             return std::nullopt;
         std::uint64_t header = 8;
@@ -422,10 +454,12 @@ std::optional<ImageSize> jp2_size(Source& s) {
 }
 
 // OpenEXR: attributes (name, type, size, value) up to an empty name; the
-// size is the data window.
+// size is the data window, the last one where the header gives several, as
+// the decoder keeps the last value of an attribute.
 std::optional<ImageSize> exr_size(Source& s) {
     std::uint64_t at = 8;
-    for (int attribute = 0; attribute < 1000; ++attribute) {
+    std::optional<ImageSize> window;
+    for (;;) {
         std::string name, type;
         for (std::string* field : {&name, &type}) {
             for (auto c = s.big(at++, 1);; c = s.big(at++, 1)) {
@@ -436,7 +470,7 @@ std::optional<ImageSize> exr_size(Source& s) {
                 field->push_back(static_cast<char>(*c));
             }
             if (name.empty())
-                return std::nullopt;
+                return window;
         }
         const auto size = s.little(at, 4);
         if (!size)
@@ -454,27 +488,38 @@ std::optional<ImageSize> exr_size(Source& s) {
             const std::int64_t h = std::int64_t{box[3]} - box[1] + 1;
             if (w <= 0 || h <= 0)
                 return std::nullopt;
-            return sized(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h));
+            window = sized(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h));
         }
         at += *size;
     }
-    return std::nullopt;
+}
+
+bool starts_as_jpeg(const std::vector<unsigned char>& head) {
+    return starts_with(head, "\xFF\xD8\xFF", 3);
+}
+
+std::vector<unsigned char> head_of(std::string_view bytes) {
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 16);
+    return std::vector<unsigned char>(bytes.begin(),
+                                      bytes.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 } // namespace
 
-std::optional<ImageSize> read_image_size(std::istream& in) {
-    Source s(in);
-    std::vector<unsigned char> head(16);
-    in.clear();
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+std::uint64_t ImageSize::pixels() const {
+    if (width != 0 && height > std::numeric_limits<std::uint64_t>::max() / width)
+        return std::numeric_limits<std::uint64_t>::max();
+    return width * height;
+}
+
+std::optional<ImageSize> read_image_size(std::string_view bytes) {
+    Source s(bytes);
+    const std::vector<unsigned char> head = head_of(bytes);
 
     const auto space = [&](std::size_t i) { return head.size() > i && std::isspace(head[i]); };
     if (starts_with(head, "\x89PNG\r\n\x1a\n", 8))
         return png_size(s);
-    if (starts_with(head, "\xFF\xD8\xFF", 3))
+    if (starts_as_jpeg(head))
         return jpeg_size(s);
     if (starts_with(head, "BM", 2))
         return bmp_size(s);
@@ -505,35 +550,55 @@ std::optional<ImageSize> read_image_size(std::istream& in) {
 
 namespace {
 
-std::string describe(ImageSize size, std::uint64_t limit_pixels) {
+std::string describe(ImageSize size, std::uint64_t limit_pixels, std::uint64_t limit_side) {
     std::ostringstream out;
-    out << "The image is " << size.width << " \xC3\x97 " << size.height
-        << " pixels; sumtrail reads photos of up to " << limit_pixels / 1'000'000 << " megapixels";
+    if (size.pixels() == 0) {
+        out << "The image is larger than sumtrail reads: photos of up to "
+            << limit_pixels / 1'000'000 << " megapixels and " << limit_side << " pixels on a side";
+        return out.str();
+    }
+    out << "The image is " << size.width << " \xC3\x97 " << size.height << " pixels; ";
+    if (size.pixels() > limit_pixels)
+        out << "sumtrail reads photos of up to " << limit_pixels / 1'000'000 << " megapixels";
+    else
+        out << "sumtrail reads photos of at most " << limit_side << " pixels on a side";
     return out.str();
 }
 
 } // namespace
 
-ImageTooLarge::ImageTooLarge(ImageSize size, std::uint64_t limit_pixels)
-    : std::runtime_error(describe(size, limit_pixels))
-    , size_(size) {}
+ImageTooLarge::ImageTooLarge(ImageSize size, std::uint64_t limit_pixels, std::uint64_t limit_side)
+    : std::runtime_error(describe(size, limit_pixels, limit_side))
+    , size_(size)
+    , limit_pixels_(limit_pixels)
+    , limit_side_(limit_side) {}
+
+TooManyScans::TooManyScans(std::uint64_t scans, std::uint64_t limit)
+    : std::runtime_error("The JPEG image is written in " + std::to_string(scans) +
+                         " scans, more than any camera writes; sumtrail reads up to " +
+                         std::to_string(limit))
+    , scans_(scans)
+    , limit_(limit) {}
 
 UnreadableImage::UnreadableImage(const std::string& path)
     : std::runtime_error("Cannot read an image from \"" + path + "\"") {}
 
-ImageSize check_image_size(const std::string& path, std::uint64_t limit_pixels) {
-    std::ifstream in(path, std::ios::binary);
-    const std::optional<ImageSize> size = in ? read_image_size(in) : std::nullopt;
+ImageSize check_image_size(std::string_view bytes, const std::string& path,
+                           std::uint64_t limit_pixels) {
+    const std::optional<ImageSize> size = read_image_size(bytes);
     if (!size)
         throw UnreadableImage(path);
-    if (size->pixels() > limit_pixels)
+    if (size->pixels() > limit_pixels || size->width > max_image_side ||
+        size->height > max_image_side)
         throw ImageTooLarge(*size, limit_pixels);
-    std::vector<unsigned char> head(8);
-    in.clear();
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(head.data()), 8);
-    Source s(in);
-    if (in && starts_with(head, "\x89PNG\r\n\x1a\n", 8) && !png_chunks_fit(s))
+    Source s(bytes);
+    const std::vector<unsigned char> head = head_of(bytes);
+    if (starts_with(head, "\x89PNG\r\n\x1a\n", 8) && !png_chunks_fit(s))
         throw UnreadableImage(path);
+    if (starts_as_jpeg(head)) {
+        const std::uint64_t scans = jpeg_scans(s);
+        if (scans > max_jpeg_scans)
+            throw TooManyScans(scans, max_jpeg_scans);
+    }
     return *size;
 }

@@ -1,6 +1,6 @@
 #include "image/photo_preparation.h"
 
-#include "image/image_size.h"
+#include "image/photo_file.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -55,11 +55,7 @@ std::array<cv::Point2f, 4> clockwise(const std::vector<cv::Point>& quad) {
 } // namespace
 
 cv::Mat load_photo(const std::string& path) {
-    check_image_size(path);
-    cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
-    if (image.empty())
-        throw UnreadableImage(path);
-    return image;
+    return decode_photo(read_photo_file(path), path, cv::IMREAD_COLOR);
 }
 
 namespace {

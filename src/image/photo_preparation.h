@@ -10,9 +10,8 @@
 // engine reads best. Each takes and gives OpenCV images that it does not
 // keep.
 
-// Loads the image file at `path` as 8-bit BGR pixels after checking the size
-// its header declares (check_image_size). Throws std::runtime_error naming the
-// path when it cannot be read, ImageTooLarge when it is too large.
+// Loads the image file at `path` as 8-bit BGR pixels, read and decoded as
+// image/photo_file.h reads every photo; throws what that throws.
 cv::Mat load_photo(const std::string& path);
 
 // The corners of the receipt paper in `bgr`: the largest bright

@@ -1,6 +1,6 @@
 #include "image/qrcode.h"
 
-#include "image/image_size.h"
+#include "image/photo_file.h"
 #include "image/qr_scan.h"
 
 #include <memory>
@@ -27,11 +27,7 @@ struct ImageDestroy {
 } // namespace
 
 std::optional<std::string> read_qr_code(const std::string& path) {
-    check_image_size(path);
-    const cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
-    if (grey.empty())
-        throw UnreadableImage(path);
-    return qr_code_in(grey);
+    return qr_code_in(decode_photo(read_photo_file(path), path, cv::IMREAD_GRAYSCALE));
 }
 
 std::optional<std::string> qr_code_in(const cv::Mat& pixels) {

@@ -1,6 +1,7 @@
 #include "image/receipt_photo.h"
 
 #include "check/receipt_code.h"
+#include "image/engine_memory.h"
 #include "image/engine_monitor.h"
 #include "image/photo_preparation.h"
 #include "image/qr_scan.h"
@@ -69,10 +70,12 @@ std::string recognise_grey(tesseract::TessBaseAPI& engine, const cv::Mat& grey,
     // pixels the engine's binariser fails and leaks.
     if (variant.local_threshold && std::min(grey.cols, grey.rows) >= 32)
         engine.SetVariable("thresholding_method", "2");
-    // The engine copies the pixels; `grey` stays the caller's.
+    // The engine copies the pixels; `grey` stays the caller's. Its image
+    // library does not check its allocations.
+    require_engine_memory(grey);
     engine.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
     engine.Recognize(monitor.get());
-    monitor.throw_if_cancelled();
+    monitor.throw_if_stopped();
     // An engine that hands over no text, as its local threshold does on an
     // image of a few pixels, has simply read nothing in this variant.
     const TextBuffer text(engine.GetUTF8Text());
@@ -222,8 +225,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         threads.clear();
     };
     const auto check_failures = [&] {
-        if (shared.cancelled())
-            throw RecognitionCancelled();
+        shared.throw_if_stopped();
         for (const std::exception_ptr& failure : failures)
             if (failure)
                 std::rethrow_exception(failure);
@@ -239,8 +241,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     try {
         photo = prepare_photo(load_photo(path));
         shared.set_percent(prepared_percent);
-        if (shared.cancelled())
-            throw RecognitionCancelled();
+        shared.throw_if_stopped();
         ready_given = true;
         ready.set_value();
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "image/recognition.h"
 
+#include "image/image_limits.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -23,6 +25,16 @@ std::string program_folder() {
 
 bool exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
+}
+
+// The image decoders read their limits from the environment once, when the
+// codec library is loaded with the recognition library; each decoder then
+// refuses an image larger than them from its own header, before allocating
+// it. The library checks that they are in force.
+void limit_the_decoders() {
+    setenv(decoder_pixels_variable, std::to_string(max_image_pixels).c_str(), 1);
+    setenv(decoder_width_variable, std::to_string(max_image_side).c_str(), 1);
+    setenv(decoder_height_variable, std::to_string(max_image_side).c_str(), 1);
 }
 
 } // namespace
@@ -53,6 +65,7 @@ const RecognitionApi& Recognition::api() {
         return *loaded;
 
     const std::string path = library_path();
+    limit_the_decoders();
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = dlerror();

@@ -2,19 +2,24 @@
 
 #include "image/checkimage.h"
 #include "image/image_size.h"
-#include "image/qrcode.h"
 #include "image/receipt_photo.h"
 #include "parser/module.h"
 #include "reading/module_set.h"
+#include "utils/memory.h"
 #include "utils/module_directory.h"
 #include "utils/utils.h"
+
+#include <opencv2/core.hpp>
 
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 namespace {
+
+using Kind = RecognitionFailure::Kind;
 
 // Nothing may cross the library's boundary as an exception, whatever its type.
 const char* const unknown_failure = "the recognition library failed unexpectedly";
@@ -22,40 +27,55 @@ const char* const unknown_failure = "the recognition library failed unexpectedly
 RecognitionFailure failure_of(const std::exception& e) {
     RecognitionFailure failure;
     if (const auto* large = dynamic_cast<const ImageTooLarge*>(&e)) {
-        failure.kind = RecognitionFailure::Kind::too_large;
+        failure.kind = Kind::too_large;
         failure.width = large->size().width;
         failure.height = large->size().height;
-        failure.limit_pixels = max_image_pixels;
+        failure.limit_pixels = large->limit_pixels();
+        failure.limit_side = large->limit_side();
     } else if (dynamic_cast<const UnreadableImage*>(&e) != nullptr) {
-        failure.kind = RecognitionFailure::Kind::not_an_image;
+        failure.kind = Kind::not_an_image;
+    } else if (const auto* file = dynamic_cast<const FileReadError*>(&e)) {
+        failure.kind = Kind::file;
+        failure.file = file->problem();
+    } else if (const auto* scans = dynamic_cast<const TooManyScans*>(&e)) {
+        failure.kind = Kind::too_many_scans;
+        failure.scans = scans->scans();
+        failure.limit = scans->limit();
+    } else if (const auto* late = dynamic_cast<const RecognitionTimedOut*>(&e)) {
+        failure.kind = Kind::timed_out;
+        failure.seconds = late->seconds();
+    } else if (dynamic_cast<const NotEnoughMemory*>(&e) != nullptr ||
+               dynamic_cast<const std::bad_alloc*>(&e) != nullptr) {
+        failure.kind = Kind::out_of_memory;
+    } else if (const auto* library = dynamic_cast<const cv::Exception*>(&e);
+               library != nullptr && library->code == cv::Error::StsNoMem) {
+        failure.kind = Kind::out_of_memory;
     }
     return failure;
+}
+
+// A failure's message names the photo, as every failing receipt is named.
+std::string message_of(const std::exception& e, const RecognitionFailure& failure,
+                       const std::string& path) {
+    if (failure.kind == Kind::out_of_memory)
+        return "there is not enough memory to read \"" + path + "\"";
+    return e.what();
 }
 
 RecognitionOutcome recognise_text(const std::string& path, RecognitionProgress* progress) {
     RecognitionOutcome outcome;
     try {
-        const CheckImage image(path);
-        outcome.text = progress != nullptr ? image.parse_text(*progress) : image.parse_text();
+        const CheckImage::Reading reading = CheckImage(path).read(progress);
+        outcome.text = reading.text;
+        outcome.code.ok = reading.qr_failure.empty();
+        outcome.code.code = reading.qr_code;
+        outcome.code.message = reading.qr_failure;
         outcome.status = RecognitionStatus::ok;
     } catch (const RecognitionCancelled&) {
         outcome.status = RecognitionStatus::cancelled;
     } catch (const std::exception& e) {
-        outcome.message = e.what();
         outcome.failure = failure_of(e);
-    } catch (...) {
-        outcome.message = unknown_failure;
-    }
-    return outcome;
-}
-
-QrCodeOutcome read_code(const std::string& path) {
-    QrCodeOutcome outcome;
-    try {
-        outcome.code = read_qr_code(path);
-        outcome.ok = true;
-    } catch (const std::exception& e) {
-        outcome.message = e.what();
+        outcome.message = message_of(e, outcome.failure, path);
     } catch (...) {
         outcome.message = unknown_failure;
     }
@@ -105,16 +125,15 @@ PhotoOutcome recognise_photo(const std::string& path, const std::string& module_
     } catch (const RecognitionCancelled&) {
         outcome.status = RecognitionStatus::cancelled;
     } catch (const std::exception& e) {
-        outcome.message = e.what();
         outcome.failure = failure_of(e);
+        outcome.message = message_of(e, outcome.failure, path);
     } catch (...) {
         outcome.message = unknown_failure;
     }
     return outcome;
 }
 
-const RecognitionApi api = {SUMTRAIL_RECOGNITION_API_ID, recognise_text, read_code,
-                            recognise_photo};
+const RecognitionApi api = {SUMTRAIL_RECOGNITION_API_ID, recognise_text, recognise_photo};
 
 } // namespace
 

@@ -4,9 +4,10 @@
 // time a photo is recognised: a table of plain functions behind one C entry
 // point. Only standard C++ types cross, and no exception does: failures come
 // back as outcomes, so that the programs and the library need share nothing
-// but this header.
+// but this header and the plain types of the headers it includes.
 
 #include "image/recognition_progress.h"
+#include "utils/bounded_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,17 +20,36 @@ enum class RecognitionStatus : int { ok = 0, failed = 1, cancelled = 2 };
 
 // Why a recognition failed, for the window to say in the user's language.
 struct RecognitionFailure {
-    enum class Kind : int { other = 0, not_an_image = 1, too_large = 2 };
+    enum class Kind : int {
+        other = 0,
+        not_an_image = 1,
+        too_large = 2,      // width, height (0 × 0 when unknown), limit_pixels, limit_side
+        file = 3,           // the file could not be read: `file` says why
+        too_many_scans = 4, // a JPEG of `scans` scans; `limit` is the most read
+        timed_out = 5,      // it took longer than `seconds`
+        out_of_memory = 6,
+    };
     Kind kind = Kind::other;
-    // The size an image too large declares, and the most pixels read.
     std::uint64_t width = 0;
     std::uint64_t height = 0;
     std::uint64_t limit_pixels = 0;
+    std::uint64_t limit_side = 0;
+    FileProblem file;
+    std::uint64_t scans = 0;
+    std::uint64_t limit = 0;
+    std::int64_t seconds = 0;
+};
+
+struct QrCodeOutcome {
+    bool ok = false;
+    std::optional<std::string> code; // the first QR code's text, if the image has one
+    std::string message;             // why the image could not be looked at
 };
 
 struct RecognitionOutcome {
     RecognitionStatus status = RecognitionStatus::failed;
     std::string text;    // UTF-8: the recognised text when ok
+    QrCodeOutcome code;  // the QR code in the same pixels, when ok
     std::string message; // why it failed
     RecognitionFailure failure;
 };
@@ -55,18 +75,14 @@ struct PhotoOutcome {
     RecognitionFailure failure;
 };
 
-struct QrCodeOutcome {
-    bool ok = false;
-    std::optional<std::string> code; // the first QR code's text, if the image has one
-    std::string message;             // why the image could not be read
-};
-
+// Every photo is read once (image/photo_file.h); `progress`, when given, may
+// cancel the recognition and limit its time (RecognitionProgress::limit_time).
 struct RecognitionApi {
     // SUMTRAIL_RECOGNITION_API_ID of the library's build.
     const char* identifier;
-    // The plain engine call of CheckImage, with progress and cancel.
+    // The plain engine call of CheckImage, with progress and cancel, and the
+    // QR code looked for in the same pixels.
     RecognitionOutcome (*recognise_text)(const std::string& path, RecognitionProgress* progress);
-    QrCodeOutcome (*read_qr_code)(const std::string& path);
     // Receipt photo mode: the variant that the store module file at
     // `module_path` reads best by the receipt's arithmetic, or the best of
     // every module in it when it is a directory; with an empty path, or no

@@ -12,6 +12,13 @@ void RecognitionProgress::set_percent(int percent) {
     }
 }
 
+void RecognitionProgress::throw_if_stopped() const {
+    if (past_deadline())
+        throw RecognitionTimedOut(time_limit_seconds());
+    if (cancelled())
+        throw RecognitionCancelled();
+}
+
 EngineMonitor::EngineMonitor(RecognitionProgress& progress, std::function<void(int)> on_progress)
     : progress(progress)
     , on_progress(std::move(on_progress)) {
@@ -20,13 +27,12 @@ EngineMonitor::EngineMonitor(RecognitionProgress& progress, std::function<void(i
     monitor.progress_callback2 = &EngineMonitor::progressed;
 }
 
-void EngineMonitor::throw_if_cancelled() const {
-    if (progress.cancelled())
-        throw RecognitionCancelled();
+void EngineMonitor::throw_if_stopped() const {
+    progress.throw_if_stopped();
 }
 
 bool EngineMonitor::cancel(void* self, int) {
-    return static_cast<EngineMonitor*>(self)->progress.cancelled();
+    return static_cast<EngineMonitor*>(self)->progress.stopped();
 }
 
 bool EngineMonitor::progressed(tesseract::ETEXT_DESC* monitor, int, int, int, int) {

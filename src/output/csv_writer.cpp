@@ -83,9 +83,12 @@ std::string WrittenTotal::text() const {
     return "Total: " + (kopecks ? kopecks_text(*kopecks) : csv_number(written));
 }
 
-// RFC 4180 quoting, applied only where a field would otherwise break the table.
+// RFC 4180 quoting, applied only where a field would otherwise break the
+// table; readers that take a NUL byte for the end of a line keep it inside
+// the quotes.
 std::string csv_field(const std::string& field) {
-    if (field.find_first_of(",\"\r\n") == std::string::npos)
+    static const std::string special(",\"\r\n\0", 5);
+    if (field.find_first_of(special) == std::string::npos)
         return field;
     std::string quoted = "\"";
     for (char c : field) {

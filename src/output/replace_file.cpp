@@ -8,8 +8,10 @@
 #include <random>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -108,8 +110,7 @@ private:
 // Removes the temporary file unless it was renamed into place.
 class TemporaryName {
 public:
-    explicit TemporaryName(std::string path)
-        : path(std::move(path)) {}
+    TemporaryName() = default;
     ~TemporaryName() {
         if (!path.empty())
             ::unlink(path.c_str());
@@ -118,31 +119,127 @@ public:
     TemporaryName& operator=(const TemporaryName&) = delete;
 
     const std::string& get() const { return path; }
+    void set(std::string name) { path = std::move(name); }
     void keep() { path.clear(); }
 
 private:
     std::string path;
 };
 
-// Creates a fresh file beside `target`, named after it so that a leftover
-// (after a crash) says what it was. Answers its descriptor and name.
-std::pair<int, std::string> create_beside(const std::string& target, mode_t mode,
-                                          const std::string& path) {
+const char temporary_letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t temporary_suffix = 8;
+
+// The temporary files beside `target` are named after it, so that a
+// leftover says what it was: "/dir/.name.csv." and eight letters or digits.
+std::string temporary_prefix(const std::string& target) {
     // A long name would push the temporary one past the file system's limit.
-    const std::string prefix =
-        directory_of(target) + "/." + name_of(target).substr(0, NAME_MAX - 16) + ".";
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device seed;
-    std::minstd_rand random(seed());
+    return "." + name_of(target).substr(0, NAME_MAX - 16) + ".";
+}
+
+std::string random_suffix() {
+    static thread_local std::minstd_rand random(std::random_device{}());
+    std::string suffix;
+    for (std::size_t i = 0; i < temporary_suffix; ++i)
+        suffix += temporary_letters[random() % (sizeof temporary_letters - 1)];
+    return suffix;
+}
+
+// An export holds an exclusive lock on its temporary file from its creation
+// until it is renamed into place; the lock goes with the process, so a
+// temporary file whose lock can be had was left by an export that was
+// killed. A file system that has no locks gives none to either side.
+bool lock(int fd, bool wait) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// Removes what earlier exports to `target` left behind when they were
+// killed halfway, and only that.
+void remove_left_overs(const std::string& target) {
+    const std::string directory = directory_of(target);
+    const std::string prefix = temporary_prefix(target);
+    struct Close {
+        void operator()(DIR* listing) const { ::closedir(listing); }
+    };
+    const std::unique_ptr<DIR, Close> listing(::opendir(directory.c_str()));
+    if (!listing)
+        return;
+    const int folder = ::dirfd(listing.get());
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + temporary_suffix ||
+            name.compare(0, prefix.size(), prefix) != 0 ||
+            name.find_first_not_of(temporary_letters, prefix.size()) != std::string::npos)
+            continue;
+        const FileDescriptor left(
+            ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened, named;
+        if (left.get() < 0 || ::fstat(left.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            !lock(left.get(), false))
+            continue;
+        // Still the file that was locked, not one put in its place since.
+        if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlinkat(folder, name.c_str(), 0);
+    }
+}
+
+// Creates a fresh file beside `target`, locked. Where the file system allows,
+// it has no name until it is complete (link_beside), so that nothing is left
+// when the process is killed; elsewhere it has its temporary name at once.
+// Answers its descriptor, and sets `temporary` to its name when it has one.
+int create_beside(const std::string& target, mode_t mode, const std::string& path,
+                  TemporaryName& temporary) {
+    // The umask and the directory's default ACL shape a new file's
+    // permissions, as they would for a file written in place.
+    const int unnamed =
+        ::open(directory_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (unnamed >= 0) {
+        lock(unnamed, true);
+        return unnamed;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        fail(path);
+    const std::string prefix = directory_of(target) + "/" + temporary_prefix(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = prefix;
-        for (int i = 0; i < 8; ++i)
-            candidate += letters[random() % (sizeof letters - 1)];
-        // The umask and the directory's default ACL shape a new file's
-        // permissions, as they would for a file written in place.
+        std::string candidate = prefix + random_suffix();
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0)
-            return {fd, candidate};
+        if (fd < 0) {
+            if (errno != EEXIST)
+                fail(path);
+            continue;
+        }
+        // A cleaner of another export may have taken it for a leftover
+        // between its creation and the lock.
+        struct stat status;
+        if (!lock(fd, true) || (::fstat(fd, &status) == 0 && status.st_nlink > 0)) {
+            temporary.set(std::move(candidate));
+            return fd;
+        }
+        ::close(fd);
+    }
+    fail(path);
+}
+
+// Gives the complete unnamed file `fd` its temporary name beside `target`.
+void link_beside(int fd, const std::string& target, const std::string& path,
+                 TemporaryName& temporary) {
+    const std::string prefix = directory_of(target) + "/" + temporary_prefix(target);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = prefix + random_suffix();
+        // Without /proc, only a process that may read any file links by the
+        // descriptor itself.
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT &&
+             ::linkat(fd, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0)) {
+            temporary.set(std::move(candidate));
+            return;
+        }
         if (errno != EEXIST)
             fail(path);
     }
@@ -228,21 +325,26 @@ void replace_file(const std::string& path, const std::string& content) {
     if (exists && ::access(target.c_str(), W_OK) != 0)
         fail(path);
 
+    remove_left_overs(target);
     // An existing file's bits are copied once the new file is ours; until
     // then nobody else may read it.
-    auto [fd_number, temporary_name] = create_beside(target, exists ? 0600 : 0666, path);
-    FileDescriptor fd(fd_number);
-    TemporaryName temporary(std::move(temporary_name));
+    TemporaryName temporary;
+    FileDescriptor fd(create_beside(target, exists ? 0600 : 0666, path, temporary));
     if (exists)
         copy_attributes(fd.get(), found, path);
     write_all(fd.get(), content, path);
     if (::fsync(fd.get()) != 0)
         fail(path);
-    if (fd.close() != 0)
-        fail(path);
+    if (temporary.get().empty())
+        link_beside(fd.get(), target, path, temporary);
+    // Renamed while it is still locked, so that no cleaner takes it for a
+    // leftover; the sync above has reported any failed write.
     if (::rename(temporary.get().c_str(), target.c_str()) != 0)
         fail(path);
     temporary.keep();
+    // A network file system may report a failed write only here.
+    if (fd.close() != 0)
+        fail(path);
 
     // Makes the rename itself durable. The new contents are in place under
     // the name by now, so a directory that cannot be synced (some file

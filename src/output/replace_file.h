@@ -42,8 +42,12 @@ private:
 // regular file is refused before anything is written.
 //
 // The bytes go to a new file beside the target, which is synced and then
-// renamed over it, so a failure at any step leaves an existing file as it was
-// and removes what was written. An existing file keeps its permission bits,
+// renamed over it, so a failure at any step before the rename leaves an
+// existing file as it was and removes what was written. Where the file
+// system allows, the new file has no name until it is complete, so that an
+// export killed halfway leaves nothing; elsewhere the temporary files of
+// exports to the same target that were killed are removed when the next one
+// starts. An existing file keeps its permission bits,
 // and its owner and group where the process may give them. Other hard links
 // to an existing file keep the old contents. A file the process may not
 // write is refused even where its directory would allow the rename.

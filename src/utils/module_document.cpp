@@ -1,12 +1,12 @@
 #include "utils/module_document.h"
 
+#include "utils/bounded_file.h"
 #include "utils/module_problem.h"
 #include "utils/utils.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <ios>
 #include <stdexcept>
 #include <system_error>
 
@@ -43,25 +43,41 @@ json parse(const std::string& text) {
 }
 
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        const std::string reason = std::strerror(errno);
-        // A file that cannot be opened reads as empty input, and fails as the
-        // JSON reader fails on that; the system's reason says why.
-        try {
-            [[maybe_unused]] const json none = json::parse(std::string(), nullptr, true, false);
-        } catch (const json::parse_error& e) {
-            fail(e, Kind::unreadable, {}, reason);
-        }
-    }
     try {
-        // The file buffer throws std::ios_base::failure itself when a read
-        // fails (a directory opens, but reading it fails with EISDIR).
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure& e) {
-        if (e.code() == std::errc::is_a_directory)
-            fail(e, Kind::directory);
-        fail(e, Kind::unreadable, {}, e.code().message());
+        return read_bounded_file(path, max_module_bytes);
+    } catch (const FileReadError& e) {
+        const FileProblem& file = e.problem();
+        const std::string reason = std::strerror(file.error_number);
+        switch (file.kind) {
+        case FileProblem::Kind::cannot_open:
+            // A file that cannot be opened fails as the JSON reader fails on
+            // empty input; the system's reason says why.
+            try {
+                [[maybe_unused]] const json none = json::parse(std::string(), nullptr, true, false);
+            } catch (const json::parse_error& empty) {
+                fail(empty, Kind::unreadable, {}, reason);
+            }
+            break;
+        case FileProblem::Kind::cannot_read:
+            fail(std::ios_base::failure(
+                     e.what(), std::error_code(file.error_number, std::generic_category())),
+                 Kind::unreadable, {}, reason);
+        case FileProblem::Kind::not_regular_file:
+            // A directory fails as reading one with a file stream does.
+            if (file.type == FileType::directory)
+                fail(std::ios_base::failure(e.what(),
+                                            std::make_error_code(std::errc::is_a_directory)),
+                     Kind::directory);
+            break;
+        case FileProblem::Kind::too_large:
+            break;
+        }
+        ModuleProblem problem;
+        problem.kind =
+            file.kind == FileProblem::Kind::too_large ? Kind::too_large : Kind::not_regular_file;
+        problem.file_type = file.type;
+        problem.limit = file.limit;
+        throw ModuleFailure<FileReadError>(e, std::move(problem));
     }
 }
 

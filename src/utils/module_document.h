@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,12 +11,18 @@
 // one by one into wide text.
 //
 // Failures are those of the JSON reader, which callers may catch as such: a
-// file that cannot be opened reads as empty input (parse_error), an entry that
-// opens but cannot be read, such as a directory, fails with the file stream's
-// std::ios_base::failure, a missing member or one that is not a string is a
-// type_error, and text that is not UTF-8 the conversion's std::range_error.
-// Each also carries the ModuleProblem found where it arose
+// file that cannot be opened reads as empty input (parse_error), a directory
+// or a file that cannot be read fails as with a file stream
+// (std::ios_base::failure), a missing member or one that is not a string is a
+// type_error, and text that is not UTF-8 the conversion's std::range_error. A
+// FIFO, device or socket, or a file larger than max_module_bytes, is refused
+// before it is read, with the FileReadError of utils/bounded_file.h. Each
+// also carries the ModuleProblem found where it arose
 // (utils/module_problem.h).
+// No store or operator module comes near this size; a pattern file of tens
+// of megabytes would take gigabytes to compile.
+constexpr std::uint64_t max_module_bytes = 1024 * 1024;
+
 class ModuleDocument {
 public:
     explicit ModuleDocument(const std::string& path);

@@ -13,6 +13,14 @@ std::string describe(const ModuleProblem& problem) {
         return "cannot be read: " + problem.detail;
     case ModuleProblem::Kind::directory:
         return "is a directory, not a module file";
+    case ModuleProblem::Kind::not_regular_file: {
+        FileProblem file;
+        file.kind = FileProblem::Kind::not_regular_file;
+        file.type = problem.file_type;
+        return describe(file);
+    }
+    case ModuleProblem::Kind::too_large:
+        return "is larger than " + describe_size(problem.limit) + ", more than any module needs";
     case ModuleProblem::Kind::not_json:
         return "not valid JSON: " + problem.detail;
     case ModuleProblem::Kind::not_an_object:

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "utils/bounded_file.h"
+
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <utility>
@@ -10,7 +13,9 @@ struct ModuleProblem {
     enum class Kind {
         unreadable, // `detail`: the system's reason
         directory,
-        not_json, // `detail`: the JSON reader's message
+        not_regular_file, // `file_type` says what it is
+        too_large,        // more than `limit` bytes
+        not_json,         // `detail`: the JSON reader's message
         not_an_object,
         member_missing, // `member` names the member
         member_not_string,
@@ -20,6 +25,8 @@ struct ModuleProblem {
     Kind kind = Kind::other;
     std::string member;
     std::string detail;
+    FileType file_type = FileType::other;
+    std::uint64_t limit = 0;
 };
 
 // What every failure to load a module file carries beside its own type.
@@ -51,7 +58,8 @@ ModuleProblem module_problem(const std::exception& error);
 
 // The problem in the words of a module's author: "member "goods_price_regex"
 // is missing", "member "name" is not a string", "not valid JSON: syntax error
-// at line 3, column 5", "cannot be read: Permission denied".
+// at line 3, column 5", "cannot be read: Permission denied", "is larger than
+// 1 MB, more than any module needs".
 std::string describe(const ModuleProblem& problem);
 
 // describe(module_problem(error))

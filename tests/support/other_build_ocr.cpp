@@ -6,7 +6,7 @@
 
 namespace {
 
-const RecognitionApi other = {"another build", nullptr, nullptr, nullptr};
+const RecognitionApi other = {"another build", nullptr, nullptr};
 
 } // namespace
 

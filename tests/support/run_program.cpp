@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +38,10 @@ public:
 
 // Between fork and exec only async-signal-safe calls are made.
 [[noreturn]] void exec_child(const std::string& in, const std::string& out, const std::string& err,
-                             char* const* argv) {
+                             char* const* argv, std::uint64_t address_space) {
+    const rlimit limit{address_space, address_space};
+    if (address_space != 0 && setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(127);
     const int in_fd = open(in.c_str(), O_RDONLY);
     const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -51,7 +56,8 @@ public:
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const std::string& input,
-                       const std::vector<std::pair<std::string, std::string>>& environment) {
+                       const std::vector<std::pair<std::string, std::string>>& environment,
+                       std::uint64_t address_space) {
     ScratchDirectory scratch;
     const std::string in = scratch.path + "/in";
     const std::string out = scratch.path + "/out";
@@ -74,7 +80,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     }
     const pid_t pid = fork();
     if (pid == 0)
-        exec_child(in, out, err, argv.data());
+        exec_child(in, out, err, argv.data(), address_space);
     for (const auto& [name, old] : saved) {
         if (old)
             setenv(name.c_str(), old->c_str(), 1);
@@ -85,7 +91,12 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         throw std::runtime_error("cannot start " + program);
 
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    if (waitpid(pid, &status, 0) != pid)
+        throw std::runtime_error("lost " + program);
+    if (WIFSIGNALED(status))
+        throw std::runtime_error(program + " was ended by signal " +
+                                 std::to_string(WTERMSIG(status)));
+    if (!WIFEXITED(status))
         throw std::runtime_error(program + " did not end normally");
     ProgramRun run;
     run.exit_code = WEXITSTATUS(status);
