@@ -6,6 +6,7 @@
 #include "cli/csv_output.h"
 #include "cli/options.h"
 #include "cli/receipt_input.h"
+#include "image/recognition.h"
 #include "image/image_limits.h"
 #include "reading/diagnosis.h"
 #include "reading/receipt_reader.h"
@@ -391,6 +392,7 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // The same numeric locale as the window, which takes it from the environment.
     std::setlocale(LC_ALL, "");
+    Recognition::limit_the_decoders();
     try {
         return run(argc, argv);
     } catch (const Failure& failure) {

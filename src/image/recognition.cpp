@@ -31,13 +31,18 @@ bool exists(const std::string& path) {
 // codec library is loaded with the recognition library; each decoder then
 // refuses an image larger than them from its own header, before allocating
 // it. The library checks that they are in force.
-void limit_the_decoders() {
+void set_decoder_limits() {
     setenv(decoder_pixels_variable, std::to_string(max_image_pixels).c_str(), 1);
     setenv(decoder_width_variable, std::to_string(max_image_side).c_str(), 1);
     setenv(decoder_height_variable, std::to_string(max_image_side).c_str(), 1);
 }
 
 } // namespace
+
+void Recognition::limit_the_decoders() {
+    static std::once_flag once;
+    std::call_once(once, set_decoder_limits);
+}
 
 std::string Recognition::library_path() {
     if (const char* chosen = std::getenv("SUMTRAIL_OCR_LIBRARY"); chosen != nullptr && *chosen)
