@@ -435,33 +435,34 @@ Message MainWindow::store_item(const StoreCatalogue::Entry& entry) {
 }
 
 bool MainWindow::fill_store_list() {
+    const QSignalBlocker quiet(ui->storeType);
+    bool listed = true;
     try {
         catalogue = StoreCatalogue::of_user(sample_folder.toStdString());
     } catch (const SampleInstallFailed& e) {
         catalogue = StoreCatalogue();
+        listed = false;
         report(
             Message::translate("MainWindow", "Cannot install the sample store modules from %1: %2")
                 .arg(sample_folder)
                 .arg(plain(e.what())));
-        return false;
     } catch (const std::exception& e) {
         catalogue = StoreCatalogue();
+        listed = false;
         report(Message::translate("MainWindow", "Cannot list the store modules: %1")
                    .arg(plain(e.what())));
-        return false;
     }
     // Every entry gets an item, loadable or not, so that item i keeps naming
     // entry i of the catalogue.
-    const QSignalBlocker quiet(ui->storeType);
     for (const StoreCatalogue::Entry& entry : catalogue.entries()) {
         ui->storeType->addItem(store_item(entry).translated());
         if (!entry.loads())
             report_line(load_failure(entry.path, problem_message(*entry.problem)));
     }
     // Always there, after the modules, so that the first item stays the
-    // first module.
+    // first module; also where no module can be listed.
     ui->storeType->addItem(automatic_store_name().translated());
-    return true;
+    return listed;
 }
 
 bool MainWindow::automatic_chosen() const {
@@ -671,6 +672,7 @@ void MainWindow::on_parseButton_clicked() {
     // say how their lines are confirmed.
     if (result.reader != ReceiptResult::Reader::module)
         d.set_confirmations(result.confirmed(), result.confirmed_by_total());
+    d.set_unread(result.unread.size());
     d.set_receipt_date(receipt_date(check_plaintext, image_page ? photo_date : std::nullopt));
     d.setModal(true);
     d.show();

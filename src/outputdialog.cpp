@@ -181,6 +181,11 @@ void OutputDialog::set_confirmations(std::size_t own, std::size_t by_total) {
     show_summary();
 }
 
+void OutputDialog::set_unread(std::size_t lines) {
+    unread = lines;
+    show_summary();
+}
+
 void OutputDialog::set_discount(long long kopecks) {
     discount = kopecks;
     show_summary();
@@ -188,15 +193,19 @@ void OutputDialog::set_discount(long long kopecks) {
 
 void OutputDialog::show_summary() {
     const TotalCheck total(check, receipt_total, discount);
+    const int unread_lines = static_cast<int>(unread);
     show_line(ui->summaryLabel,
-              Message::join({summary(total), line_summary(line_check),
-                             confirmations
-                                 ? confirmation_summary(confirmations->first, confirmations->second)
-                                 : Message()},
-                            QStringLiteral(" "))
+              Message::join(
+                  {summary(total), line_summary(line_check),
+                   confirmations ? confirmation_summary(confirmations->first, confirmations->second)
+                                 : Message(),
+                   unread == 0 ? Message()
+                               : Message::translate("OutputDialog", "%n line(s) not read.", nullptr,
+                                                    unread_lines)},
+                  QStringLiteral(" "))
                   .translated());
     // A mismatch stands out but never blocks the export.
-    ui->summaryLabel->setStyleSheet(total.adds_up() && line_check.consistent()
+    ui->summaryLabel->setStyleSheet(total.adds_up() && line_check.consistent() && unread == 0
                                         ? QString()
                                         : QStringLiteral("color: #b00020; font-weight: bold;"));
 }

@@ -40,6 +40,9 @@ public:
     // How many goods lines their own arithmetic confirms and how many only
     // the receipt's total; the summary line then says so.
     void set_confirmations(std::size_t own, std::size_t by_total);
+    // How many lines looked like goods lines but were not read; the summary
+    // line then says so, and that the goods cannot add up.
+    void set_unread(std::size_t lines);
     // What the receipt takes off its goods' sums before its total, where it
     // prints that apart from the goods lines.
     void set_discount(long long kopecks);
@@ -85,6 +88,7 @@ private:
     LineCheck line_check;
     std::optional<std::pair<std::size_t, std::size_t>> confirmations;
     long long discount = 0;
+    std::size_t unread = 0;
 };
 
 // The file that a name chosen for the export stands for: a name without an

@@ -292,18 +292,25 @@ TEST(ModuleLoadProblem, MissingFileGivesTheSystemsReason) {
     }
 }
 
-TEST(PatternProblem, NamesTheFirstMemberThatDoesNotCompile) {
+// Reading a receipt with a module one of whose patterns does not compile:
+// the failure names that member and the engine's reason.
+TEST(PatternProblem, NamesTheMemberThatDoesNotCompile) {
     TempHome home;
-    EXPECT_FALSE(failing_pattern(module_from(home, sums_module())).has_value());
-    for (const std::string key :
-         {"check_end_regex", "goods_quantity_regex", "goods_sum_regex", "check_total_regex"}) {
+    EXPECT_NO_THROW(evaluate(module_from(home, sums_module()), two_lines));
+    for (const std::string key : {"check_start_regex", "check_end_regex", "goods_name_regex",
+                                  "goods_quantity_regex", "goods_sum_regex", "check_total_regex"}) {
         SCOPED_TRACE(key);
         nlohmann::json m = sums_module();
         m[key] = "(";
-        const std::optional<PatternProblem> problem = failing_pattern(module_from(home, m));
-        ASSERT_TRUE(problem.has_value());
-        EXPECT_EQ(problem->member, key);
-        EXPECT_FALSE(problem->reason.empty());
+        try {
+            evaluate(module_from(home, m), two_lines);
+            FAIL() << "read";
+        } catch (const std::exception& e) {
+            const std::optional<PatternProblem> problem = pattern_problem(e);
+            ASSERT_TRUE(problem.has_value()) << e.what();
+            EXPECT_EQ(problem->member, key);
+            EXPECT_EQ(problem->reason, e.what());
+        }
     }
 }
 
@@ -336,7 +343,7 @@ TEST(PatternProblem, NamesAMemberOnlyForItsOwnFailure) {
     const std::optional<PatternProblem> named = problem_of(total);
     ASSERT_TRUE(named.has_value());
     EXPECT_EQ(named->member, "check_total_regex");
-    EXPECT_EQ(named->reason, failing_pattern(module)->reason);
+    EXPECT_FALSE(named->reason.empty());
 
     const std::exception_ptr number = failure_of(L"ITEMS\nBread\n2 x . =2.40\nTOTAL 2.40\n");
     ASSERT_TRUE(number);

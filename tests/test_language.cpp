@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "outputdialog.h"
 #include "reading/diagnosis.h"
+#include "reading/evaluation.h"
 
 #include "support/crafted_images.h"
 #include "support/store_file.h"
@@ -553,11 +554,14 @@ void PrintTo(const Report& r, std::ostream* out) {
 
 std::string filled(std::string text, const TempHome& home) {
     const std::string module = home.stores() + "/corner.json";
+    // The engine's own reason for the corner shop's broken pattern, as the
+    // reading gives it.
     std::string reason;
     try {
-        if (const std::optional<PatternProblem> problem = failing_pattern(StoreModule(module)))
+        evaluate(StoreModule(module), L"ITEMS\nTOTAL\n");
+    } catch (const std::exception& e) {
+        if (const std::optional<PatternProblem> problem = pattern_problem(e))
             reason = QString::fromStdString(problem->reason).simplified().toStdString();
-    } catch (const std::exception&) {
     }
     for (const auto& [key, value] : {std::pair<std::string, std::string>{"{stores}", home.stores()},
                                      {"{home}", home.path()},

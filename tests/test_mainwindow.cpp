@@ -226,19 +226,26 @@ TEST_F(Window, BrokenFirstModuleIsReportedOnce) {
     EXPECT_NE(err.find("a.json"), std::string::npos);
 }
 
+// Store modules that cannot be listed leave the automatic reading, which
+// reads the receipt all the same.
 TEST_F(Window, FailedListingStillOpensTheWindow) {
     fs::create_directories(home.path() + "/.local/share/sumtrail/modules");
     write_file(home.stores(), "a file, not a directory");
     open();
-    EXPECT_EQ(stores()->count(), 0);
+    ASSERT_EQ(stores()->count(), 1);
+    EXPECT_EQ(stores()->itemText(0), "Any receipt (automatic)");
     EXPECT_NE(err.find("store modules"), std::string::npos) << err;
     EXPECT_FALSE(status().isEmpty());
+    widget<QPlainTextEdit>("checkContent")
+        ->setPlainText("Лавка\nХлеб ржаной\n1 X 45.50 =45.50\nИТОГ =45.50\n");
+    parse([](OutputDialog* d) { d->reject(); });
+    EXPECT_EQ(status().toStdString(), "1 goods line read automatically");
 }
 
 TEST_F(Window, UnsetHomeStillOpensTheWindow) {
     unsetenv("HOME");
     open();
-    EXPECT_EQ(stores()->count(), 0);
+    EXPECT_EQ(stores()->count(), 1) << "the automatic reading";
     EXPECT_NE(err.find("HOME"), std::string::npos) << err;
 }
 

@@ -141,6 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
     NoMass, NetWeight,
     testing::Values(
         WeightCase{"a date", "Торт Праздник 9МАЯ", 1, Unit::none, none},
+        WeightCase{"a year", "Календарь настенный 2025 г", 1, Unit::none, none},
+        WeightCase{"a year with its full stop", "Ежедневник датированный 2024г.", 1, Unit::none,
+                   none},
         WeightCase{"a percentage", "Кефир 2.5%", 1, Unit::none, none},
         WeightCase{"a number sign", "Журнал ИТОГИ недели №2", 1, Unit::none, none},
         WeightCase{"watts", "Лампа светодиодная E27 10Вт", 3, Unit::pieces, none},

@@ -229,6 +229,14 @@ TEST(ParseTool, ReadsAnyReceiptAutomatically) {
     EXPECT_NE(folder.err.find("no store module finds goods: read automatically"), std::string::npos)
         << folder.err;
 
+    // A module reads a part of it, the automatic reading all of it to the
+    // total: the folder takes the automatic reading.
+    const ProgramRun partly = parse(
+        {"--check", SUMTRAIL_SAMPLE_MODULES, test_data("automatic/numbered-apostrophes.txt")});
+    EXPECT_EQ(partly.exit_code, 0) << partly.err;
+    EXPECT_NE(partly.err.find("read automatically"), std::string::npos) << partly.err;
+    EXPECT_EQ(partly.out, parse({"auto", test_data("automatic/numbered-apostrophes.txt")}).out);
+
     const ProgramRun broken = parse({"--check", "auto", test_data("automatic/broken-line.txt")});
     EXPECT_EQ(broken.exit_code, 7);
     EXPECT_EQ(broken.out.find("Груши"), std::string::npos) << broken.out;
@@ -236,6 +244,14 @@ TEST(ParseTool, ReadsAnyReceiptAutomatically) {
                               "its price times its quantity is not its sum"),
               std::string::npos)
         << broken.err;
+
+    // With the one module given, that the receipt reads automatically is said.
+    const ProgramRun corner = parse({sample_module("corner-shop.json"), page});
+    EXPECT_EQ(corner.exit_code, 6);
+    EXPECT_NE(corner.err.find("this receipt reads automatically (give auto for MODULE): 5 goods "
+                              "lines that add up to 1858.50"),
+              std::string::npos)
+        << corner.err;
 
     const ProgramRun none = parse({"auto", "-"}, corner_shop_receipt);
     EXPECT_EQ(none.exit_code, 6);

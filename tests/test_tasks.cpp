@@ -46,7 +46,7 @@ TEST(Threads, OneThatCannotStartIsAFailureNotTheEndOfTheProcess) {
         TaskGroup tasks;
         bool ran = false;
         tasks.start([&] { ran = true; });
-        if (!tasks.failed())
+        if (!tasks.unstarted())
             return 2; // the limit left room after all: nothing shown
         try {
             tasks.join();
@@ -86,7 +86,7 @@ TEST(TaskGroup, RethrowsTheFirstFailureInStartOrderAfterAllHaveEnded) {
         EXPECT_STREQ(e.what(), "second");
     }
     EXPECT_EQ(ended, 3);
-    EXPECT_FALSE(group.failed()) << "a join hands its failures over";
+    EXPECT_FALSE(group.unstarted());
     group.join();
 }
 

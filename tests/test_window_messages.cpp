@@ -391,7 +391,7 @@ TEST_F(WindowMessages, AutomaticReadingNamesWhatItDidNotReadAndHowTheRestIsConfi
     EXPECT_EQ(marked_lines(text_page()), (std::vector<int>{5}));
     EXPECT_EQ(summary.toStdString(),
               "2 goods lines, total 205.30; the receipt says 304.30: 99.00 "
-              "missing from the goods. 2 confirmed by their own arithmetic.");
+              "missing from the goods. 2 confirmed by their own arithmetic. 1 line not read.");
 
     text_page()->setPlainText("Лавка\nХлеб ржаной\n1 X 45.50 =45.50\nПакет =5.00\n"
                               "Молоко\n2 X 79.90 =159.80\nСКИДКА =10.00\nИТОГ =200.30\n");

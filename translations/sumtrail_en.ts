@@ -126,6 +126,13 @@
 <context>
     <name>OutputDialog</name>
     <message numerus="yes">
+        <source>%n line(s) not read.</source>
+        <translation>
+            <numerusform>%n line not read.</numerusform>
+            <numerusform>%n lines not read.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n confirmed by their own arithmetic</source>
         <translation>
             <numerusform>%n confirmed by its own arithmetic</numerusform>

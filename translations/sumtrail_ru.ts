@@ -490,6 +490,14 @@
 </context>
 <context>
     <name>OutputDialog</name>
+    <message numerus="yes">
+        <source>%n line(s) not read.</source>
+        <translation>
+            <numerusform>%n строка не прочитана.</numerusform>
+            <numerusform>%n строки не прочитаны.</numerusform>
+            <numerusform>%n строк не прочитано.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>%1, %2 after the discount of %3</source>
         <translation>%1, %2 после скидки %3</translation>

@@ -29,6 +29,8 @@ public:
     std::optional<long long> goods_total_kopecks() const { return goods_total; }
     std::optional<long long> receipt_total_kopecks() const { return receipt_total; }
     long long discount_kopecks() const { return discount; }
+    // The receipt's total is known and the goods add up to it.
+    bool confirmed() const { return count > 0 && receipt_total && adds_up(); }
     // True when the receipt's total is unknown: nothing contradicts the goods.
     bool adds_up() const {
         return !receipt_total || (goods_total && *goods_total - discount == *receipt_total);

@@ -3,11 +3,12 @@
 // default columns. It is the module author's test bench and the way to convert
 // receipts in a script.
 
+#include "check/total_check.h"
 #include "cli/csv_output.h"
 #include "cli/options.h"
 #include "cli/receipt_input.h"
-#include "image/recognition.h"
 #include "image/image_limits.h"
+#include "image/recognition.h"
 #include "reading/diagnosis.h"
 #include "reading/receipt_reader.h"
 #include "reading/store_catalogue.h"
@@ -172,6 +173,17 @@ std::string describe_confirmations(const ReceiptResult& result) {
     return text;
 }
 
+// What the automatic reading makes of a receipt the module reads badly.
+std::string describe(const Suggestion& suggestion) {
+    std::string text = "this receipt reads automatically (give auto for MODULE): " +
+                       std::to_string(suggestion.goods) +
+                       (suggestion.goods == 1 ? " goods line" : " goods lines");
+    if (suggestion.total_kopecks)
+        text += (suggestion.goods == 1 ? " that adds up to " : " that add up to ") +
+                format_kopecks(*suggestion.total_kopecks);
+    return text;
+}
+
 // One module's try at a receipt that no module of a directory reads.
 std::string describe_attempt(const Modules& modules, const ModuleAttempt& attempt) {
     const StoreModule& module = modules.modules[attempt.module];
@@ -231,6 +243,8 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
             }
             for (const UnreadLine& unread : result.unread)
                 outcome.failure_notes.push_back(describe(unread));
+            if (result.suggestion)
+                outcome.failure_notes.push_back(describe(*result.suggestion));
             outcome.failure = failure;
             return outcome;
         }
@@ -265,6 +279,8 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
             outcome.notes.push_back(LineCheck::describe(m) + " (does not add up)");
         for (const UnreadLine& unread : result.unread)
             outcome.notes.push_back(describe(unread));
+        if (result.suggestion)
+            outcome.notes.push_back(describe(*result.suggestion));
         outcome.verdict = result.verdict();
         if (arguments.check && outcome.verdict == Verdict::unchecked)
             outcome.notes.push_back(

@@ -134,6 +134,15 @@ std::optional<double> count_after(const std::wstring& text, std::size_t at) {
     return number_at(text, start, i);
 }
 
+// "2025 г", "2024г.": a year, which "г" follows as it follows grams.
+bool is_year(const std::wstring& name, std::size_t start, std::size_t end,
+             const std::wstring& word) {
+    if (end - start != 4 || (word != L"г" && word != L"Г"))
+        return false;
+    const std::wstring digits = name.substr(start, 4);
+    return digits.compare(0, 2, L"19") == 0 || digits.compare(0, 2, L"20") == 0;
+}
+
 // A mass or volume that a name states, for one piece of the goods, in
 // kilograms or litres.
 struct Mass {
@@ -156,7 +165,7 @@ std::vector<Mass> masses_in(const std::wstring& name, double quantity) {
         const std::wstring word = word_at(name, word_start);
         at = end;
         const double factor = unit_factor(word, word_start == end);
-        if (factor == 0)
+        if (factor == 0 || is_year(name, start, end, word))
             continue;
         at = word_start + word.size();
         Mass mass;

@@ -50,7 +50,7 @@ bool RecognitionDialog::run(const std::function<void(RecognitionProgress&)>& wor
     };
     TaskGroup worker;
     worker.start(guarded);
-    if (worker.failed()) {
+    if (worker.unstarted()) {
         // No thread to be had: the work runs here, the window waiting for it.
         guarded();
     } else {

@@ -104,9 +104,9 @@ PhotoOutcome recognise_photo(const std::string& path, const std::string& module_
     try {
         // The window reports a broken module when it parses; the photo is
         // read without it.
-        const ModuleSet set = load_store_modules(module_files(module_path));
+        const std::vector<StoreModule> loaded = load_store_modules(module_files(module_path));
         std::vector<const StoreModule*> modules;
-        for (const StoreModule& module : set.modules)
+        for (const StoreModule& module : loaded)
             modules.push_back(&module);
         const PhotoText photo = ReceiptPhoto(path).recognise(
             modules, progress, thrifty ? PhotoEffort::thrifty : PhotoEffort::thorough);

@@ -14,10 +14,6 @@ struct PatternProblem {
     std::string reason;
 };
 
-// The first pattern member of `module` that does not compile; no value when
-// all of them do. For checking a module before it is used.
-std::optional<PatternProblem> failing_pattern(const StoreModule& module);
-
 // The invalid pattern that `failure`, from reading a receipt with a store
 // module, arose from; no value when it is another failure, such as a match
 // that is no number or one that takes too long.

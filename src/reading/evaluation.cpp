@@ -48,7 +48,7 @@ Fit Evaluation::fit() const {
     if (reading.goods.empty())
         return Fit::no_goods;
     const TotalCheck t = total();
-    if (t.receipt_total_kopecks() && t.adds_up())
+    if (t.confirmed())
         return Fit::total_adds_up;
     if (lines.all_add_up())
         return Fit::lines_add_up;

@@ -1,20 +1,18 @@
 #include "reading/module_set.h"
 
-#include "reading/diagnosis.h"
-
 #include <exception>
 #include <utility>
 
-ModuleSet load_store_modules(const std::vector<std::string>& paths) {
-    ModuleSet set;
+std::vector<StoreModule> load_store_modules(const std::vector<std::string>& paths) {
+    std::vector<StoreModule> modules;
     for (const std::string& path : paths) {
         try {
-            set.modules.emplace_back(path);
-        } catch (const std::exception& e) {
-            set.skipped.push_back({path, module_load_problem(e)});
+            modules.emplace_back(path);
+        } catch (const std::exception&) {
+            // The window and the tool say why when the user reads with it.
         }
     }
-    return set;
+    return modules;
 }
 
 std::optional<ModuleChoice> choose_module(const std::vector<StoreModule>& modules,

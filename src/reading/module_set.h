@@ -8,19 +8,9 @@
 #include <string>
 #include <vector>
 
-// The store modules of a listing that load, and why the others do not.
-struct ModuleSet {
-    std::vector<StoreModule> modules;
-    struct Skipped {
-        std::string path;
-        std::string problem; // as module_load_problem says it
-    };
-    std::vector<Skipped> skipped;
-};
-
-// Loads every path in order; a file that fails to load is skipped with its
-// problem.
-ModuleSet load_store_modules(const std::vector<std::string>& paths);
+// The store modules of `paths` that load, in order; a file that fails to load
+// is passed over.
+std::vector<StoreModule> load_store_modules(const std::vector<std::string>& paths);
 
 // The module of `modules` that reads `text` best by the receipt's own
 // arithmetic (see best_reading), with its reading. Modules that fail on the

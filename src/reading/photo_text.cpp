@@ -72,8 +72,7 @@ bool keeps_and_adds(const ReceiptResult& before, const ReceiptResult& after) {
 }
 
 bool adds_up_to_total(const ReceiptResult& result) {
-    const TotalCheck total = result.total();
-    return result.has_goods() && total.receipt_total_kopecks() && total.adds_up();
+    return result.total().confirmed();
 }
 
 // Whether reading `a` is the better base: more goods lines confirmed, then

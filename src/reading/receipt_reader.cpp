@@ -40,7 +40,7 @@ ReceiptResult automatic_result(const ReceiptText& receipt) {
 }
 
 bool adds_up_to_total(const ReceiptResult& result) {
-    return result.has_goods() && result.receipt_total_kopecks && result.total().adds_up();
+    return result.total().confirmed();
 }
 
 // The other module that reads the receipt better than `chosen`, else the
@@ -129,8 +129,7 @@ std::vector<GoodsLine> goods_lines(const Evaluation& e, const std::wstring& text
     const ReceiptReading& r = e.reading;
     const LineIndex index(text);
     const bool sums = e.lines.available() && e.lines.counts_agree();
-    const bool total_confirms =
-        !e.lines.available() && e.receipt_total_kopecks && e.total().adds_up();
+    const bool total_confirms = !e.lines.available() && e.total().confirmed();
     std::vector<GoodsLine> out;
     out.reserve(r.goods.size());
     for (std::size_t i = 0; i < r.goods.size(); ++i) {
@@ -178,8 +177,7 @@ ReceiptResult line_by_line(const StoreModule& module, const ReceiptText& receipt
 bool confirms_more(const ReceiptResult& a, const ReceiptResult& b) {
     if (a.confirmed() != b.confirmed())
         return a.confirmed() > b.confirmed();
-    return a.total().receipt_total_kopecks() && a.total().adds_up() &&
-           !(b.total().receipt_total_kopecks() && b.total().adds_up());
+    return a.total().confirmed() && !b.total().confirmed();
 }
 
 ReceiptResult read_by_count(const ReceiptText& receipt, const StoreChoice& store) {
@@ -206,10 +204,14 @@ ReceiptResult read_by_count(const ReceiptText& receipt, const StoreChoice& store
             result.attempts.push_back(std::move(attempt));
         }
         const std::optional<std::size_t> best = best_reading(evaluations);
-        if (!best) {
+        // No module reads the receipt, or none to its total: the automatic
+        // reading does where its goods add up to the total.
+        if (!best || evaluations[*best]->fit() != Fit::total_adds_up) {
             ReceiptResult automatic = automatic_result(receipt);
-            automatic.attempts = std::move(result.attempts);
-            return automatic;
+            if (!best || adds_up_to_total(automatic)) {
+                automatic.attempts = std::move(result.attempts);
+                return automatic;
+            }
         }
         result.module = *best;
         result.evaluation = std::move(*evaluations[result.module]);
@@ -239,7 +241,17 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
         }
         attempts.push_back(std::move(attempt));
     }
-    ReceiptResult result = best && best->has_goods() ? std::move(*best) : automatic_result(receipt);
+    // As by count: the automatic reading where no module reads the receipt
+    // to its total and the automatic reading does.
+    ReceiptResult result;
+    if (best && best->has_goods() && adds_up_to_total(*best)) {
+        result = std::move(*best);
+    } else {
+        ReceiptResult automatic = automatic_result(receipt);
+        const bool module_reads = best && best->has_goods();
+        result =
+            !module_reads || adds_up_to_total(automatic) ? std::move(automatic) : std::move(*best);
+    }
     result.attempts = std::move(attempts);
     return result;
 }

@@ -63,10 +63,6 @@ const std::string& StoreCatalogue::path_of(std::size_t index) const {
     return entries_[index].path;
 }
 
-StoreModule StoreCatalogue::load(std::size_t index) const {
-    return StoreModule(path_of(index));
-}
-
 std::vector<StoreModule> StoreCatalogue::load_others(std::optional<std::size_t> except) const {
     std::vector<StoreModule> modules;
     for (std::size_t i = 0; i < entries_.size(); ++i) {

@@ -64,10 +64,6 @@ public:
     // StoreListChanged when the folder no longer holds that file at that place
     // (or the index is past the end), and what listing throws.
     const std::string& path_of(std::size_t index) const;
-    // The module of entry `index`, read afresh from path_of(index); throws
-    // what that throws and what loading the file throws (ModuleFailure,
-    // utils/module_problem.h).
-    StoreModule load(std::size_t index) const;
     // Every module that loads now but entry `except`, in entry order.
     std::vector<StoreModule> load_others(std::optional<std::size_t> except = std::nullopt) const;
 

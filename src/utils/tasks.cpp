@@ -20,14 +20,8 @@ void TaskGroup::start(std::function<void()> task) {
         });
     } catch (...) {
         failure = std::current_exception();
+        start_failed = true;
     }
-}
-
-bool TaskGroup::failed() const {
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            return true;
-    return false;
 }
 
 void TaskGroup::wait() {
@@ -40,6 +34,7 @@ void TaskGroup::join() {
     wait();
     std::deque<std::exception_ptr> ended;
     ended.swap(failures);
+    start_failed = false;
     for (const std::exception_ptr& failure : ended)
         if (failure)
             std::rethrow_exception(failure);

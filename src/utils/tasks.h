@@ -21,8 +21,8 @@ public:
     // Starts `task` on a new thread. When no thread can be started, that
     // failure is kept as the task's own and nothing runs it.
     void start(std::function<void()> task);
-    // Whether some task has failed so far, or could not be started.
-    bool failed() const;
+    // Whether a task could not be started.
+    bool unstarted() const { return start_failed; }
     // Waits for every task started so far, then rethrows the first failure in
     // the order the tasks were started. The group may be used again after.
     void join();
@@ -34,6 +34,8 @@ private:
     // One slot per task started, each written only by its own thread; a deque
     // keeps them in place as more are added.
     std::deque<std::exception_ptr> failures;
+    // Written by the calling thread only, so that it may ask while tasks run.
+    bool start_failed = false;
 };
 
 // Calls task(i) for every i below `count`, on up to `workers` threads (the
