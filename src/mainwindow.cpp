@@ -589,10 +589,11 @@ void MainWindow::on_parseButton_clicked() {
     try {
         // Text that receipt photo mode recognised is read line by line, so
         // that a misread line costs that line only.
-        const bool recognised = image_page && photo_recognised && !photo_read_plainly &&
+        const bool photo_mode = image_page && photo_recognised && !photo_read_plainly &&
                                 ui->photoModeCheckBox->isChecked();
         result = read_receipt_text(
-            {check_plaintext, image_page ? photo_total : std::nullopt, recognised},
+            {check_plaintext, image_page ? photo_total : std::nullopt, photo_mode,
+             image_page && photo_recognised},
             automatic
                 ? StoreChoice::automatic()
                 : StoreChoice::one(module, catalogue.load_others(static_cast<std::size_t>(index))));

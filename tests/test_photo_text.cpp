@@ -47,7 +47,7 @@ PhotoLines reading(const std::vector<std::pair<std::size_t, std::wstring>>& misr
 std::function<ReceiptResult(const std::wstring&)> reader(const StoreModule& module,
                                                          std::optional<long long> code = {}) {
     return [module, code](const std::wstring& text) {
-        return read_receipt_text({text, code, true}, StoreChoice::one(module));
+        return read_receipt_text({text, code, true, true}, StoreChoice::one(module));
     };
 }
 

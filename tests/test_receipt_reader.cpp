@@ -82,7 +82,7 @@ TEST(ReceiptReader, RecognisedTextIsReadLineByLine) {
         read_receipt_text({misread, std::nullopt, false}, StoreChoice::one(module)).has_goods());
 
     const ReceiptResult r =
-        read_receipt_text({misread, std::nullopt, true}, StoreChoice::one(module));
+        read_receipt_text({misread, std::nullopt, true, true}, StoreChoice::one(module));
     EXPECT_EQ(r.reader, ReceiptResult::Reader::module_line_by_line);
     ASSERT_EQ(r.lines.size(), 1u);
     EXPECT_EQ(r.lines[0].goods.get_name(), "Apples");
@@ -102,7 +102,7 @@ TEST(ReceiptReader, OfSeveralModulesTheOneThatConfirmsMostReadsIt) {
     std::vector<StoreModule> modules{module_of(home, loose, "a.json"),
                                      module_of(home, sums_module(), "b.json")};
     const ReceiptResult r =
-        read_receipt_text({receipt, std::nullopt, true}, StoreChoice::best_of(modules));
+        read_receipt_text({receipt, std::nullopt, true, true}, StoreChoice::best_of(modules));
     EXPECT_EQ(r.module, 1u);
     EXPECT_EQ(r.confirmed(), 2u);
     ASSERT_EQ(r.attempts.size(), 2u);

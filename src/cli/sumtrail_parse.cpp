@@ -204,8 +204,8 @@ Failure module_fails(const StoreModule& module, const std::string& receipt,
 }
 
 ReceiptResult read_text(const Modules& modules, const ReceiptInput& input,
-                        const std::string& receipt, bool recognised) {
-    const ReceiptText text{input.text, input.code_total, recognised};
+                        const std::string& receipt, const Arguments& arguments) {
+    const ReceiptText text{input.text, input.code_total, arguments.photo, arguments.image};
     if (modules.automatic)
         return read_receipt_text(text, StoreChoice::automatic());
     if (modules.from_directory)
@@ -223,7 +223,7 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
         const ReceiptInput input = read_receipt_input(arguments, receipt);
         // Photos read in receipt photo mode are read line by line, as in the
         // window.
-        const ReceiptResult result = read_text(modules, input, receipt, arguments.photo);
+        const ReceiptResult result = read_text(modules, input, receipt, arguments);
         const bool automatic = result.reader == ReceiptResult::Reader::automatic;
         if (!result.has_goods()) {
             Failure failure{exit_no_goods, ""};

@@ -260,7 +260,7 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
 
 ReceiptResult read_receipt_text(const ReceiptText& receipt, const StoreChoice& store) {
     ReceiptResult result = store.kind == StoreChoice::Kind::automatic ? automatic_result(receipt)
-                           : receipt.recognised ? read_line_by_line(receipt, store)
+                           : receipt.photo_mode ? read_line_by_line(receipt, store)
                                                 : read_by_count(receipt, store);
     // The unit printed after each quantity tells the goods' net weight.
     for (GoodsLine& line : result.lines)

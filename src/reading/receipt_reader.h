@@ -51,6 +51,9 @@ struct ReceiptText {
     // Recognised from a photo in receipt photo mode: a store module reads it
     // goods line by goods line (reading/line_by_line.h), so that a misread
     // line costs that line only.
+    bool photo_mode = false;
+    // Made by text recognition, in photo mode or not: what recognition
+    // confuses in numbers may be undone where a line's arithmetic confirms it.
     bool recognised = false;
 };
 
