@@ -171,6 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"after-subtotal-coupon", {}, {}, 3000}),
     case_title);
 
+// Receipts of the kinds in which a later set of receipts showed faults.
+INSTANTIATE_TEST_SUITE_P(LaterFaults, AutomaticReceipts,
+                         testing::Values(AutomaticCase{"coupon-lines", {}, {}, 9590},
+                                         AutomaticCase{"coupon-rows", {}, {}, 5000}),
+                         case_title);
+
 // Short receipts whose rows the receipt's total, their own labels or the
 // lines around them decide.
 struct RowCase {
@@ -245,6 +251,14 @@ const RowCase row_cases[] = {
     {"thousands before the sum",
      L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\nИтого 6 520,00 ₽\n",
      {{"Набор", 642000}, {"Чай", 10000}}},
+    {"an old register's coupon that the total takes off",
+     L"ХЛЕБ =27.00\nКУПОН 2024-ТОМСК-5 =-5.00\nМОЛОКО =34.90\nИТОГ =56.90\n",
+     {{"ХЛЕБ", 2700}, {"МОЛОКО", 3490}}},
+    {"a return in a delivery app's rows",
+     L"2 × Шаурма классическая 420,00 ₽\n1 × Возврат: соус -45,00 ₽\nИтого "
+     L"375,00 "
+     L"₽\n",
+     {{"Шаурма классическая", 42000}}},
     {"either sum and no total to tell",
      L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\n",
      {{"Чай", 10000}},
@@ -491,6 +505,14 @@ const NearMiss near_misses[] = {
     {"VAT with its label", L"Сумма НДС 20%: 30.95"},
     {"a count before a payment", L"1 × Оплата картой 205,30 ₽"},
     {"a cancel line of another sum", L"СТОРНО =12.00"},
+    {"a coupon", L"КУПОН 2024-ТОМСК-50     ≡-50.00"},
+    {"a coupon with its own arithmetic", L"Купон 2024-ТОМСК-50 -50,00   1   -50,00"},
+    {"a return with its own arithmetic", L"Возврат тары 1 X -15.00 = -15.00"},
+    {"a correction of a price", L"Корректировка цены         =-12.40"},
+    {"a negative price over its sum", L"1 X -50.00\n≡-50.00_А"},
+    {"a promo code's row", L"1 × Промокод ВЕСНА -100,00 ₽"},
+    {"a negative sum with thousands", L"Сертификат подарочный =-1 000,00"},
+    {"a labelled negative sum", L"Купон\nЦена: -50,00\nКоличество: 1\nСумма: -50,00"},
 };
 // clang-format on
 

@@ -257,10 +257,21 @@ private:
                                 t.begin() + static_cast<std::ptrdiff_t>(text_line.last), is_letter);
                 read_kinds[i] = true;
             }
-            if (const LineKinds& k = kinds_of(i); (k.discount && !k.total) || k.cancel)
-                if (const std::optional<PrintedNumber> amount = last_amount(line))
-                    if (const std::optional<long long> kopecks = fixed_value(amount->digits, 2))
+            // A negative amount is no goods line's sum: a coupon, a discount,
+            // a return or a correction, which the total takes off.
+            const bool negative = std::any_of(line.begin(), line.end(),
+                                              [](const LineItem& it) { return it.negative; });
+            const std::optional<PrintedNumber> amount =
+                negative ? last_amount(line) : std::optional<PrintedNumber>();
+            const bool taken_off = amount && amount->negative;
+            if (const LineKinds& k = kinds_of(i);
+                (k.discount && !k.total) || k.cancel ||
+                (taken_off && !k.total && !k.vat && !k.service && !price_of_product(line, *amount)))
+                if (const std::optional<PrintedNumber> a = last_amount(line))
+                    if (const std::optional<long long> kopecks = fixed_value(a->digits, 2))
                         (k.cancel ? cancel_lines : discount_lines).emplace_back(i, *kopecks);
+            if (taken_off)
+                continue;
             if (may_begin_fields(t, line) && !kinds_of(i).total && !kinds_of(i).service)
                 if (const std::optional<std::size_t> last = labelled_goods(i)) {
                     i = *last;
@@ -314,6 +325,15 @@ private:
                 f.place = line[np->place].begin;
             }
         }
+    }
+
+    // "1 X -50.00": the amount is a price whose sum the line below prints,
+    // and that line says what is taken off.
+    static bool price_of_product(const std::vector<LineItem>& line, const PrintedNumber& amount) {
+        std::size_t k = amount.first;
+        while (k > 0 && line[k - 1].is(LineItem::Kind::mark))
+            --k;
+        return k > 0 && line[k - 1].is(LineItem::Kind::sign);
     }
 
     // The fields of a goods line from line `i` on, one line or one a line,

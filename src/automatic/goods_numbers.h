@@ -24,6 +24,8 @@ struct PrintedNumber {
     std::string digits;
     bool unit = false;
     bool lookalike = false;
+    // A minus before it: a discount, a coupon or a return, no goods line's.
+    bool negative = false;
 };
 
 // Money as registers print it: a separator and two decimals.

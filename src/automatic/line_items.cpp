@@ -235,6 +235,31 @@ private:
     std::vector<LineItem>& items;
 };
 
+bool is_minus(wchar_t c) {
+    return c == L'-' || c == L'\u2212' || c == L'–' || c == L'—';
+}
+
+// A minus glued to a number is its sign where nothing glued stands before
+// it but an equals sign ("≡-50.00", "=-45.90", " -14.90", "(-5.00"); after
+// a word or a number it is a hyphen ("ТОМСК-50", "555-35-35").
+void mark_negatives(std::vector<LineItem>& items) {
+    for (std::size_t k = 1; k < items.size(); ++k) {
+        LineItem& number = items[k];
+        const LineItem& minus = items[k - 1];
+        if (!number.is(LineItem::Kind::number) || !minus.is(LineItem::Kind::mark) ||
+            !is_minus(minus.mark) || minus.end != number.begin)
+            continue;
+        if (k == 1) {
+            number.negative = true;
+            continue;
+        }
+        const LineItem& before = items[k - 2];
+        number.negative =
+            before.end != minus.begin || before.is(LineItem::Kind::equals) ||
+            (before.is(LineItem::Kind::mark) && (before.mark == L':' || before.mark == L'('));
+    }
+}
+
 } // namespace
 
 bool is_quantity_unit(std::wstring_view word) {
@@ -307,4 +332,5 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
         }
         ++i;
     }
+    mark_negatives(items);
 }

@@ -26,6 +26,9 @@ struct LineItem {
     // Numbers: look-alike letters were read as digits; equals signs: a
     // letter was read for the "≡".
     bool lookalike = false;
+    // Numbers: a minus stands right before them ("-50.00", "≡-50.00"),
+    // not a hyphen after a word or number ("ТОМСК-50", "555-35").
+    bool negative = false;
     // Words: a unit of quantity ("шт", "кг") standing alone.
     bool unit = false;
     // Marks: the character.
