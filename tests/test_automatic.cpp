@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Receipts of the kinds in which a later set of receipts showed faults.
 INSTANTIATE_TEST_SUITE_P(LaterFaults, AutomaticReceipts,
                          testing::Values(AutomaticCase{"coupon-lines", {}, {}, 9590},
-                                         AutomaticCase{"coupon-rows", {}, {}, 5000}),
+                                         AutomaticCase{"coupon-rows", {}, {}, 5000},
+                                         AutomaticCase{"marking-tags"}),
                          case_title);
 
 // Short receipts whose rows the receipt's total, their own labels or the
@@ -255,7 +256,8 @@ const RowCase row_cases[] = {
      L"ХЛЕБ =27.00\nКУПОН 2024-ТОМСК-5 =-5.00\nМОЛОКО =34.90\nИТОГ =56.90\n",
      {{"ХЛЕБ", 2700}, {"МОЛОКО", 3490}}},
     {"a return in a delivery app's rows",
-     L"2 × Шаурма классическая 420,00 ₽\n1 × Возврат: соус -45,00 ₽\nИтого "
+     L"2 × Шаурма классическая 420,00 ₽\n1 × Возврат: соус -45,00 "
+     L"₽\nИтого "
      L"375,00 "
      L"₽\n",
      {{"Шаурма классическая", 42000}}},
@@ -329,6 +331,45 @@ const WrapCase wrap_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(OldRegisters, Wraps, testing::ValuesIn(wrap_cases),
+                         [](const testing::TestParamInfo<WrapCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Payment-object and marking lines, and such words printed after a name,
+// are never a name nor part of one.
+const WrapCase mark_cases[] = {
+    {"a tagged payment-object line under a name as wide as the receipt",
+     L"КАССОВЫЙ ЧЕК\nТерафлю порошок д/приг.р-ра лимон №10\n[М] ТОВАР\n1 X 589.00          "
+     L"    ≡589.00_Б\nЛоратадин таблетки 10мг №30 Озон\n[М] ТОВАР\n1 X 139.00              "
+     L"≡139.00_Б\nИТОГ                            ≡728.00\n",
+     {"Терафлю порошок д/приг.р-ра лимон №10", "Лоратадин таблетки 10мг №30 Озон"}},
+    {"tags with a sign",
+     L"КАССОВЫЙ ЧЕК\nСигареты Петр I Эталон\n[М+] ПОДАКЦИЗНЫЙ ТОВАР\n2 X 215.00 ≡430.00_А\nПиво "
+     L"Жигулевское 0,45л\n[М-] ПОДАКЦИЗНЫЙ ТОВАР\n3 X 79.90 ≡239.70_А\nИТОГ ≡669.70\n",
+     {"Сигареты Петр I Эталон", "Пиво Жигулевское 0,45л"}},
+    {"a tag after the payment object",
+     L"Бинт стерильный 7мх14см\nТОВАР [М]\n1 X 45.50 ≡45.50_Б\nИТОГ ≡45.50\n",
+     {"Бинт стерильный 7мх14см"}},
+    {"a Latin tag",
+     L"Вода питьевая 0,5л\n[M] ТОВАР\n1 X 45.50 ≡45.50_Б\nИТОГ ≡45.50\n",
+     {"Вода питьевая 0,5л"}},
+    {"payment object and way of payment on one line",
+     L"Чехол для телефона\nТОВАР   ПОЛНЫЙ РАСЧЕТ\n1 X 450.00 ≡450.00_А\nИТОГ ≡450.00\n",
+     {"Чехол для телефона"}},
+    {"the payment object after the name",
+     L"Ингавирин капс. 90мг №10          ТОВАР\n1 X 499.00 ≡499.00_Б\nСигареты Ява Золотая   "
+     L"[М] ПОДАКЦИЗНЫЙ ТОВАР\n1 X 189.00 ≡189.00_А\nИТОГ ≡688.00\n",
+     {"Ингавирин капс. 90мг №10", "Сигареты Ява Золотая"}},
+    {"a name ending in the word for goods",
+     L"Сопутствующий товар\n1 X 99.00 ≡99.00_Б\nИТОГ ≡99.00\n",
+     {"Сопутствующий товар"}},
+    {"a tagged name",
+     L"[М] Сигареты ЛАЙТ 20 шт\nПОДАКЦИЗНЫЙ ТОВАР\n1 X 189.00 ≡189.00_А\nИТОГ "
+     L"≡189.00\n",
+     {"Сигареты ЛАЙТ 20 шт"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(MarkLines, Wraps, testing::ValuesIn(mark_cases),
                          [](const testing::TestParamInfo<WrapCase>& info) {
                              return title_of(info.param.title);
                          });

@@ -28,6 +28,7 @@ public:
             trailing_tag();
             trailing_column_mark();
             trailing_dash();
+            trailing_payment_object();
         }
         for (std::size_t i = b; i < e; ++i)
             if (is_letter(t[i]))
@@ -115,6 +116,20 @@ private:
         if (!is_cyrillic_capital(capital(t[i])))
             return;
         if (length == 2 && !is_digit(t[i + 1]))
+            return;
+        e = i;
+        trim();
+    }
+
+    // "Терафлю №10      ТОВАР": the payment object printed in a column of
+    // its own after the name.
+    void trailing_payment_object() {
+        std::size_t i = e;
+        while (i > b + 1 && !(is_blank(t[i - 1]) && is_blank(t[i - 2])))
+            --i;
+        if (i <= b + 1 || i == e)
+            return;
+        if (!line_kinds(std::wstring_view(t).substr(i, e - i)).mark)
             return;
         e = i;
         trim();

@@ -89,6 +89,12 @@ public:
 
     std::wstring_view all() const { return joined; }
 
+    // The words from the `i`th on.
+    std::wstring_view from(std::size_t i) const {
+        return i < starts.size() ? std::wstring_view(joined).substr(starts[i])
+                                 : std::wstring_view();
+    }
+
     // Whether the words begin with `phrase` (words separated by one blank).
     bool begin_with(std::wstring_view phrase) const {
         return std::wstring_view(joined).substr(0, phrase.size()) == phrase &&
@@ -127,6 +133,8 @@ enum Group : unsigned {
     mark = 16,
     heading = 32,
     cancel = 64,
+    // A payment-object phrase that more may follow.
+    mark_start = 128,
 };
 
 struct Phrase {
@@ -266,8 +274,10 @@ public:
             add({p, service, false, false});
         for (const std::wstring_view p : vat_phrases)
             add({p, vat, false, false});
-        for (const std::wstring_view p : mark_lines)
+        for (const std::wstring_view p : mark_lines) {
             add({p, mark, false, true});
+            add({p, mark_start, false, false});
+        }
         for (const std::wstring_view p : mark_beginnings)
             add({p, mark, false, false});
         for (const std::wstring_view p : heading_lines)
@@ -421,10 +431,61 @@ bool marking_tag(std::wstring_view line) {
     return line.front() == L'[' && line.back() == L']' && line.size() <= 5;
 }
 
+// "ТОВАР  ПОЛНЫЙ РАСЧЕТ": words that are payment-object phrases one after
+// another and nothing else.
+bool only_mark_phrases(const Words& w) {
+    std::size_t i = 0;
+    while (i < w.count()) {
+        const std::wstring_view rest = w.from(i);
+        std::size_t longest = 0;
+        for (const std::wstring_view p : mark_lines)
+            if (p.size() > longest && rest.substr(0, p.size()) == p &&
+                (rest.size() == p.size() || rest[p.size()] == L' '))
+                longest = p.size();
+        if (longest == 0)
+            return false;
+        // The words of the phrase are those up to its end.
+        while (i < w.count() && w.from(i).size() > rest.size() - longest)
+            ++i;
+    }
+    return true;
+}
+
+// A marking tag of at most three characters in brackets at either end of
+// the line ("[М] ПОДАКЦИЗНЫЙ ТОВАР", "[М+] ТОВАР", "ТОВАР [М]"), and the
+// line without it and the blanks beside it.
+std::wstring_view without_tags(std::wstring_view line) {
+    if (line.size() > 5 && line.front() == L'[') {
+        const std::size_t close = line.find(L']');
+        if (close != std::wstring_view::npos && close <= 4) {
+            line.remove_prefix(close + 1);
+            while (!line.empty() && is_blank(line.front()))
+                line.remove_prefix(1);
+        }
+    }
+    if (line.size() > 5 && line.back() == L']') {
+        const std::size_t open = line.rfind(L'[');
+        if (open != std::wstring_view::npos && line.size() - open <= 5) {
+            line.remove_suffix(line.size() - open);
+            while (!line.empty() && is_blank(line.back()))
+                line.remove_suffix(1);
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 LineKinds line_kinds(std::wstring_view line) {
     LineKinds k;
+    if (!line.empty() && (line.front() == L'[' || line.back() == L']')) {
+        const std::wstring_view untagged = without_tags(line);
+        if (untagged.size() < line.size() && !untagged.empty()) {
+            // A tag marks the goods; the rest of the line says what it is.
+            k = line_kinds(untagged);
+            return k;
+        }
+    }
     const Words w(line);
     if (w.ampersands >= 2 && code_text(line)) {
         k.letters = true;
@@ -437,7 +498,8 @@ LineKinds line_kinds(std::wstring_view line) {
     const unsigned groups = phrases().groups_of(w);
     const bool pump = begins(w.first(), L"ТРК"sv) || w.first() == L"КОЛОНКА"sv;
     k.vat = (groups & vat) != 0;
-    k.mark = (groups & mark) != 0 || pump || marking_tag(line);
+    k.mark = (groups & mark) != 0 || pump || marking_tag(line) ||
+             ((groups & mark_start) != 0 && only_mark_phrases(w));
     // Lines of numbers with a sign or tax letter between them are most lines.
     if (w.longest < 2)
         return k;
