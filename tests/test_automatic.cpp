@@ -175,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(LaterFaults, AutomaticReceipts,
                          testing::Values(AutomaticCase{"coupon-lines", {}, {}, 9590},
                                          AutomaticCase{"coupon-rows", {}, {}, 5000},
-                                         AutomaticCase{"marking-tags"}),
+                                         AutomaticCase{"marking-tags"},
+                                         AutomaticCase{"register-line-heading"},
+                                         AutomaticCase{"marketplace-suppliers"}),
                          case_title);
 
 // Short receipts whose rows the receipt's total, their own labels or the
@@ -371,6 +373,63 @@ const WrapCase mark_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(MarkLines, Wraps, testing::ValuesIn(mark_cases),
                          [](const testing::TestParamInfo<WrapCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// The seller's, the supplier's and the register's lines hold words of a
+// name's look; printed as wide as the receipt right above a name, between
+// goods or under the heading, they are never part of one.
+struct InformationLine {
+    const char* title;
+    std::wstring line;
+};
+
+void PrintTo(const InformationLine& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class InformationLines : public testing::TestWithParam<InformationLine> {};
+
+// "PRICE * QTY" and "=SUM" apart by blanks, so that the line is `width`
+// characters long, as registers align sums to the printing width.
+std::wstring aligned(const std::wstring& product, const std::wstring& sum, std::size_t width) {
+    return product + std::wstring(width - product.size() - sum.size(), L' ') + sum;
+}
+
+TEST_P(InformationLines, AreNoPartOfAName) {
+    const std::wstring& info = GetParam().line;
+    const std::size_t width = info.size();
+    for (const bool under_heading : {true, false}) {
+        std::wstring text = L"КАССОВЫЙ ЧЕК\n";
+        if (!under_heading)
+            text += L"Пакет-майка\n" + aligned(L"1 * 7.00", L"=7.00 Б", width) + L"\n";
+        text += info + L"\nМолоко 2,5%\n" + aligned(L"1 * 89.90", L"=89.90 Б", width) +
+                L"\nБатон\n" + aligned(L"1 * 42.50", L"=42.50 Б", width) + L"\nСыр\n" +
+                aligned(L"1 * 199.00", L"=199.00 Б", width) + L"\nИТОГ\n";
+        const AutomaticReading r = read_automatically(text);
+        SCOPED_TRACE(describe(r));
+        std::vector<std::string> names;
+        for (const GoodsLine& g : r.lines)
+            names.push_back(g.goods.get_name());
+        std::vector<std::string> expected = {"Молоко 2,5%", "Батон", "Сыр"};
+        if (!under_heading)
+            expected.insert(expected.begin(), "Пакет-майка");
+        EXPECT_EQ(names, expected);
+    }
+}
+
+const InformationLine information_lines[] = {
+    {"a heading with the register's number", L"ПРИХОД                    Касса 0047"},
+    {"a seller", L"Продавец: ООО \"Техника плюс\", г. Москва"},
+    {"an agent", L"Платежный агент: ООО \"Маркет Онлайн\""},
+    {"receipt and shift numbers after a word", L"Продажа        Чек № 58    Смена 214"},
+    {"a seller's tax number inside a line", L"ООО \"Маркет Онлайн\", ИНН 7703123456"},
+    {"a supplier and its tax number", L"Поставщик: ИП Смирнов А.А., ИНН 502912345678"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SellersAndRegisters, InformationLines,
+                         testing::ValuesIn(information_lines),
+                         [](const testing::TestParamInfo<InformationLine>& info) {
                              return title_of(info.param.title);
                          });
 

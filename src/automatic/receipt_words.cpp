@@ -39,11 +39,14 @@ std::size_t folded_run_end(std::wstring_view line, std::size_t i) {
 class Words {
 public:
     explicit Words(std::wstring_view line)
-        : joined(joined_storage())
-        , starts(starts_storage()) {
+        : raw(line)
+        , joined(joined_storage())
+        , starts(starts_storage())
+        , ends(ends_storage()) {
         // Words and the blanks between them take no more than the line.
         joined.resize(line.size());
         starts.clear();
+        ends.clear();
         std::size_t size = 0;
         std::size_t length = 0;
         std::size_t folded_to = 0;
@@ -68,7 +71,9 @@ public:
                 else
                     joined[size++] = L' ';
                 starts.push_back(size);
+                ends.push_back(i);
             }
+            ++ends.back();
             longest = std::max(longest, length);
             joined[size++] = upper(c);
         }
@@ -95,6 +100,22 @@ public:
                                  : std::wstring_view();
     }
 
+    // Whether a number follows the `i`th word, perhaps after a colon or a
+    // number sign: "Касса 0047", "СМЕНА:112", "Чек № 58", "ЧЕК N 2201".
+    bool numbered(std::size_t i) const {
+        std::size_t at = ends[i];
+        const auto blanks = [&] {
+            while (at < raw.size() && is_blank(raw[at]))
+                ++at;
+        };
+        blanks();
+        if (at < raw.size() &&
+            (raw[at] == L':' || raw[at] == L'№' || raw[at] == L'N' || raw[at] == L'#'))
+            ++at;
+        blanks();
+        return at < raw.size() && is_digit(raw[at]);
+    }
+
     // Whether the words begin with `phrase` (words separated by one blank).
     bool begin_with(std::wstring_view phrase) const {
         return std::wstring_view(joined).substr(0, phrase.size()) == phrase &&
@@ -115,9 +136,16 @@ private:
         thread_local std::vector<std::size_t> storage;
         return storage;
     }
+    static std::vector<std::size_t>& ends_storage() {
+        thread_local std::vector<std::size_t> storage;
+        return storage;
+    }
 
+    std::wstring_view raw;
     std::wstring& joined;
     std::vector<std::size_t>& starts;
+    // Where each word ends in the line.
+    std::vector<std::size_t>& ends;
 };
 
 bool begins(std::wstring_view word, std::wstring_view stem) {
@@ -379,6 +407,9 @@ struct WordMarks {
     bool discount = false;
     bool column = false;
     bool receipt_title = false;
+    // The seller's, the supplier's or the register's data, wherever on the
+    // line: "Поставщик: ИП Смирнов А.А., ИНН 502912345678", "Касса 0047".
+    bool register_data = false;
 };
 
 // What the words of a line say wherever they stand, in one pass.
@@ -390,6 +421,19 @@ WordMarks word_marks(const Words& w) {
         case L'С':
             m.discount = m.discount || begins(word, L"СКИД"sv);
             m.column = m.column || word == L"СТОИМОСТЬ"sv;
+            m.register_data = m.register_data || (word == L"СМЕНА"sv && w.numbered(i));
+            break;
+        case L'И':
+            m.register_data = m.register_data || word == L"ИНН"sv;
+            break;
+        case L'П':
+            m.register_data = m.register_data || word == L"ПОСТАВЩИК"sv ||
+                              word == L"ПОСТАВЩИКА"sv || word == L"ПРОДАВЕЦ"sv ||
+                              word == L"ПРОДАВЦА"sv;
+            m.receipt_title = m.receipt_title || word == L"ПРИХОД"sv;
+            break;
+        case L'А':
+            m.register_data = m.register_data || word == L"АГЕНТ"sv || word == L"АГЕНТА"sv;
             break;
         case L'В':
             m.discount = m.discount || begins(word, L"ВЫГОД"sv);
@@ -405,6 +449,7 @@ WordMarks word_marks(const Words& w) {
             break;
         case L'К':
             m.column = m.column || word == L"КОЛ"sv || word == L"КОЛИЧЕСТВО"sv;
+            m.register_data = m.register_data || (word == L"КАССА"sv && w.numbered(i));
             m.receipt_title = m.receipt_title || (word == L"КАССОВЫЙ"sv && i + 1 < w.count() &&
                                                   w.word(i + 1) == L"ЧЕК"sv);
             break;
@@ -416,6 +461,7 @@ WordMarks word_marks(const Words& w) {
                                                   w.word(i + 1) == L"ЧЕК"sv);
             break;
         case L'Ч':
+            m.register_data = m.register_data || (word == L"ЧЕК"sv && w.numbered(i));
             m.receipt_title =
                 m.receipt_title || (word == L"ЧЕК"sv && i + 2 < w.count() &&
                                     w.word(i + 1) == L"НА"sv && w.word(i + 2) == L"ПРОДАЖУ"sv);
@@ -510,7 +556,7 @@ LineKinds line_kinds(std::wstring_view line) {
     const bool of_other_sums =
         !k.subtotal && (k.vat || (w.count() > 1 && begins(w.word(1), L"СКИД"sv)));
     k.total = k.subtotal || ((groups & total) != 0 && w.at_start && !of_other_sums);
-    k.service = (groups & service) != 0;
+    k.service = (groups & service) != 0 || m.register_data;
     k.cancel = (groups & cancel) != 0;
     k.heading =
         (groups & heading) != 0 || m.receipt_title || section(w) || (!w.has_digit && m.column);
