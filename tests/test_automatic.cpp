@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(LaterFaults, AutomaticReceipts,
                                          AutomaticCase{"coupon-rows", {}, {}, 5000},
                                          AutomaticCase{"marking-tags"},
                                          AutomaticCase{"register-line-heading"},
-                                         AutomaticCase{"marketplace-suppliers"}),
+                                         AutomaticCase{"marketplace-suppliers"},
+                                         AutomaticCase{"wrapped-names", {}, {}, 3019}),
                          case_title);
 
 // Short receipts whose rows the receipt's total, their own labels or the
@@ -333,6 +334,57 @@ const WrapCase wrap_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(OldRegisters, Wraps, testing::ValuesIn(wrap_cases),
+                         [](const testing::TestParamInfo<WrapCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Layouts that print a name over its numbers wrap a long name onto the next
+// line; the lines join where the lower goes on with the name above.
+const WrapCase two_line_wraps[] = {
+    {"a volume under the name",
+     L"КАССОВЫЙ ЧЕК\nВино игристое Абрау-Дюрсо Брют белое\n0,75л\n1 * 549.00 =549.00 А\nИТОГ "
+     L"=549.00\n",
+     {"Вино игристое Абрау-Дюрсо Брют белое 0,75л"}},
+    {"a small letter going on after goods",
+     L"Багет\n1 * 79.00 =79.00 Б\nСыр Пармиджано Реджано 24 мес.\nвыдержки вес\n0.234 кг * "
+     L"1290.00 =301.86 Б\nИТОГ =380.86\n",
+     {"Багет", "Сыр Пармиджано Реджано 24 мес. выдержки вес"}},
+    {"three lines",
+     L"Багет\n1 * 79.00 =79.00 Б\nВода минеральная Нарзан\nгазированная\n1,5л\n2 * 89.00 "
+     L"=178.00 Б\nИТОГ =257.00\n",
+     {"Багет", "Вода минеральная Нарзан газированная 1,5л"}},
+    {"after the VAT and discount lines of the goods before",
+     L"Багет\n1 * 79.00                    =79.00 Б\nНДС 10%                       =7.18\nСкидка "
+     L"5% "
+     L"                    -3.95\nКофе молотый Жокей\nв/у 250г\n1 * 389.00                  "
+     L"=389.00 А\nИТОГ                          =464.05\n",
+     {"Багет", "Кофе молотый Жокей в/у 250г"}},
+    {"over a payment-object line",
+     L"Багет\n1 * 79.00 =79.00 Б\nСигареты Петр I Эталон\nкомпакт 20 шт\nПОДАКЦИЗНЫЙ "
+     L"ТОВАР\n1 * 215.00 =215.00 А\nИТОГ =294.00\n",
+     {"Багет", "Сигареты Петр I Эталон компакт 20 шт"}},
+    {"a name of its own under an information line",
+     L"Багет\n1 * 79.00 =79.00 Б\nАкция недели\nМолоко 3,2%\n1 * 89.90 =89.90 Б\nИТОГ "
+     L"=168.90\n",
+     {"Багет", "Молоко 3,2%"}},
+    {"the next item's position number",
+     L"1. чай черный\n1 * 99.00 =99.00 Б\nакция недели\n2. кофе молотый\n1 * 389.00 "
+     L"=389.00 А\nИТОГ =488.00\n",
+     {"чай черный", "кофе молотый"}},
+    {"an information line with a label",
+     L"Багет\n1 * 79.00 =79.00 Б\nСтрана: Италия\nмасло оливковое 0,5л\n1 * 689.00 =689.00 "
+     L"А\nИТОГ =768.00\n",
+     {"Багет", "масло оливковое 0,5л"}},
+    {"the seller's lines above the first goods",
+     L"ООО \"Ромашка\"\nг. Томск\nмолоко 3,2%\n1 * 89.90 =89.90 Б\nИТОГ =89.90\n",
+     {"молоко 3,2%"}},
+    {"more lines than a name wraps onto",
+     L"Багет\n1 * 79.00 =79.00 Б\nНабор\nконфет\nассорти\n300г\n1 * 399.00 =399.00 А\nИТОГ "
+     L"=478.00\n",
+     {"Багет", "300г"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(TwoLineLayouts, Wraps, testing::ValuesIn(two_line_wraps),
                          [](const testing::TestParamInfo<WrapCase>& info) {
                              return title_of(info.param.title);
                          });

@@ -98,7 +98,10 @@ struct Found {
     bool cancelled = false;
     // The name found, if any, and the line it begins on.
     std::optional<TextRange> name;
-    std::optional<TextRange> name_wrapped; // its first part, a line above
+    // The parts of a wrapped name on the lines above its last, in order.
+    static constexpr std::size_t most_wraps = 2;
+    TextRange wraps[most_wraps];
+    std::size_t wrap_count = 0;
     std::size_t name_line = 0;
 };
 
@@ -533,8 +536,12 @@ private:
                 }
             }
         }
-        if (f.name)
-            find_wrap(f, boundary);
+        if (!f.name)
+            return;
+        if (f.kind == Found::Kind::goods && f.name_line < f.numbers_line &&
+            find_lines_above(f, boundary))
+            return;
+        find_wrap(f, boundary);
     }
 
     bool looks_like_numbers(std::size_t l) {
@@ -609,21 +616,92 @@ private:
         const std::optional<TextRange> first = whole_line_name(*above);
         if (!first)
             return;
-        f.name_wrapped = first;
+        f.wraps[0] = *first;
+        f.wrap_count = 1;
         f.name_line = *above;
     }
 
+    // Text of a name with nothing else on its line: no label ("Страна:"),
+    // no numbers of a goods line, and of no other kind.
+    bool name_text_line(std::size_t l) {
+        if (!may_name(l) || looks_like_numbers(l))
+            return false;
+        for (std::size_t i = lines[l].first; i < lines[l].last; ++i)
+            if (!is_letter(t[i]) && !is_blank(t[i]))
+                return t[i] != L':';
+        return true;
+    }
+
+    // Whether the name on line `l` begins with a position number ("2.
+    // Чайник", "3) Кофе") or a VAT column: the first line of an item.
+    bool begins_item(std::size_t l) {
+        const std::optional<TextRange> name = whole_line_name(l);
+        if (!name)
+            return false;
+        for (std::size_t i = lines[l].first; i < name->begin; ++i)
+            if (is_digit(t[i]))
+                return true;
+        return false;
+    }
+
+    // Whether line `l` goes on with a name begun above it: it begins with a
+    // small letter, a digit or a bracket ("выдержки вес", "0,75л"), where a
+    // name of its own begins with a capital or a position number.
+    bool goes_on(std::size_t l) {
+        const wchar_t c = t[lines[l].first];
+        const bool small = (c >= L'а' && c <= L'я') || c == L'ё' || (c >= L'a' && c <= L'z');
+        return (small || is_digit(c) || c == L'(') && !begins_item(l);
+    }
+
+    // A name wrapped over the lines above its last one in a layout that
+    // prints the name over its numbers: each line below goes on with the
+    // name above it, and above the name stands the goods line before, a
+    // line that names nothing or, for the first goods, the receipt's
+    // heading.
+    bool find_lines_above(Found& f, std::optional<std::size_t> boundary) {
+        std::size_t parts[Found::most_wraps];
+        std::size_t count = 0;
+        std::size_t lowest = f.name_line;
+        std::optional<std::size_t> stop;
+        for (std::size_t i = f.name_line; i > 0 && (!boundary || i - 1 > *boundary); --i) {
+            const std::size_t l = i - 1;
+            if (lines[l].blank())
+                continue;
+            if (!name_text_line(l) || !goes_on(lowest)) {
+                stop = l;
+                break;
+            }
+            if (count == Found::most_wraps)
+                return false;
+            parts[count++] = l;
+            lowest = l;
+        }
+        if (count == 0 || (!boundary && (!stop || !kinds_of(*stop).heading)))
+            return false;
+        for (std::size_t p = 0; p < count; ++p) {
+            const std::optional<TextRange> part = whole_line_name(parts[count - 1 - p]);
+            if (!part)
+                return false;
+            f.wraps[p] = *part;
+        }
+        f.wrap_count = count;
+        f.name_line = parts[count - 1];
+        return true;
+    }
+
     std::string name_text(const Found& f, const FieldMatch& field) const {
-        if (!f.name_wrapped)
+        if (f.wrap_count == 0)
             return field.text;
-        return utf8(t, f.name_wrapped->begin, f.name_wrapped->end) + " " +
-               utf8(t, f.name->begin, f.name->end);
+        std::string text;
+        for (std::size_t p = 0; p < f.wrap_count; ++p)
+            text += utf8(t, f.wraps[p].begin, f.wraps[p].end) + " ";
+        return text + utf8(t, f.name->begin, f.name->end);
     }
 
     FieldMatch name_field(const Found& f) const {
         if (!f.name)
             return place(lines[f.numbers_line].first);
-        const std::size_t begin = f.name_wrapped ? f.name_wrapped->begin : f.name->begin;
+        const std::size_t begin = f.wrap_count > 0 ? f.wraps[0].begin : f.name->begin;
         return field(t, begin, f.name->end);
     }
 
