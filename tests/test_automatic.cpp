@@ -172,14 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
     case_title);
 
 // Receipts of the kinds in which a later set of receipts showed faults.
-INSTANTIATE_TEST_SUITE_P(LaterFaults, AutomaticReceipts,
-                         testing::Values(AutomaticCase{"coupon-lines", {}, {}, 9590},
-                                         AutomaticCase{"coupon-rows", {}, {}, 5000},
-                                         AutomaticCase{"marking-tags"},
-                                         AutomaticCase{"register-line-heading"},
-                                         AutomaticCase{"marketplace-suppliers"},
-                                         AutomaticCase{"wrapped-names", {}, {}, 3019}),
-                         case_title);
+INSTANTIATE_TEST_SUITE_P(
+    LaterFaults, AutomaticReceipts,
+    testing::Values(AutomaticCase{"coupon-lines", {}, {}, 9590},
+                    AutomaticCase{"coupon-rows", {}, {}, 5000}, AutomaticCase{"marking-tags"},
+                    AutomaticCase{"register-line-heading"}, AutomaticCase{"marketplace-suppliers"},
+                    AutomaticCase{"wrapped-names", {}, {}, 3019},
+                    AutomaticCase{"currency-electronics"}, AutomaticCase{"currency-words"}),
+    case_title);
 
 // Short receipts whose rows the receipt's total, their own labels or the
 // lines around them decide.
@@ -264,6 +264,24 @@ const RowCase row_cases[] = {
      L"375,00 "
      L"₽\n",
      {{"Шаурма классическая", 42000}}},
+    {"a row's price and sum with a currency sign",
+     L"Кабель USB-C 199,00 ₽   1   199,00 ₽\nИтого 199,00 ₽\n",
+     {{"Кабель USB-C", 19900}}},
+    {"the letter recognition reads for the currency sign",
+     L"Кабель USB-C\n199,00 Р x 1   199,00 Р\nИтого 199,00 Р\n",
+     {{"Кабель USB-C", 19900}}},
+    {"labelled fields with a currency sign",
+     L"Наушники TWS\nЦена: 2\u00a0490,00 ₽\nКоличество: 1\nСумма: 2\u00a0490,00 "
+     L"₽\nИтого: "
+     L"2\u00a0490,00 "
+     L"₽\n",
+     {{"Наушники TWS", 249000}}},
+    {"a currency glued to the amounts",
+     L"Чехол\n349.00р. * 2 = 698.00р.\nИТОГО 698.00р.\n",
+     {{"Чехол", 69800}}},
+    {"the total's amount below it with its currency",
+     L"Чехол\n349,00 руб. x 2 = 698,00 руб.\nМОЛОКО =34.90\nИТОГО К ОПЛАТЕ:\n732,90 руб.\n",
+     {{"Чехол", 69800}, {"МОЛОКО", 3490}}},
     {"either sum and no total to tell",
      L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\n",
      {{"Чай", 10000}},
@@ -657,6 +675,7 @@ const NearMiss near_misses[] = {
     {"VAT with its label", L"Сумма НДС 20%: 30.95"},
     {"a count before a payment", L"1 × Оплата картой 205,30 ₽"},
     {"a cancel line of another sum", L"СТОРНО =12.00"},
+    {"VAT with its currency sign", L"НДС 20%                 2\u00a0499,83 ₽"},
     {"a coupon", L"КУПОН 2024-ТОМСК-50     ≡-50.00"},
     {"a coupon with its own arithmetic", L"Купон 2024-ТОМСК-50 -50,00   1   -50,00"},
     {"a return with its own arithmetic", L"Возврат тары 1 X -15.00 = -15.00"},

@@ -312,7 +312,7 @@ private:
             }
             std::optional<PriceNotPrinted> np = price_not_printed(line);
             if (!np)
-                np = counted_row(t, line);
+                np = counted_row(line);
             if (np) {
                 const LineKinds& k = kinds_of(i);
                 if (k.total || k.service || k.discount || k.vat || k.heading || k.mark)
@@ -395,11 +395,16 @@ private:
     std::optional<PrintedNumber> amount_of(std::size_t i) {
         if (const std::optional<PrintedNumber> a = total_amount(t, items_of(i)))
             return a;
-        // "ИТОГ" with its amount on the line below.
+        // "ИТОГ" with its amount on the line below, perhaps with its currency.
         const std::optional<std::size_t> j = next_line(i);
-        if (!j || kinds_of(*j).letters)
+        if (!j)
             return std::nullopt;
-        return last_amount(items_of(*j));
+        const std::vector<LineItem>& below = items_of(*j);
+        if (kinds_of(*j).letters && std::any_of(below.begin(), below.end(), [](const LineItem& it) {
+                return it.is(LineItem::Kind::word) && !it.currency;
+            }))
+            return std::nullopt;
+        return last_amount(below);
     }
 
     void find_total(std::size_t end) {

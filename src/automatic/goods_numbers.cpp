@@ -460,14 +460,15 @@ Gap gap_before(const std::vector<LineItem>& items, std::size_t from) {
             ++g.signs;
         else if (it.is(Kind::word) && it.unit)
             g.unit = true;
-        else if (!(it.is(Kind::mark) && it.mark != L'%'))
+        else if (!(it.is(Kind::mark) && it.mark != L'%') && !it.currency)
             break;
     }
     g.start = i;
     return g;
 }
 
-// Between quantity and price: one sign at most, and a unit after the first.
+// Between quantity and price: one sign at most, a unit after the first and
+// a currency after a price ("14 999,00 ₽ x 1").
 Gap sign_before(const std::vector<LineItem>& items, std::size_t from) {
     Gap g;
     std::size_t i = from;
@@ -477,7 +478,7 @@ Gap sign_before(const std::vector<LineItem>& items, std::size_t from) {
             ++g.signs;
         else if (it.is(Kind::word) && it.unit)
             g.unit = true;
-        else
+        else if (!it.currency)
             break;
     }
     g.start = i;
@@ -581,9 +582,11 @@ bool labelled_fields(const std::wstring& text, const std::vector<LineItem>& item
         if (!n)
             return false;
         k = next;
-        // "Кол.: 3 шт.", "Вес: 0,356 кг".
+        // "Кол.: 3 шт.", "Вес: 0,356 кг", "Цена: 2 490,00 ₽".
         if (k < items.size() && items[k].is(Kind::word) && items[k].unit) {
             n->unit = true;
+            ++k;
+        } else if (k < items.size() && items[k].currency) {
             ++k;
         }
         std::optional<PrintedNumber>& field = label == Label::price      ? read.price
@@ -715,7 +718,7 @@ std::optional<Product> product_line(const std::vector<LineItem>& items) {
             sign = i;
         } else if (is_number(it)) {
             separator = separator || separator_of(it.digits) != std::string::npos;
-        } else if (!(it.is(Kind::word) && it.unit && i > 0 && is_number(items[i - 1]))) {
+        } else if (!((it.unit || it.currency) && i > 0 && is_number(items[i - 1]))) {
             return std::nullopt;
         }
     }
@@ -748,7 +751,7 @@ std::optional<std::size_t> lone_sum_line(const std::vector<LineItem>& items) {
         const LineItem& it = items[k];
         const bool tax_letter = it.is(Kind::word) && it.end - it.begin <= 2;
         const bool lone_digit = is_number(it) && it.digits.size() == 1;
-        if (!it.is(Kind::mark) && !tax_letter && !lone_digit)
+        if (!it.is(Kind::mark) && !tax_letter && !lone_digit && !it.currency)
             return std::nullopt;
     }
     return last;
@@ -850,19 +853,7 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
     return out;
 }
 
-namespace {
-
-// "₽", "руб.", "р.", "RUB" and the "Р" recognition reads for "₽".
-bool is_currency(const std::wstring& text, const LineItem& it) {
-    if (it.is(Kind::mark))
-        return it.mark == L'₽';
-    return word_is(text, it, L"Р") || word_is(text, it, L"РУБ") || word_is(text, it, L"RUB");
-}
-
-} // namespace
-
-std::optional<PriceNotPrinted> counted_row(const std::wstring& text,
-                                           const std::vector<LineItem>& items) {
+std::optional<PriceNotPrinted> counted_row(const std::vector<LineItem>& items) {
     std::size_t k = 0;
     if (items.size() < 4 || !is_number(items[0]) || !is_quantity(items[0].digits) ||
         items[0].has_unit() || items[0].negative)
@@ -874,7 +865,7 @@ std::optional<PriceNotPrinted> counted_row(const std::wstring& text,
     if (!items[sign].is(Kind::sign))
         return std::nullopt;
     std::size_t end = items.size();
-    while (end > sign + 2 && end + 2 > items.size() && is_currency(text, items[end - 1]))
+    while (end > sign + 2 && end + 2 > items.size() && items[end - 1].currency)
         --end;
     const std::size_t last = end - 1;
     // "1 090,00": the last group alone may be no amount.
