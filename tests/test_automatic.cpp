@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"coupon-rows", {}, {}, 5000}, AutomaticCase{"marking-tags"},
                     AutomaticCase{"register-line-heading"}, AutomaticCase{"marketplace-suppliers"},
                     AutomaticCase{"wrapped-names", {}, {}, 3019},
-                    AutomaticCase{"currency-electronics"}, AutomaticCase{"currency-words"}),
+                    AutomaticCase{"currency-electronics"}, AutomaticCase{"currency-words"},
+                    AutomaticCase{"positions-articles"}),
     case_title);
 
 // Short receipts whose rows the receipt's total, their own labels or the
@@ -271,7 +272,8 @@ const RowCase row_cases[] = {
      L"Кабель USB-C\n199,00 Р x 1   199,00 Р\nИтого 199,00 Р\n",
      {{"Кабель USB-C", 19900}}},
     {"labelled fields with a currency sign",
-     L"Наушники TWS\nЦена: 2\u00a0490,00 ₽\nКоличество: 1\nСумма: 2\u00a0490,00 "
+     L"Наушники TWS\nЦена: 2\u00a0490,00 ₽\nКоличество: 1\nСумма: "
+     L"2\u00a0490,00 "
      L"₽\nИтого: "
      L"2\u00a0490,00 "
      L"₽\n",
@@ -282,6 +284,14 @@ const RowCase row_cases[] = {
     {"the total's amount below it with its currency",
      L"Чехол\n349,00 руб. x 2 = 698,00 руб.\nМОЛОКО =34.90\nИТОГО К ОПЛАТЕ:\n732,90 руб.\n",
      {{"Чехол", 69800}, {"МОЛОКО", 3490}}},
+    {"position numbers before article codes",
+     L"1 OC90 Фильтр масляный   689.00 X 1 = 689.00\n2 550046759 Масло 5W-30 4л   3450.00 X 1 = "
+     L"3450.00\nИТОГО 4139.00\n",
+     {{"OC90 Фильтр масляный", 68900}, {"550046759 Масло 5W-30 4л", 345000}}},
+    {"numbers before names that do not rise",
+     L"5 OC90 Фильтр масляный   689.00 X 1 = 689.00\n3 H7 Лампа 12V   390.00 X 2 = 780.00\nИТОГО "
+     L"1469.00\n",
+     {{"5 OC90 Фильтр масляный", 68900}, {"3 H7 Лампа 12V", 78000}}},
     {"either sum and no total to tell",
      L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\n",
      {{"Чай", 10000}},

@@ -170,7 +170,8 @@ std::vector<std::size_t> position_numbers(const std::vector<std::wstring_view>& 
             return std::vector<std::size_t>(names.size(), 0);
         while (i < name.size() && is_blank(name[i]))
             ++i;
-        if (i >= name.size() || !is_letter(name[i]))
+        // A letter or an article code follows: "1 OC90 Фильтр", "2 550046759 Масло".
+        if (i >= name.size())
             return std::vector<std::size_t>(names.size(), 0);
         lengths[n] = i;
         previous = value;
