@@ -179,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"register-line-heading"}, AutomaticCase{"marketplace-suppliers"},
                     AutomaticCase{"wrapped-names", {}, {}, 3019},
                     AutomaticCase{"currency-electronics"}, AutomaticCase{"currency-words"},
-                    AutomaticCase{"positions-articles"}),
+                    AutomaticCase{"positions-articles"},
+                    AutomaticCase{"delivery-count-header", {0, 1, 2, 3, 4, 5}}),
     case_title);
 
 // Short receipts whose rows the receipt's total, their own labels or the
@@ -292,6 +293,14 @@ const RowCase row_cases[] = {
      L"5 OC90 Фильтр масляный   689.00 X 1 = 689.00\n3 H7 Лампа 12V   390.00 X 2 = 780.00\nИТОГО "
      L"1469.00\n",
      {{"5 OC90 Фильтр масляный", 68900}, {"3 H7 Лампа 12V", 78000}}},
+    {"a count of the goods above them",
+     L"Всего позиций: 2\n2 × Шаурма классическая 420,00 ₽\n1 × Лаваш 45,00 ₽\nИтого 465,00 "
+     L"₽\n",
+     {{"Шаурма классическая", 42000}, {"Лаваш", 4500}}},
+    {"a header's total column on a line of its own",
+     L"ЧЕК 12\nНАИМЕНОВАНИЕ           СУММА\n                        ИТОГ\nХЛЕБ =27.00\nМОЛОКО "
+     L"=34.90\nИТОГ =61.90\n",
+     {{"ХЛЕБ", 2700}, {"МОЛОКО", 3490}}},
     {"either sum and no total to tell",
      L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\n",
      {{"Чай", 10000}},

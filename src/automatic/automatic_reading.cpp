@@ -379,15 +379,16 @@ private:
         f.last_line = last_line;
     }
 
-    // The first total line after the last line that prints a unit price:
-    // a total word inside a name above it ends nothing.
+    // The first total line with an amount after the last line that prints a
+    // unit price: a total word inside a name above it, or on a line without
+    // an amount, ends nothing.
     std::size_t goods_end() {
         std::size_t from = 0;
         for (const Found& f : found)
             if (f.kind != Found::Kind::price_not_printed)
                 from = std::max(from, f.last_line + 1);
         for (std::size_t i = from; i < lines.size(); ++i)
-            if (!lines[i].blank() && kinds_of(i).total)
+            if (!lines[i].blank() && kinds_of(i).total && amount_of(i))
                 return i;
         return lines.size();
     }
