@@ -4,7 +4,8 @@
 //   rounded to the kopeck, equal to its sum, and a sum above 0;
 // - every place (name, price, quantity, sum, total) lies inside the text and
 //   holds the text it claims; the sum's place begins with a digit or a zero
-//   that recognition read as a letter;
+//   that recognition read as a letter, and no minus stands glued before it
+//   as a sign ("≡-50.00", " -50,00");
 // - goods lines come in receipt order and span lines of the text; unread
 //   lines are in order, each a line of the text with its text;
 // - the total checked against is the QR code's where one is given;
@@ -41,6 +42,22 @@ std::string utf8(const std::wstring& text) {
 void check_place(const std::wstring& text, const FieldMatch& m, const char* what) {
     require(m.position <= text.size() && m.length <= text.size() - m.position, what);
     require(m.text == utf8(text.substr(m.position, m.length)), what);
+}
+
+bool is_minus(wchar_t c) {
+    return c == L'-' || c == L'\u2212' || c == L'–' || c == L'—';
+}
+
+// A minus glued before the number at `position` that is its sign: at the
+// line's beginning or after a blank, an equals sign, a colon or a bracket.
+bool negative_at(const std::wstring& text, std::size_t position) {
+    if (position == 0 || !is_minus(text[position - 1]))
+        return false;
+    if (position == 1)
+        return true;
+    const wchar_t before = text[position - 2];
+    return before == L'\n' || is_blank(before) || before == L'=' || before == L'≡' ||
+           before == L':' || before == L'(';
 }
 
 std::size_t line_count(const std::wstring& text) {
@@ -94,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A zero recognition read as a letter begins a number as it is read.
         require(is_digit(text[g.sum.position]) || digit_lookalike(text[g.sum.position]) == L'0',
                 "a sum's place that does not begin with a digit");
+        require(!negative_at(text, g.sum.position), "a negative sum read as a goods line's");
         require(g.first_line <= g.last_line && g.last_line < lines, "a goods line off the text");
         require(g.first_line >= previous, "goods lines out of order");
         require(line_of(text, g.sum.position) == g.last_line, "a sum off its goods line");

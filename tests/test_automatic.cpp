@@ -171,6 +171,18 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"after-subtotal-coupon", {}, {}, 3000}),
     case_title);
 
+// Receipts of the kinds in which a later set of receipts showed faults.
+INSTANTIATE_TEST_SUITE_P(
+    LaterFaults, AutomaticReceipts,
+    testing::Values(AutomaticCase{"coupon-lines", {}, {}, 9590},
+                    AutomaticCase{"coupon-rows", {}, {}, 5000}, AutomaticCase{"marking-tags"},
+                    AutomaticCase{"register-line-heading"}, AutomaticCase{"marketplace-suppliers"},
+                    AutomaticCase{"wrapped-names", {}, {}, 3019},
+                    AutomaticCase{"currency-electronics"}, AutomaticCase{"currency-words"},
+                    AutomaticCase{"positions-articles"},
+                    AutomaticCase{"delivery-count-header", {0, 1, 2, 3, 4, 5}}),
+    case_title);
+
 // Short receipts whose rows the receipt's total, their own labels or the
 // lines around them decide.
 struct RowCase {
@@ -245,6 +257,50 @@ const RowCase row_cases[] = {
     {"thousands before the sum",
      L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\nИтого 6 520,00 ₽\n",
      {{"Набор", 642000}, {"Чай", 10000}}},
+    {"an old register's coupon that the total takes off",
+     L"ХЛЕБ =27.00\nКУПОН 2024-ТОМСК-5 =-5.00\nМОЛОКО =34.90\nИТОГ =56.90\n",
+     {{"ХЛЕБ", 2700}, {"МОЛОКО", 3490}}},
+    {"a return in a delivery app's rows",
+     L"2 × Шаурма классическая 420,00 ₽\n1 × Возврат: соус -45,00 "
+     L"₽\nИтого "
+     L"375,00 "
+     L"₽\n",
+     {{"Шаурма классическая", 42000}}},
+    {"a row's price and sum with a currency sign",
+     L"Кабель USB-C 199,00 ₽   1   199,00 ₽\nИтого 199,00 ₽\n",
+     {{"Кабель USB-C", 19900}}},
+    {"the letter recognition reads for the currency sign",
+     L"Кабель USB-C\n199,00 Р x 1   199,00 Р\nИтого 199,00 Р\n",
+     {{"Кабель USB-C", 19900}}},
+    {"labelled fields with a currency sign",
+     L"Наушники TWS\nЦена: 2\u00a0490,00 ₽\nКоличество: 1\nСумма: "
+     L"2\u00a0490,00 "
+     L"₽\nИтого: "
+     L"2\u00a0490,00 "
+     L"₽\n",
+     {{"Наушники TWS", 249000}}},
+    {"a currency glued to the amounts",
+     L"Чехол\n349.00р. * 2 = 698.00р.\nИТОГО 698.00р.\n",
+     {{"Чехол", 69800}}},
+    {"the total's amount below it with its currency",
+     L"Чехол\n349,00 руб. x 2 = 698,00 руб.\nМОЛОКО =34.90\nИТОГО К ОПЛАТЕ:\n732,90 руб.\n",
+     {{"Чехол", 69800}, {"МОЛОКО", 3490}}},
+    {"position numbers before article codes",
+     L"1 OC90 Фильтр масляный   689.00 X 1 = 689.00\n2 550046759 Масло 5W-30 4л   3450.00 X 1 = "
+     L"3450.00\nИТОГО 4139.00\n",
+     {{"OC90 Фильтр масляный", 68900}, {"550046759 Масло 5W-30 4л", 345000}}},
+    {"numbers before names that do not rise",
+     L"5 OC90 Фильтр масляный   689.00 X 1 = 689.00\n3 H7 Лампа 12V   390.00 X 2 = 780.00\nИТОГО "
+     L"1469.00\n",
+     {{"5 OC90 Фильтр масляный", 68900}, {"3 H7 Лампа 12V", 78000}}},
+    {"a count of the goods above them",
+     L"Всего позиций: 2\n2 × Шаурма классическая 420,00 ₽\n1 × Лаваш 45,00 ₽\nИтого 465,00 "
+     L"₽\n",
+     {{"Шаурма классическая", 42000}, {"Лаваш", 4500}}},
+    {"a header's total column on a line of its own",
+     L"ЧЕК 12\nНАИМЕНОВАНИЕ           СУММА\n                        ИТОГ\nХЛЕБ =27.00\nМОЛОКО "
+     L"=34.90\nИТОГ =61.90\n",
+     {{"ХЛЕБ", 2700}, {"МОЛОКО", 3490}}},
     {"either sum and no total to tell",
      L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\n",
      {{"Чай", 10000}},
@@ -316,6 +372,153 @@ const WrapCase wrap_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(OldRegisters, Wraps, testing::ValuesIn(wrap_cases),
                          [](const testing::TestParamInfo<WrapCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Layouts that print a name over its numbers wrap a long name onto the next
+// line; the lines join where the lower goes on with the name above.
+const WrapCase two_line_wraps[] = {
+    {"a volume under the name",
+     L"КАССОВЫЙ ЧЕК\nВино игристое Абрау-Дюрсо Брют белое\n0,75л\n1 * 549.00 =549.00 А\nИТОГ "
+     L"=549.00\n",
+     {"Вино игристое Абрау-Дюрсо Брют белое 0,75л"}},
+    {"a small letter going on after goods",
+     L"Багет\n1 * 79.00 =79.00 Б\nСыр Пармиджано Реджано 24 мес.\nвыдержки вес\n0.234 кг * "
+     L"1290.00 =301.86 Б\nИТОГ =380.86\n",
+     {"Багет", "Сыр Пармиджано Реджано 24 мес. выдержки вес"}},
+    {"three lines",
+     L"Багет\n1 * 79.00 =79.00 Б\nВода минеральная Нарзан\nгазированная\n1,5л\n2 * 89.00 "
+     L"=178.00 Б\nИТОГ =257.00\n",
+     {"Багет", "Вода минеральная Нарзан газированная 1,5л"}},
+    {"after the VAT and discount lines of the goods before",
+     L"Багет\n1 * 79.00                    =79.00 Б\nНДС 10%                       =7.18\nСкидка "
+     L"5% "
+     L"                    -3.95\nКофе молотый Жокей\nв/у 250г\n1 * 389.00                  "
+     L"=389.00 А\nИТОГ                          =464.05\n",
+     {"Багет", "Кофе молотый Жокей в/у 250г"}},
+    {"over a payment-object line",
+     L"Багет\n1 * 79.00 =79.00 Б\nСигареты Петр I Эталон\nкомпакт 20 шт\nПОДАКЦИЗНЫЙ "
+     L"ТОВАР\n1 * 215.00 =215.00 А\nИТОГ =294.00\n",
+     {"Багет", "Сигареты Петр I Эталон компакт 20 шт"}},
+    {"a name of its own under an information line",
+     L"Багет\n1 * 79.00 =79.00 Б\nАкция недели\nМолоко 3,2%\n1 * 89.90 =89.90 Б\nИТОГ "
+     L"=168.90\n",
+     {"Багет", "Молоко 3,2%"}},
+    {"the next item's position number",
+     L"1. чай черный\n1 * 99.00 =99.00 Б\nакция недели\n2. кофе молотый\n1 * 389.00 "
+     L"=389.00 А\nИТОГ =488.00\n",
+     {"чай черный", "кофе молотый"}},
+    {"an information line with a label",
+     L"Багет\n1 * 79.00 =79.00 Б\nСтрана: Италия\nмасло оливковое 0,5л\n1 * 689.00 =689.00 "
+     L"А\nИТОГ =768.00\n",
+     {"Багет", "масло оливковое 0,5л"}},
+    {"the seller's lines above the first goods",
+     L"ООО \"Ромашка\"\nг. Томск\nмолоко 3,2%\n1 * 89.90 =89.90 Б\nИТОГ =89.90\n",
+     {"молоко 3,2%"}},
+    {"more lines than a name wraps onto",
+     L"Багет\n1 * 79.00 =79.00 Б\nНабор\nконфет\nассорти\n300г\n1 * 399.00 =399.00 А\nИТОГ "
+     L"=478.00\n",
+     {"Багет", "300г"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(TwoLineLayouts, Wraps, testing::ValuesIn(two_line_wraps),
+                         [](const testing::TestParamInfo<WrapCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Payment-object and marking lines, and such words printed after a name,
+// are never a name nor part of one.
+const WrapCase mark_cases[] = {
+    {"a tagged payment-object line under a name as wide as the receipt",
+     L"КАССОВЫЙ ЧЕК\nТерафлю порошок д/приг.р-ра лимон №10\n[М] ТОВАР\n1 X 589.00          "
+     L"    ≡589.00_Б\nЛоратадин таблетки 10мг №30 Озон\n[М] ТОВАР\n1 X 139.00              "
+     L"≡139.00_Б\nИТОГ                            ≡728.00\n",
+     {"Терафлю порошок д/приг.р-ра лимон №10", "Лоратадин таблетки 10мг №30 Озон"}},
+    {"tags with a sign",
+     L"КАССОВЫЙ ЧЕК\nСигареты Петр I Эталон\n[М+] ПОДАКЦИЗНЫЙ ТОВАР\n2 X 215.00 ≡430.00_А\nПиво "
+     L"Жигулевское 0,45л\n[М-] ПОДАКЦИЗНЫЙ ТОВАР\n3 X 79.90 ≡239.70_А\nИТОГ ≡669.70\n",
+     {"Сигареты Петр I Эталон", "Пиво Жигулевское 0,45л"}},
+    {"a tag after the payment object",
+     L"Бинт стерильный 7мх14см\nТОВАР [М]\n1 X 45.50 ≡45.50_Б\nИТОГ ≡45.50\n",
+     {"Бинт стерильный 7мх14см"}},
+    {"a Latin tag",
+     L"Вода питьевая 0,5л\n[M] ТОВАР\n1 X 45.50 ≡45.50_Б\nИТОГ ≡45.50\n",
+     {"Вода питьевая 0,5л"}},
+    {"payment object and way of payment on one line",
+     L"Чехол для телефона\nТОВАР   ПОЛНЫЙ РАСЧЕТ\n1 X 450.00 ≡450.00_А\nИТОГ ≡450.00\n",
+     {"Чехол для телефона"}},
+    {"the payment object after the name",
+     L"Ингавирин капс. 90мг №10          ТОВАР\n1 X 499.00 ≡499.00_Б\nСигареты Ява Золотая   "
+     L"[М] ПОДАКЦИЗНЫЙ ТОВАР\n1 X 189.00 ≡189.00_А\nИТОГ ≡688.00\n",
+     {"Ингавирин капс. 90мг №10", "Сигареты Ява Золотая"}},
+    {"a name ending in the word for goods",
+     L"Сопутствующий товар\n1 X 99.00 ≡99.00_Б\nИТОГ ≡99.00\n",
+     {"Сопутствующий товар"}},
+    {"a tagged name",
+     L"[М] Сигареты ЛАЙТ 20 шт\nПОДАКЦИЗНЫЙ ТОВАР\n1 X 189.00 ≡189.00_А\nИТОГ "
+     L"≡189.00\n",
+     {"Сигареты ЛАЙТ 20 шт"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(MarkLines, Wraps, testing::ValuesIn(mark_cases),
+                         [](const testing::TestParamInfo<WrapCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// The seller's, the supplier's and the register's lines hold words of a
+// name's look; printed as wide as the receipt right above a name, between
+// goods or under the heading, they are never part of one.
+struct InformationLine {
+    const char* title;
+    std::wstring line;
+};
+
+void PrintTo(const InformationLine& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class InformationLines : public testing::TestWithParam<InformationLine> {};
+
+// "PRICE * QTY" and "=SUM" apart by blanks, so that the line is `width`
+// characters long, as registers align sums to the printing width.
+std::wstring aligned(const std::wstring& product, const std::wstring& sum, std::size_t width) {
+    return product + std::wstring(width - product.size() - sum.size(), L' ') + sum;
+}
+
+TEST_P(InformationLines, AreNoPartOfAName) {
+    const std::wstring& info = GetParam().line;
+    const std::size_t width = info.size();
+    for (const bool under_heading : {true, false}) {
+        std::wstring text = L"КАССОВЫЙ ЧЕК\n";
+        if (!under_heading)
+            text += L"Пакет-майка\n" + aligned(L"1 * 7.00", L"=7.00 Б", width) + L"\n";
+        text += info + L"\nМолоко 2,5%\n" + aligned(L"1 * 89.90", L"=89.90 Б", width) +
+                L"\nБатон\n" + aligned(L"1 * 42.50", L"=42.50 Б", width) + L"\nСыр\n" +
+                aligned(L"1 * 199.00", L"=199.00 Б", width) + L"\nИТОГ\n";
+        const AutomaticReading r = read_automatically(text);
+        SCOPED_TRACE(describe(r));
+        std::vector<std::string> names;
+        for (const GoodsLine& g : r.lines)
+            names.push_back(g.goods.get_name());
+        std::vector<std::string> expected = {"Молоко 2,5%", "Батон", "Сыр"};
+        if (!under_heading)
+            expected.insert(expected.begin(), "Пакет-майка");
+        EXPECT_EQ(names, expected);
+    }
+}
+
+const InformationLine information_lines[] = {
+    {"a heading with the register's number", L"ПРИХОД                    Касса 0047"},
+    {"a seller", L"Продавец: ООО \"Техника плюс\", г. Москва"},
+    {"an agent", L"Платежный агент: ООО \"Маркет Онлайн\""},
+    {"receipt and shift numbers after a word", L"Продажа        Чек № 58    Смена 214"},
+    {"a seller's tax number inside a line", L"ООО \"Маркет Онлайн\", ИНН 7703123456"},
+    {"a supplier and its tax number", L"Поставщик: ИП Смирнов А.А., ИНН 502912345678"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SellersAndRegisters, InformationLines,
+                         testing::ValuesIn(information_lines),
+                         [](const testing::TestParamInfo<InformationLine>& info) {
                              return title_of(info.param.title);
                          });
 
@@ -491,6 +694,15 @@ const NearMiss near_misses[] = {
     {"VAT with its label", L"Сумма НДС 20%: 30.95"},
     {"a count before a payment", L"1 × Оплата картой 205,30 ₽"},
     {"a cancel line of another sum", L"СТОРНО =12.00"},
+    {"VAT with its currency sign", L"НДС 20%                 2\u00a0499,83 ₽"},
+    {"a coupon", L"КУПОН 2024-ТОМСК-50     ≡-50.00"},
+    {"a coupon with its own arithmetic", L"Купон 2024-ТОМСК-50 -50,00   1   -50,00"},
+    {"a return with its own arithmetic", L"Возврат тары 1 X -15.00 = -15.00"},
+    {"a correction of a price", L"Корректировка цены         =-12.40"},
+    {"a negative price over its sum", L"1 X -50.00\n≡-50.00_А"},
+    {"a promo code's row", L"1 × Промокод ВЕСНА -100,00 ₽"},
+    {"a negative sum with thousands", L"Сертификат подарочный =-1 000,00"},
+    {"a labelled negative sum", L"Купон\nЦена: -50,00\nКоличество: 1\nСумма: -50,00"},
 };
 // clang-format on
 

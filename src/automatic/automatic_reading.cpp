@@ -98,7 +98,10 @@ struct Found {
     bool cancelled = false;
     // The name found, if any, and the line it begins on.
     std::optional<TextRange> name;
-    std::optional<TextRange> name_wrapped; // its first part, a line above
+    // The parts of a wrapped name on the lines above its last, in order.
+    static constexpr std::size_t most_wraps = 2;
+    TextRange wraps[most_wraps];
+    std::size_t wrap_count = 0;
     std::size_t name_line = 0;
 };
 
@@ -257,10 +260,21 @@ private:
                                 t.begin() + static_cast<std::ptrdiff_t>(text_line.last), is_letter);
                 read_kinds[i] = true;
             }
-            if (const LineKinds& k = kinds_of(i); (k.discount && !k.total) || k.cancel)
-                if (const std::optional<PrintedNumber> amount = last_amount(line))
-                    if (const std::optional<long long> kopecks = fixed_value(amount->digits, 2))
+            // A negative amount is no goods line's sum: a coupon, a discount,
+            // a return or a correction, which the total takes off.
+            const bool negative = std::any_of(line.begin(), line.end(),
+                                              [](const LineItem& it) { return it.negative; });
+            const std::optional<PrintedNumber> amount =
+                negative ? last_amount(line) : std::optional<PrintedNumber>();
+            const bool taken_off = amount && amount->negative;
+            if (const LineKinds& k = kinds_of(i);
+                (k.discount && !k.total) || k.cancel ||
+                (taken_off && !k.total && !k.vat && !k.service && !price_of_product(line, *amount)))
+                if (const std::optional<PrintedNumber> a = last_amount(line))
+                    if (const std::optional<long long> kopecks = fixed_value(a->digits, 2))
                         (k.cancel ? cancel_lines : discount_lines).emplace_back(i, *kopecks);
+            if (taken_off)
+                continue;
             if (may_begin_fields(t, line) && !kinds_of(i).total && !kinds_of(i).service)
                 if (const std::optional<std::size_t> last = labelled_goods(i)) {
                     i = *last;
@@ -298,7 +312,7 @@ private:
             }
             std::optional<PriceNotPrinted> np = price_not_printed(line);
             if (!np)
-                np = counted_row(t, line);
+                np = counted_row(line);
             if (np) {
                 const LineKinds& k = kinds_of(i);
                 if (k.total || k.service || k.discount || k.vat || k.heading || k.mark)
@@ -314,6 +328,15 @@ private:
                 f.place = line[np->place].begin;
             }
         }
+    }
+
+    // "1 X -50.00": the amount is a price whose sum the line below prints,
+    // and that line says what is taken off.
+    static bool price_of_product(const std::vector<LineItem>& line, const PrintedNumber& amount) {
+        std::size_t k = amount.first;
+        while (k > 0 && line[k - 1].is(LineItem::Kind::mark))
+            --k;
+        return k > 0 && line[k - 1].is(LineItem::Kind::sign);
     }
 
     // The fields of a goods line from line `i` on, one line or one a line,
@@ -356,15 +379,16 @@ private:
         f.last_line = last_line;
     }
 
-    // The first total line after the last line that prints a unit price:
-    // a total word inside a name above it ends nothing.
+    // The first total line with an amount after the last line that prints a
+    // unit price: a total word inside a name above it, or on a line without
+    // an amount, ends nothing.
     std::size_t goods_end() {
         std::size_t from = 0;
         for (const Found& f : found)
             if (f.kind != Found::Kind::price_not_printed)
                 from = std::max(from, f.last_line + 1);
         for (std::size_t i = from; i < lines.size(); ++i)
-            if (!lines[i].blank() && kinds_of(i).total)
+            if (!lines[i].blank() && kinds_of(i).total && amount_of(i))
                 return i;
         return lines.size();
     }
@@ -372,11 +396,16 @@ private:
     std::optional<PrintedNumber> amount_of(std::size_t i) {
         if (const std::optional<PrintedNumber> a = total_amount(t, items_of(i)))
             return a;
-        // "ИТОГ" with its amount on the line below.
+        // "ИТОГ" with its amount on the line below, perhaps with its currency.
         const std::optional<std::size_t> j = next_line(i);
-        if (!j || kinds_of(*j).letters)
+        if (!j)
             return std::nullopt;
-        return last_amount(items_of(*j));
+        const std::vector<LineItem>& below = items_of(*j);
+        if (kinds_of(*j).letters && std::any_of(below.begin(), below.end(), [](const LineItem& it) {
+                return it.is(LineItem::Kind::word) && !it.currency;
+            }))
+            return std::nullopt;
+        return last_amount(below);
     }
 
     void find_total(std::size_t end) {
@@ -513,8 +542,12 @@ private:
                 }
             }
         }
-        if (f.name)
-            find_wrap(f, boundary);
+        if (!f.name)
+            return;
+        if (f.kind == Found::Kind::goods && f.name_line < f.numbers_line &&
+            find_lines_above(f, boundary))
+            return;
+        find_wrap(f, boundary);
     }
 
     bool looks_like_numbers(std::size_t l) {
@@ -589,21 +622,92 @@ private:
         const std::optional<TextRange> first = whole_line_name(*above);
         if (!first)
             return;
-        f.name_wrapped = first;
+        f.wraps[0] = *first;
+        f.wrap_count = 1;
         f.name_line = *above;
     }
 
+    // Text of a name with nothing else on its line: no label ("Страна:"),
+    // no numbers of a goods line, and of no other kind.
+    bool name_text_line(std::size_t l) {
+        if (!may_name(l) || looks_like_numbers(l))
+            return false;
+        for (std::size_t i = lines[l].first; i < lines[l].last; ++i)
+            if (!is_letter(t[i]) && !is_blank(t[i]))
+                return t[i] != L':';
+        return true;
+    }
+
+    // Whether the name on line `l` begins with a position number ("2.
+    // Чайник", "3) Кофе") or a VAT column: the first line of an item.
+    bool begins_item(std::size_t l) {
+        const std::optional<TextRange> name = whole_line_name(l);
+        if (!name)
+            return false;
+        for (std::size_t i = lines[l].first; i < name->begin; ++i)
+            if (is_digit(t[i]))
+                return true;
+        return false;
+    }
+
+    // Whether line `l` goes on with a name begun above it: it begins with a
+    // small letter, a digit or a bracket ("выдержки вес", "0,75л"), where a
+    // name of its own begins with a capital or a position number.
+    bool goes_on(std::size_t l) {
+        const wchar_t c = t[lines[l].first];
+        const bool small = (c >= L'а' && c <= L'я') || c == L'ё' || (c >= L'a' && c <= L'z');
+        return (small || is_digit(c) || c == L'(') && !begins_item(l);
+    }
+
+    // A name wrapped over the lines above its last one in a layout that
+    // prints the name over its numbers: each line below goes on with the
+    // name above it, and above the name stands the goods line before, a
+    // line that names nothing or, for the first goods, the receipt's
+    // heading.
+    bool find_lines_above(Found& f, std::optional<std::size_t> boundary) {
+        std::size_t parts[Found::most_wraps];
+        std::size_t count = 0;
+        std::size_t lowest = f.name_line;
+        std::optional<std::size_t> stop;
+        for (std::size_t i = f.name_line; i > 0 && (!boundary || i - 1 > *boundary); --i) {
+            const std::size_t l = i - 1;
+            if (lines[l].blank())
+                continue;
+            if (!name_text_line(l) || !goes_on(lowest)) {
+                stop = l;
+                break;
+            }
+            if (count == Found::most_wraps)
+                return false;
+            parts[count++] = l;
+            lowest = l;
+        }
+        if (count == 0 || (!boundary && (!stop || !kinds_of(*stop).heading)))
+            return false;
+        for (std::size_t p = 0; p < count; ++p) {
+            const std::optional<TextRange> part = whole_line_name(parts[count - 1 - p]);
+            if (!part)
+                return false;
+            f.wraps[p] = *part;
+        }
+        f.wrap_count = count;
+        f.name_line = parts[count - 1];
+        return true;
+    }
+
     std::string name_text(const Found& f, const FieldMatch& field) const {
-        if (!f.name_wrapped)
+        if (f.wrap_count == 0)
             return field.text;
-        return utf8(t, f.name_wrapped->begin, f.name_wrapped->end) + " " +
-               utf8(t, f.name->begin, f.name->end);
+        std::string text;
+        for (std::size_t p = 0; p < f.wrap_count; ++p)
+            text += utf8(t, f.wraps[p].begin, f.wraps[p].end) + " ";
+        return text + utf8(t, f.name->begin, f.name->end);
     }
 
     FieldMatch name_field(const Found& f) const {
         if (!f.name)
             return place(lines[f.numbers_line].first);
-        const std::size_t begin = f.name_wrapped ? f.name_wrapped->begin : f.name->begin;
+        const std::size_t begin = f.wrap_count > 0 ? f.wraps[0].begin : f.name->begin;
         return field(t, begin, f.name->end);
     }
 

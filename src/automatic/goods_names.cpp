@@ -28,6 +28,7 @@ public:
             trailing_tag();
             trailing_column_mark();
             trailing_dash();
+            trailing_payment_object();
         }
         for (std::size_t i = b; i < e; ++i)
             if (is_letter(t[i]))
@@ -120,6 +121,20 @@ private:
         trim();
     }
 
+    // "Терафлю №10      ТОВАР": the payment object printed in a column of
+    // its own after the name.
+    void trailing_payment_object() {
+        std::size_t i = e;
+        while (i > b + 1 && !(is_blank(t[i - 1]) && is_blank(t[i - 2])))
+            --i;
+        if (i <= b + 1 || i == e)
+            return;
+        if (!line_kinds(std::wstring_view(t).substr(i, e - i)).mark)
+            return;
+        e = i;
+        trim();
+    }
+
     // "Круассан — 2 шт × 95,00": a dash or colon apart before the numbers.
     void trailing_dash() {
         if (e - b < 2 || !is_blank(t[e - 2]))
@@ -155,7 +170,8 @@ std::vector<std::size_t> position_numbers(const std::vector<std::wstring_view>& 
             return std::vector<std::size_t>(names.size(), 0);
         while (i < name.size() && is_blank(name[i]))
             ++i;
-        if (i >= name.size() || !is_letter(name[i]))
+        // A letter or an article code follows: "1 OC90 Фильтр", "2 550046759 Масло".
+        if (i >= name.size())
             return std::vector<std::size_t>(names.size(), 0);
         lengths[n] = i;
         previous = value;

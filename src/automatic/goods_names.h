@@ -21,8 +21,8 @@ struct TextRange {
 // Огурцы"). No value when no letter remains.
 std::optional<TextRange> name_within(const std::wstring& text, std::size_t begin, std::size_t end);
 
-// Position numbers standing apart ("1 АПЕЛЬСИНЫ", "2 ХЛЕБ"), which look like
-// article codes on a single line: the length of each name's number with the
-// blanks after it, when every name begins with one and they rise through the
-// receipt; else zeros.
+// Position numbers standing apart ("1 АПЕЛЬСИНЫ", "2 550046759 Масло"),
+// which look like article codes on a single line: the length of each name's
+// number with the blanks after it, when every name begins with one and they
+// rise through the receipt; else zeros.
 std::vector<std::size_t> position_numbers(const std::vector<std::wstring_view>& names);

@@ -106,7 +106,7 @@ bool is_percent_after(const std::vector<LineItem>& items, std::size_t k) {
 
 PrintedNumber single(const std::vector<LineItem>& items, std::size_t k) {
     const LineItem& it = items[k];
-    return {k, k, it.begin, it.digits_end, it.digits, it.has_unit(), it.lookalike};
+    return {k, k, it.begin, it.digits_end, it.digits, it.has_unit(), it.lookalike, it.negative};
 }
 
 // The numbers that end with item `k`: the item alone and, where thousands
@@ -143,6 +143,7 @@ Numbers numbers_ending_at(const std::vector<LineItem>& items, std::size_t k) {
             break;
         joined.first = j - 1;
         joined.begin = before.begin;
+        joined.negative = before.negative;
         joined.digits = before.digits + joined.digits;
         if (before.digits[0] != '0')
             out.push_back(joined);
@@ -254,6 +255,8 @@ public:
     // only as the quantity.
     void add(const PrintedNumber& a, bool a_unit, const PrintedNumber& b, bool b_unit,
              const PrintedNumber& s, std::size_t numbers_begin, bool shaped) {
+        if (a.negative || b.negative || s.negative)
+            return;
         if (!b_unit)
             add_roles(a, b, s, numbers_begin);
         if (!a_unit)
@@ -265,6 +268,8 @@ public:
 
     // Numbers whose roles their labels give.
     void add_labelled(const PrintedNumber& q, const PrintedNumber& p, const PrintedNumber& s) {
+        if (q.negative || p.negative || s.negative)
+            return;
         add_roles(q, p, s, 0);
         shaped = true;
         if (is_money(s.digits))
@@ -274,7 +279,7 @@ public:
     // A quantity glued to its price, the sign lost: "57.001" for "57.00 *1".
     void add_glued(const PrintedNumber& x, const PrintedNumber& s, std::size_t numbers_begin) {
         const std::size_t sep = separator_of(x.digits);
-        if (sep == std::string::npos || decimals(x.digits) < 3)
+        if (sep == std::string::npos || decimals(x.digits) < 3 || x.negative || s.negative)
             return;
         Reading r;
         r.numbers.quantity = place_of(x);
@@ -455,14 +460,15 @@ Gap gap_before(const std::vector<LineItem>& items, std::size_t from) {
             ++g.signs;
         else if (it.is(Kind::word) && it.unit)
             g.unit = true;
-        else if (!(it.is(Kind::mark) && it.mark != L'%'))
+        else if (!(it.is(Kind::mark) && it.mark != L'%') && !it.currency)
             break;
     }
     g.start = i;
     return g;
 }
 
-// Between quantity and price: one sign at most, and a unit after the first.
+// Between quantity and price: one sign at most, a unit after the first and
+// a currency after a price ("14 999,00 ₽ x 1").
 Gap sign_before(const std::vector<LineItem>& items, std::size_t from) {
     Gap g;
     std::size_t i = from;
@@ -472,7 +478,7 @@ Gap sign_before(const std::vector<LineItem>& items, std::size_t from) {
             ++g.signs;
         else if (it.is(Kind::word) && it.unit)
             g.unit = true;
-        else
+        else if (!it.currency)
             break;
     }
     g.start = i;
@@ -523,7 +529,7 @@ bool label_filler(const std::wstring& text, const LineItem& it) {
 // ("1 890,00"); `next` is set to the item after it.
 std::optional<PrintedNumber> number_from(const std::vector<LineItem>& items, std::size_t k,
                                          std::size_t& next) {
-    if (k >= items.size() || !is_number(items[k]))
+    if (k >= items.size() || !is_number(items[k]) || items[k].negative)
         return std::nullopt;
     std::size_t last = k;
     while (last + 1 < items.size() && last - k < 4 && is_number(items[last + 1]) &&
@@ -576,9 +582,11 @@ bool labelled_fields(const std::wstring& text, const std::vector<LineItem>& item
         if (!n)
             return false;
         k = next;
-        // "Кол.: 3 шт.", "Вес: 0,356 кг".
+        // "Кол.: 3 шт.", "Вес: 0,356 кг", "Цена: 2 490,00 ₽".
         if (k < items.size() && items[k].is(Kind::word) && items[k].unit) {
             n->unit = true;
+            ++k;
+        } else if (k < items.size() && items[k].currency) {
             ++k;
         }
         std::optional<PrintedNumber>& field = label == Label::price      ? read.price
@@ -710,7 +718,7 @@ std::optional<Product> product_line(const std::vector<LineItem>& items) {
             sign = i;
         } else if (is_number(it)) {
             separator = separator || separator_of(it.digits) != std::string::npos;
-        } else if (!(it.is(Kind::word) && it.unit && i > 0 && is_number(items[i - 1]))) {
+        } else if (!((it.unit || it.currency) && i > 0 && is_number(items[i - 1]))) {
             return std::nullopt;
         }
     }
@@ -728,7 +736,7 @@ std::optional<std::size_t> lone_sum_line(const std::vector<LineItem>& items) {
     while (i < items.size() &&
            (items[i].is(Kind::equals) || (items[i].is(Kind::mark) && items[i].mark != L'%')))
         ++i;
-    if (i >= items.size() || !is_number(items[i]))
+    if (i >= items.size() || !is_number(items[i]) || items[i].negative)
         return std::nullopt;
     std::size_t last = i;
     // Thousands blanks: "1 010,00".
@@ -743,7 +751,7 @@ std::optional<std::size_t> lone_sum_line(const std::vector<LineItem>& items) {
         const LineItem& it = items[k];
         const bool tax_letter = it.is(Kind::word) && it.end - it.begin <= 2;
         const bool lone_digit = is_number(it) && it.digits.size() == 1;
-        if (!it.is(Kind::mark) && !tax_letter && !lone_digit)
+        if (!it.is(Kind::mark) && !tax_letter && !lone_digit && !it.currency)
             return std::nullopt;
     }
     return last;
@@ -798,7 +806,7 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
     for (const PrintedNumber& s : numbers_ending_at(items, *k))
         if (plain(s.digits))
             sum = s;
-    if (!sum)
+    if (!sum || sum->negative)
         return std::nullopt;
     // The equals sign with what recognition makes of it glued to it ("-=");
     // a quote, bracket or percent apart before it ends the name.
@@ -823,7 +831,7 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
     if (is_number(before) && g >= 2 && items[g - 2].is(Kind::sign)) {
         // "*2.000 =45.80": a quantity after its sign, and no price.
         const PrintedNumber q = single(items, g - 1);
-        if (!is_quantity(q.digits) || (g >= 3 && is_number(items[g - 3])))
+        if (!is_quantity(q.digits) || q.negative || (g >= 3 && is_number(items[g - 3])))
             return std::nullopt;
         out.quantity = q;
         out.place = g - 2;
@@ -845,22 +853,10 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
     return out;
 }
 
-namespace {
-
-// "₽", "руб.", "р.", "RUB" and the "Р" recognition reads for "₽".
-bool is_currency(const std::wstring& text, const LineItem& it) {
-    if (it.is(Kind::mark))
-        return it.mark == L'₽';
-    return word_is(text, it, L"Р") || word_is(text, it, L"РУБ") || word_is(text, it, L"RUB");
-}
-
-} // namespace
-
-std::optional<PriceNotPrinted> counted_row(const std::wstring& text,
-                                           const std::vector<LineItem>& items) {
+std::optional<PriceNotPrinted> counted_row(const std::vector<LineItem>& items) {
     std::size_t k = 0;
     if (items.size() < 4 || !is_number(items[0]) || !is_quantity(items[0].digits) ||
-        items[0].has_unit())
+        items[0].has_unit() || items[0].negative)
         return std::nullopt;
     // "2 шт × …"
     if (items[1].is(Kind::word) && items[1].unit)
@@ -869,7 +865,7 @@ std::optional<PriceNotPrinted> counted_row(const std::wstring& text,
     if (!items[sign].is(Kind::sign))
         return std::nullopt;
     std::size_t end = items.size();
-    while (end > sign + 2 && end + 2 > items.size() && is_currency(text, items[end - 1]))
+    while (end > sign + 2 && end + 2 > items.size() && items[end - 1].currency)
         --end;
     const std::size_t last = end - 1;
     // "1 090,00": the last group alone may be no amount.
@@ -880,7 +876,7 @@ std::optional<PriceNotPrinted> counted_row(const std::wstring& text,
     for (const PrintedNumber& n : sums)
         if (is_money(n.digits) && n.first > sign + 1)
             sum = &n;
-    if (!sum)
+    if (!sum || sum->negative)
         return std::nullopt;
     bool word = false;
     for (std::size_t i = sign + 1; i < sum->first; ++i) {

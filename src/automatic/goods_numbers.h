@@ -24,6 +24,8 @@ struct PrintedNumber {
     std::string digits;
     bool unit = false;
     bool lookalike = false;
+    // A minus before it: a discount, a coupon or a return, no goods line's.
+    bool negative = false;
 };
 
 // Money as registers print it: a separator and two decimals.
@@ -124,9 +126,8 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
 
 // "2 × Шаурма классическая   420,00 ₽": a quantity, a sign, the name and
 // the line's sum, perhaps with a currency sign, as delivery apps print their
-// rows without a unit price. `text` is the line items'.
-std::optional<PriceNotPrinted> counted_row(const std::wstring& text,
-                                           const std::vector<LineItem>& items);
+// rows without a unit price.
+std::optional<PriceNotPrinted> counted_row(const std::vector<LineItem>& items);
 
 // "Цена 799.00  Кол-во 1  Стоимость 799.00  НДС 20%", or one field a line
 // ("Цена: 1 890,00", "Количество: 1", "Сумма: 1 890,00"): the numbers of a

@@ -200,8 +200,14 @@ private:
             if (unit_end + 1 == e && t[unit_end] == L'.')
                 ++unit_end;
             if (unit_end != e ||
-                !is_quantity_unit(std::wstring_view(t).substr(i, unit_letters - i)))
-                return false;
+                !is_quantity_unit(std::wstring_view(t).substr(i, unit_letters - i))) {
+                // "698,00р.", "490,00руб.": a currency glued to an amount.
+                if (!is_currency_word(std::wstring_view(t).substr(i, e - i)))
+                    return false;
+                items.push_back(std::move(number));
+                word(i, e);
+                return true;
+            }
             number.end = unit_end;
             items.push_back(std::move(number));
             return true;
@@ -213,6 +219,8 @@ private:
         LineItem w = item(LineItem::Kind::word, b, e);
         // Units are short; most words need no look.
         w.unit = is_quantity_unit(std::wstring_view(t).substr(b, e - b));
+        w.currency =
+            !w.unit && e - b <= 4 && is_currency_word(std::wstring_view(t).substr(b, e - b));
         items.push_back(std::move(w));
     }
 
@@ -234,6 +242,31 @@ private:
     const std::wstring& t;
     std::vector<LineItem>& items;
 };
+
+bool is_minus(wchar_t c) {
+    return c == L'-' || c == L'\u2212' || c == L'–' || c == L'—';
+}
+
+// A minus glued to a number is its sign where nothing glued stands before
+// it but an equals sign ("≡-50.00", "=-45.90", " -14.90", "(-5.00"); after
+// a word or a number it is a hyphen ("ТОМСК-50", "555-35-35").
+void mark_negatives(std::vector<LineItem>& items) {
+    for (std::size_t k = 1; k < items.size(); ++k) {
+        LineItem& number = items[k];
+        const LineItem& minus = items[k - 1];
+        if (!number.is(LineItem::Kind::number) || !minus.is(LineItem::Kind::mark) ||
+            !is_minus(minus.mark) || minus.end != number.begin)
+            continue;
+        if (k == 1) {
+            number.negative = true;
+            continue;
+        }
+        const LineItem& before = items[k - 2];
+        number.negative =
+            before.end != minus.begin || before.is(LineItem::Kind::equals) ||
+            (before.is(LineItem::Kind::mark) && (before.mark == L':' || before.mark == L'('));
+    }
+}
 
 } // namespace
 
@@ -264,6 +297,25 @@ bool is_quantity_unit(std::wstring_view word) {
             return true;
     }
     return false;
+}
+
+bool is_currency_word(std::wstring_view word) {
+    std::size_t n = word.size();
+    if (n > 1 && word[n - 1] == L'.')
+        --n;
+    // Latin letters in either case, and Latin twins read for Cyrillic ones.
+    const auto fold = [](wchar_t c) {
+        return capital(c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c);
+    };
+    const auto is = [&](std::wstring_view currency) {
+        if (n != currency.size())
+            return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (fold(word[i]) != fold(currency[i]))
+                return false;
+        return true;
+    };
+    return is(L"Р") || is(L"РУБ") || is(L"RUB");
 }
 
 void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
@@ -304,7 +356,9 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
         } else {
             it.kind = LineItem::Kind::mark;
             it.mark = c;
+            it.currency = c == L'₽';
         }
         ++i;
     }
+    mark_negatives(items);
 }

@@ -26,8 +26,13 @@ struct LineItem {
     // Numbers: look-alike letters were read as digits; equals signs: a
     // letter was read for the "≡".
     bool lookalike = false;
+    // Numbers: a minus stands right before them ("-50.00", "≡-50.00"),
+    // not a hyphen after a word or number ("ТОМСК-50", "555-35").
+    bool negative = false;
     // Words: a unit of quantity ("шт", "кг") standing alone.
     bool unit = false;
+    // Words and marks: a currency after an amount ("₽", "руб.", "р.").
+    bool currency = false;
     // Marks: the character.
     wchar_t mark = 0;
 
@@ -43,3 +48,7 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
 // Whether `word` (any case) is a unit of quantity, with or without its full
 // stop.
 bool is_quantity_unit(std::wstring_view word);
+
+// Whether `word` (any case) is a currency that receipts print after an
+// amount ("руб.", "р.", "RUB", and "Р" as recognition reads "₽").
+bool is_currency_word(std::wstring_view word);

@@ -39,11 +39,14 @@ std::size_t folded_run_end(std::wstring_view line, std::size_t i) {
 class Words {
 public:
     explicit Words(std::wstring_view line)
-        : joined(joined_storage())
-        , starts(starts_storage()) {
+        : raw(line)
+        , joined(joined_storage())
+        , starts(starts_storage())
+        , ends(ends_storage()) {
         // Words and the blanks between them take no more than the line.
         joined.resize(line.size());
         starts.clear();
+        ends.clear();
         std::size_t size = 0;
         std::size_t length = 0;
         std::size_t folded_to = 0;
@@ -68,7 +71,9 @@ public:
                 else
                     joined[size++] = L' ';
                 starts.push_back(size);
+                ends.push_back(i);
             }
+            ++ends.back();
             longest = std::max(longest, length);
             joined[size++] = upper(c);
         }
@@ -88,6 +93,28 @@ public:
     std::wstring_view first() const { return word(0); }
 
     std::wstring_view all() const { return joined; }
+
+    // The words from the `i`th on.
+    std::wstring_view from(std::size_t i) const {
+        return i < starts.size() ? std::wstring_view(joined).substr(starts[i])
+                                 : std::wstring_view();
+    }
+
+    // Whether a number follows the `i`th word, perhaps after a colon or a
+    // number sign: "Касса 0047", "СМЕНА:112", "Чек № 58", "ЧЕК N 2201".
+    bool numbered(std::size_t i) const {
+        std::size_t at = ends[i];
+        const auto blanks = [&] {
+            while (at < raw.size() && is_blank(raw[at]))
+                ++at;
+        };
+        blanks();
+        if (at < raw.size() &&
+            (raw[at] == L':' || raw[at] == L'№' || raw[at] == L'N' || raw[at] == L'#'))
+            ++at;
+        blanks();
+        return at < raw.size() && is_digit(raw[at]);
+    }
 
     // Whether the words begin with `phrase` (words separated by one blank).
     bool begin_with(std::wstring_view phrase) const {
@@ -109,9 +136,16 @@ private:
         thread_local std::vector<std::size_t> storage;
         return storage;
     }
+    static std::vector<std::size_t>& ends_storage() {
+        thread_local std::vector<std::size_t> storage;
+        return storage;
+    }
 
+    std::wstring_view raw;
     std::wstring& joined;
     std::vector<std::size_t>& starts;
+    // Where each word ends in the line.
+    std::vector<std::size_t>& ends;
 };
 
 bool begins(std::wstring_view word, std::wstring_view stem) {
@@ -127,6 +161,8 @@ enum Group : unsigned {
     mark = 16,
     heading = 32,
     cancel = 64,
+    // A payment-object phrase that more may follow.
+    mark_start = 128,
 };
 
 struct Phrase {
@@ -266,8 +302,10 @@ public:
             add({p, service, false, false});
         for (const std::wstring_view p : vat_phrases)
             add({p, vat, false, false});
-        for (const std::wstring_view p : mark_lines)
+        for (const std::wstring_view p : mark_lines) {
             add({p, mark, false, true});
+            add({p, mark_start, false, false});
+        }
         for (const std::wstring_view p : mark_beginnings)
             add({p, mark, false, false});
         for (const std::wstring_view p : heading_lines)
@@ -369,6 +407,9 @@ struct WordMarks {
     bool discount = false;
     bool column = false;
     bool receipt_title = false;
+    // The seller's, the supplier's or the register's data, wherever on the
+    // line: "Поставщик: ИП Смирнов А.А., ИНН 502912345678", "Касса 0047".
+    bool register_data = false;
 };
 
 // What the words of a line say wherever they stand, in one pass.
@@ -380,6 +421,19 @@ WordMarks word_marks(const Words& w) {
         case L'С':
             m.discount = m.discount || begins(word, L"СКИД"sv);
             m.column = m.column || word == L"СТОИМОСТЬ"sv;
+            m.register_data = m.register_data || (word == L"СМЕНА"sv && w.numbered(i));
+            break;
+        case L'И':
+            m.register_data = m.register_data || word == L"ИНН"sv;
+            break;
+        case L'П':
+            m.register_data = m.register_data || word == L"ПОСТАВЩИК"sv ||
+                              word == L"ПОСТАВЩИКА"sv || word == L"ПРОДАВЕЦ"sv ||
+                              word == L"ПРОДАВЦА"sv;
+            m.receipt_title = m.receipt_title || word == L"ПРИХОД"sv;
+            break;
+        case L'А':
+            m.register_data = m.register_data || word == L"АГЕНТ"sv || word == L"АГЕНТА"sv;
             break;
         case L'В':
             m.discount = m.discount || begins(word, L"ВЫГОД"sv);
@@ -395,6 +449,7 @@ WordMarks word_marks(const Words& w) {
             break;
         case L'К':
             m.column = m.column || word == L"КОЛ"sv || word == L"КОЛИЧЕСТВО"sv;
+            m.register_data = m.register_data || (word == L"КАССА"sv && w.numbered(i));
             m.receipt_title = m.receipt_title || (word == L"КАССОВЫЙ"sv && i + 1 < w.count() &&
                                                   w.word(i + 1) == L"ЧЕК"sv);
             break;
@@ -406,6 +461,7 @@ WordMarks word_marks(const Words& w) {
                                                   w.word(i + 1) == L"ЧЕК"sv);
             break;
         case L'Ч':
+            m.register_data = m.register_data || (word == L"ЧЕК"sv && w.numbered(i));
             m.receipt_title =
                 m.receipt_title || (word == L"ЧЕК"sv && i + 2 < w.count() &&
                                     w.word(i + 1) == L"НА"sv && w.word(i + 2) == L"ПРОДАЖУ"sv);
@@ -421,10 +477,61 @@ bool marking_tag(std::wstring_view line) {
     return line.front() == L'[' && line.back() == L']' && line.size() <= 5;
 }
 
+// "ТОВАР  ПОЛНЫЙ РАСЧЕТ": words that are payment-object phrases one after
+// another and nothing else.
+bool only_mark_phrases(const Words& w) {
+    std::size_t i = 0;
+    while (i < w.count()) {
+        const std::wstring_view rest = w.from(i);
+        std::size_t longest = 0;
+        for (const std::wstring_view p : mark_lines)
+            if (p.size() > longest && rest.substr(0, p.size()) == p &&
+                (rest.size() == p.size() || rest[p.size()] == L' '))
+                longest = p.size();
+        if (longest == 0)
+            return false;
+        // The words of the phrase are those up to its end.
+        while (i < w.count() && w.from(i).size() > rest.size() - longest)
+            ++i;
+    }
+    return true;
+}
+
+// A marking tag of at most three characters in brackets at either end of
+// the line ("[М] ПОДАКЦИЗНЫЙ ТОВАР", "[М+] ТОВАР", "ТОВАР [М]"), and the
+// line without it and the blanks beside it.
+std::wstring_view without_tags(std::wstring_view line) {
+    if (line.size() > 5 && line.front() == L'[') {
+        const std::size_t close = line.find(L']');
+        if (close != std::wstring_view::npos && close <= 4) {
+            line.remove_prefix(close + 1);
+            while (!line.empty() && is_blank(line.front()))
+                line.remove_prefix(1);
+        }
+    }
+    if (line.size() > 5 && line.back() == L']') {
+        const std::size_t open = line.rfind(L'[');
+        if (open != std::wstring_view::npos && line.size() - open <= 5) {
+            line.remove_suffix(line.size() - open);
+            while (!line.empty() && is_blank(line.back()))
+                line.remove_suffix(1);
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 LineKinds line_kinds(std::wstring_view line) {
     LineKinds k;
+    if (!line.empty() && (line.front() == L'[' || line.back() == L']')) {
+        const std::wstring_view untagged = without_tags(line);
+        if (untagged.size() < line.size() && !untagged.empty()) {
+            // A tag marks the goods; the rest of the line says what it is.
+            k = line_kinds(untagged);
+            return k;
+        }
+    }
     const Words w(line);
     if (w.ampersands >= 2 && code_text(line)) {
         k.letters = true;
@@ -437,7 +544,8 @@ LineKinds line_kinds(std::wstring_view line) {
     const unsigned groups = phrases().groups_of(w);
     const bool pump = begins(w.first(), L"ТРК"sv) || w.first() == L"КОЛОНКА"sv;
     k.vat = (groups & vat) != 0;
-    k.mark = (groups & mark) != 0 || pump || marking_tag(line);
+    k.mark = (groups & mark) != 0 || pump || marking_tag(line) ||
+             ((groups & mark_start) != 0 && only_mark_phrases(w));
     // Lines of numbers with a sign or tax letter between them are most lines.
     if (w.longest < 2)
         return k;
@@ -448,7 +556,7 @@ LineKinds line_kinds(std::wstring_view line) {
     const bool of_other_sums =
         !k.subtotal && (k.vat || (w.count() > 1 && begins(w.word(1), L"СКИД"sv)));
     k.total = k.subtotal || ((groups & total) != 0 && w.at_start && !of_other_sums);
-    k.service = (groups & service) != 0;
+    k.service = (groups & service) != 0 || m.register_data;
     k.cancel = (groups & cancel) != 0;
     k.heading =
         (groups & heading) != 0 || m.receipt_title || section(w) || (!w.has_digit && m.column);
