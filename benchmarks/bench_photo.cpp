@@ -54,7 +54,7 @@ std::string phone_photo(const QTemporaryDir& dir) {
     kind.rotation_deg = 3;
     kind.perspective = 0.05;
     kind.shadow = 0.3;
-    kind.table = true;
+    kind.surface = Surface::wood;
     kind.blur_px = 1.5;
     kind.noise = 3;
     const QImage receipt = receipt_photo(photo_receipt("a_two_lines"), kind);

@@ -21,7 +21,11 @@ struct PrintedRow {
     std::string right;
 };
 
-// A receipt of one of the register layouts A to E.
+// A receipt of one of the register layouts: A to E those of the shipped
+// modules (two lines, three lines, discount columns, unit columns, numbered
+// lines), F to I arrangements that no shipped module reads (one line with its
+// VAT, the price before the discount beside the price, an app's rows,
+// old registers' `NAME =99.90`).
 struct PhotoReceipt {
     std::string name;  // "a_two_lines"
     char layout = 'A'; // the layout it is printed in
@@ -30,11 +34,24 @@ struct PhotoReceipt {
     std::string total; // as printed after ИТОГ
     // Whether its lines fit 58 mm paper; all fit 80 mm.
     bool fits_58_mm = true;
+    // The file name in modules/stores of the shipped module that reads it;
+    // empty when none does.
+    std::string module = {};
+    // How its goods lines are arranged: "two lines", "app rows", ...
+    std::string arrangement = {};
+    // Kept out of the tuning of the photo recognition: written after it was
+    // finished, or after the module that reads it.
+    bool held_back = false;
+    // Characters to a line when the receipt prints more than the paper's
+    // usual 32 or 48; 0 otherwise.
+    int columns = 0;
 };
 
 // The receipt's lines as printed on paper `paper_mm` wide: 32 characters to
-// a line on 58 mm, 48 on 80 mm.
+// a line on 58 mm, 48 on 80 mm, or the receipt's own `columns` when more.
 std::vector<std::string> printed_lines(const PhotoReceipt& receipt, int paper_mm);
 
+// The receipts written here and those of tests/data/receipts, whose goods
+// are those of their expected lists.
 const std::vector<PhotoReceipt>& photo_receipts();
 const PhotoReceipt& photo_receipt(const std::string& name);
