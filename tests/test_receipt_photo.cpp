@@ -6,9 +6,14 @@
 #include "parser/module.h"
 #include "utils/utils.h"
 
+#include "support/photo_conditions.h"
 #include "support/receipt_image.h"
 #include "support/receipt_photo.h"
 
+#include <QImage>
+#include <QImageReader>
+#include <QLineF>
+#include <QPolygonF>
 #include <QTemporaryDir>
 
 #include <opencv2/imgcodecs.hpp>
@@ -188,6 +193,132 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoCase{"e_numbered", scan()}, PhotoCase{"e_numbered", phone()},
                       PhotoCase{"e_numbered", deep_shadow()}, PhotoCase{"e_numbered", close_up()}),
     case_name);
+
+// How alike two texts are, 0 to 1: one less their edit distance over the
+// longer one's length, in code points, ignoring blanks.
+double likeness(const std::string& a, const std::string& b) {
+    std::wstring x, y;
+    for (wchar_t c : from_utf8(a))
+        if (c != L' ')
+            x += c;
+    for (wchar_t c : from_utf8(b))
+        if (c != L' ')
+            y += c;
+    if (x.empty() || y.empty())
+        return 0;
+    std::vector<std::size_t> row(y.size() + 1);
+    for (std::size_t j = 0; j <= y.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= x.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= y.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return 1.0 - static_cast<double>(row[y.size()]) / std::max(x.size(), y.size());
+}
+
+// How far `p` lies outside `polygon`; 0 inside.
+double distance_to(const QPolygonF& polygon, const QPointF& p) {
+    if (polygon.containsPoint(p, Qt::OddEvenFill))
+        return 0;
+    double nearest = 1e300;
+    for (int i = 0; i < polygon.size(); ++i) {
+        const QPointF a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+        const QPointF ab = b - a;
+        const double along =
+            QPointF::dotProduct(p - a, ab) / std::max(1e-9, QPointF::dotProduct(ab, ab));
+        const QPointF q = a + std::clamp(along, 0.0, 1.0) * ab;
+        nearest = std::min(nearest, QLineF(p, q).length());
+    }
+    return nearest;
+}
+
+struct PlaceCase {
+    std::string name;
+    PhotoKind kind;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LinePlaces : public PhotoDir, public ::testing::WithParamInterface<PlaceCase> {};
+
+// Each reading's lines are placed on the photo as the user sees it: the place
+// of a line that reads like one the model drew holds where it was drawn, and
+// is not much larger. The lines drawn as one stretch of text (no wide gap
+// that the engine may split them at) are looked for; most are found in the
+// chosen reading.
+TEST_P(LinePlaces, EveryLineLiesWhereItWasDrawn) {
+    const PhotoReceipt& receipt = photo_receipt("a_two_lines");
+    const std::string path =
+        file("places" + std::string(GetParam().kind.jpeg_quality ? ".jpg" : ".png"));
+    const std::vector<DrawnLine> drawn = save_receipt_photo(receipt, GetParam().kind, path);
+    const StoreModule module = module_for('A');
+    const PhotoText result = ReceiptPhoto(path).recognise(&module);
+    // As the user sees it: turned by its orientation tag.
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(true);
+    const QImage seen = reader.read();
+    EXPECT_EQ(result.width, seen.width());
+    EXPECT_EQ(result.height, seen.height());
+    ASSERT_FALSE(result.readings.empty());
+    ASSERT_LT(result.chosen, result.readings.size());
+    EXPECT_EQ(result.readings[result.chosen].text, result.text);
+    for (const PhotoReading& reading : result.readings) {
+        SCOPED_TRACE(reading.variant.describe() + ":\n" + reading.text);
+        std::string joined;
+        for (const ReadLine& line : reading.lines)
+            joined += line.text + "\n";
+        EXPECT_EQ(joined, reading.text);
+        std::size_t looked_for = 0, found = 0;
+        for (const DrawnLine& line : drawn) {
+            if (line.text.find("   ") != std::string::npos)
+                continue;
+            ++looked_for;
+            const auto best = std::max_element(reading.lines.begin(), reading.lines.end(),
+                                               [&](const ReadLine& a, const ReadLine& b) {
+                                                   return likeness(a.text, line.text) <
+                                                          likeness(b.text, line.text);
+                                               });
+            if (best == reading.lines.end() || likeness(best->text, line.text) < 0.7)
+                continue;
+            ++found;
+            SCOPED_TRACE(line.text + " read as " + best->text);
+            // The engine may read a part of the line, and its boxes hold
+            // the letters' tails: the place's centre lies on the line drawn,
+            // within half a capital's height of it.
+            const QRectF place(best->left, best->top, best->width, best->height);
+            const QPolygonF outline(QVector<QPointF>(line.outline.begin(), line.outline.end()));
+            const double capital = QLineF(line.outline.front(), line.outline.back()).length();
+            EXPECT_LE(distance_to(outline, place.center()), 0.5 * capital);
+            EXPECT_TRUE(place.intersects(line.box()));
+            EXPECT_LE(place.height(), 4 * capital + (line.box().height() - capital));
+        }
+        if (&reading == &result.readings[result.chosen]) {
+            EXPECT_GE(2 * found, looked_for);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Photos, LinePlaces,
+    ::testing::Values(PlaceCase{"on_a_table", phone()},
+                      PlaceCase{"large_text", photo_kind(photo_condition("large text"), 11)},
+                                    PlaceCase{"orientation_tag",
+                                [] {
+                                    PhotoKind k =
+                                        photo_kind(photo_condition("orientation tag"), 13);
+                                    k.exif_orientation = 6;
+                                    return k;
+                                }()},
+                      PlaceCase{"screenshot", photo_kind(photo_condition("screenshot"), 14)}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
 
 // The text the user sees is the chosen variant's, repaired: Latin look-alikes
 // and the quantity line's signs mended, each change marked.

@@ -180,7 +180,8 @@ std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
     return paper_in(neutral);
 }
 
-cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corners) {
+cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corners,
+                   cv::Matx33d* warp_out) {
     const auto distance = [](cv::Point2f a, cv::Point2f b) {
         return std::hypot(a.x - b.x, a.y - b.y);
     };
@@ -194,6 +195,8 @@ cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corne
     const std::array<cv::Point2f, 4> target = {cv::Point2f(0, 0), cv::Point2f(width, 0),
                                                cv::Point2f(width, height), cv::Point2f(0, height)};
     const cv::Mat warp = cv::getPerspectiveTransform(inner.data(), target.data());
+    if (warp_out != nullptr)
+        *warp_out = cv::Matx33d(warp);
     cv::Mat out;
     cv::warpPerspective(
         image, out, warp,
@@ -237,7 +240,9 @@ double skew_angle(const cv::Mat& grey) {
     return -best;
 }
 
-cv::Mat rotated(const cv::Mat& grey, double degrees) {
+cv::Mat rotated(const cv::Mat& grey, double degrees, cv::Matx33d* turn_out) {
+    if (turn_out != nullptr)
+        *turn_out = cv::Matx33d::eye();
     if (std::abs(degrees) < 0.05)
         return grey;
     const cv::Point2f centre(grey.cols / 2.0f, grey.rows / 2.0f);
@@ -247,6 +252,10 @@ cv::Mat rotated(const cv::Mat& grey, double degrees) {
         cv::RotatedRect(centre, grey.size(), static_cast<float>(-degrees)).boundingRect2f();
     turn.at<double>(0, 2) += box.width / 2.0 - centre.x;
     turn.at<double>(1, 2) += box.height / 2.0 - centre.y;
+    if (turn_out != nullptr)
+        *turn_out = cv::Matx33d(turn.at<double>(0, 0), turn.at<double>(0, 1), turn.at<double>(0, 2),
+                                turn.at<double>(1, 0), turn.at<double>(1, 1), turn.at<double>(1, 2),
+                                0, 0, 1);
     cv::Mat out;
     cv::warpAffine(grey, out, turn,
                    cv::Size(static_cast<int>(box.width), static_cast<int>(box.height)),
@@ -319,8 +328,20 @@ double within_pixel_limit(const cv::Mat& image, double scale) {
                                           : scale;
 }
 
-cv::Mat deskewed_flat(const cv::Mat& grey, double height) {
-    return flatten_lighting(rotated(grey, skew_angle(grey)), height);
+// `grey` shrunk by `scale`, the map following.
+cv::Mat shrunk(const cv::Mat& grey, double scale, ImageMap& map) {
+    const cv::Mat out = shrunk(grey, scale);
+    if (out.size() != grey.size())
+        map.then_scaled(static_cast<double>(out.cols) / grey.cols,
+                        static_cast<double>(out.rows) / grey.rows);
+    return out;
+}
+
+cv::Mat deskewed_flat(const cv::Mat& grey, double height, ImageMap& map) {
+    cv::Matx33d turn;
+    const cv::Mat straight = rotated(grey, skew_angle(grey), &turn);
+    map.then(turn);
+    return flatten_lighting(straight, height);
 }
 
 } // namespace
@@ -329,10 +350,12 @@ PreparedPhoto prepare_photo(const cv::Mat& bgr) {
     PreparedPhoto out;
     if (bgr.empty())
         return out;
+    out.size = bgr.size();
     const std::optional<std::array<cv::Point2f, 4>> corners = find_paper(bgr);
     out.frame = grey_of(bgr);
     // Straightened from the grey frame: a third of the pixels to warp.
-    const cv::Mat paper = corners ? straighten(out.frame, *corners) : cv::Mat();
+    cv::Matx33d warp;
+    const cv::Mat paper = corners ? straighten(out.frame, *corners, &warp) : cv::Mat();
     out.text_height = text_height(paper.empty() ? out.frame : paper);
 
     if (out.text_height && *out.text_height > max_text_height)
@@ -346,9 +369,13 @@ PreparedPhoto prepare_photo(const cv::Mat& bgr) {
     const auto height = [&](double scale) {
         return out.text_height ? *out.text_height * scale : min_text_height;
     };
-    out.frame = shrunk(out.frame, out.scale);
-    out.frame_flat = deskewed_flat(out.frame, height(out.scale));
-    if (!paper.empty())
-        out.paper_flat = deskewed_flat(shrunk(paper, paper_scale), height(paper_scale));
+    out.frame = shrunk(out.frame, out.scale, out.frame_map);
+    out.frame_flat_map = out.frame_map;
+    out.frame_flat = deskewed_flat(out.frame, height(out.scale), out.frame_flat_map);
+    if (!paper.empty()) {
+        out.paper_flat_map.then(warp);
+        const cv::Mat small = shrunk(paper, paper_scale, out.paper_flat_map);
+        out.paper_flat = deskewed_flat(small, height(paper_scale), out.paper_flat_map);
+    }
     return out;
 }

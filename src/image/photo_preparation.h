@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/image_map.h"
+
 #include <opencv2/core.hpp>
 
 #include <array>
@@ -21,16 +23,17 @@ cv::Mat load_photo(const std::string& path);
 std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr);
 
 // The paper cut out of `image` (grey or colour) along `corners` and seen from
-// straight above.
-cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corners);
+// straight above; `warp`, when given, gets the transform from `image` to it.
+cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corners,
+                   cv::Matx33d* warp = nullptr);
 
 // The angle in degrees by which the text lines of `grey` slope down to the
 // right, within ±10°.
 double skew_angle(const cv::Mat& grey);
 
 // `grey` turned by `degrees` about its centre, the corners that come in
-// filled with white.
-cv::Mat rotated(const cv::Mat& grey, double degrees);
+// filled with white; `turn`, when given, gets the transform from `grey` to it.
+cv::Mat rotated(const cv::Mat& grey, double degrees, cv::Matx33d* turn = nullptr);
 
 // The typical height in pixels of a capital letter or digit in `grey`; no
 // value when it holds no text-like marks.
@@ -55,6 +58,12 @@ struct PreparedPhoto {
     // The paper straightened, deskewed and flattened; empty when no paper was
     // found.
     cv::Mat paper_flat;
+    // How the pixels of each of the three stand to the photo's.
+    ImageMap frame_map;
+    ImageMap frame_flat_map;
+    ImageMap paper_flat_map;
+    // The photo's size as loaded.
+    cv::Size size;
     // The capital height on the photo as loaded, before any scaling.
     std::optional<double> text_height;
     // By how much the frame was scaled down (1: not at all). The paper keeps

@@ -8,13 +8,13 @@
 #include "utils/utils.h"
 
 #include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -37,18 +37,6 @@ using TextBuffer = std::unique_ptr<char[]>;
 // Preparation takes this share of the progress, the engines the rest.
 constexpr int prepared_percent = 10;
 
-std::string without_blank_lines(const std::string& text) {
-    std::string out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.find_first_not_of(" \t\r\f") == std::string::npos)
-            continue;
-        out += line;
-        out += '\n';
-    }
-    return out;
-}
-
 // An engine started for `variant`, ready for an image: starting it loads the
 // language models, which takes as long as preparing a photo.
 Engine started_engine(const PhotoVariant& variant) {
@@ -63,8 +51,51 @@ Engine started_engine(const PhotoVariant& variant) {
     return engine;
 }
 
-std::string recognise_grey(tesseract::TessBaseAPI& engine, const cv::Mat& grey,
-                           const PhotoVariant& variant, EngineMonitor& monitor) {
+struct EngineText {
+    std::string text;
+    std::vector<std::pair<std::string, cv::Rect>> lines; // on the image read
+};
+
+// The text lines the engine found, blank ones left out, with their boxes;
+// the same text as GetUTF8Text gives, without its blank lines.
+EngineText text_lines(tesseract::TessBaseAPI& engine) {
+    EngineText out;
+    const std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
+    if (!it)
+        return out;
+    do {
+        if (it->Empty(tesseract::RIL_TEXTLINE))
+            continue;
+        // As GetUTF8Text does: pictures and rules hold no text.
+        switch (it->BlockType()) {
+        case tesseract::PT_FLOWING_IMAGE:
+        case tesseract::PT_HEADING_IMAGE:
+        case tesseract::PT_PULLOUT_IMAGE:
+        case tesseract::PT_HORZ_LINE:
+        case tesseract::PT_VERT_LINE:
+            continue;
+        default:
+            break;
+        }
+        const TextBuffer line(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+        if (!line)
+            continue;
+        std::string text = line.get();
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        if (text.find_first_not_of(" \t\r\f") == std::string::npos)
+            continue;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
+        out.text += text;
+        out.text += '\n';
+        out.lines.emplace_back(text, cv::Rect(cv::Point(left, top), cv::Point(right, bottom)));
+    } while (it->Next(tesseract::RIL_TEXTLINE));
+    return out;
+}
+
+EngineText recognise_grey(tesseract::TessBaseAPI& engine, const cv::Mat& grey,
+                          const PhotoVariant& variant, EngineMonitor& monitor) {
     // The local threshold's window must fit the image; on images of a few
     // pixels the engine's binariser fails and leaks.
     if (variant.local_threshold && std::min(grey.cols, grey.rows) >= 32)
@@ -75,8 +106,7 @@ std::string recognise_grey(tesseract::TessBaseAPI& engine, const cv::Mat& grey,
     monitor.throw_if_cancelled();
     // An engine that hands over no text, as its local threshold does on an
     // image of a few pixels, has simply read nothing in this variant.
-    const TextBuffer text(engine.GetUTF8Text());
-    return text ? without_blank_lines(text.get()) : std::string();
+    return text_lines(engine);
 }
 
 // A variant's text repaired and read by the store module.
@@ -103,6 +133,12 @@ const cv::Mat& image_for(const PreparedPhoto& photo, const PhotoVariant& variant
     if (!variant.prepared)
         return photo.frame;
     return variant.paper && !photo.paper_flat.empty() ? photo.paper_flat : photo.frame_flat;
+}
+
+const ImageMap& map_for(const PreparedPhoto& photo, const PhotoVariant& variant) {
+    if (!variant.prepared)
+        return photo.frame_map;
+    return variant.paper && !photo.paper_flat.empty() ? photo.paper_flat_map : photo.frame_flat_map;
 }
 
 // Reports the mean of the engines' progress as the whole recognition's.
@@ -169,7 +205,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     std::promise<void> ready;
     const std::shared_future<void> prepared = ready.get_future().share();
     Progresses progresses(shared, all.size());
-    std::vector<std::optional<std::string>> texts(all.size());
+    std::vector<std::optional<EngineText>> texts(all.size());
     std::vector<std::exception_ptr> failures(all.size());
     std::vector<std::thread> threads;
     bool ready_given = false;
@@ -289,10 +325,10 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     const auto read_all = [&] {
         readings.clear();
         evaluations.clear();
-        for (const std::optional<std::string>& text : texts) {
+        for (const std::optional<EngineText>& text : texts) {
             for (const StoreModule* module : modules) {
                 readings.push_back(
-                    text ? std::optional<Reading>(read(module, *text, out.code_total_kopecks))
+                    text ? std::optional<Reading>(read(module, text->text, out.code_total_kopecks))
                          : std::nullopt);
                 evaluations.push_back(readings.back() ? readings.back()->evaluation : std::nullopt);
             }
@@ -320,8 +356,25 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     // The plain variant, last, with the first module is the one to fall back on.
     const std::optional<std::size_t> read_best = best_reading(evaluations);
     const std::size_t best = read_best.value_or((all.size() - 1) * modules.size());
-    out.text = texts[best / modules.size()].value_or(std::string());
+    out.text = texts[best / modules.size()] ? texts[best / modules.size()]->text : std::string();
     out.variant = all[best / modules.size()];
+    out.width = photo.size.width;
+    out.height = photo.size.height;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!texts[i])
+            continue;
+        if (i == best / modules.size())
+            out.chosen = out.readings.size();
+        PhotoReading reading;
+        reading.variant = all[i];
+        reading.text = texts[i]->text;
+        const ImageMap& map = map_for(photo, all[i]);
+        for (const auto& [text, box] : texts[i]->lines) {
+            const cv::Rect place = map.back(box, photo.size);
+            reading.lines.push_back({text, place.x, place.y, place.width, place.height});
+        }
+        out.readings.push_back(std::move(reading));
+    }
     out.module = best % modules.size();
     if (readings[best])
         out.repair = readings[best]->repair;
