@@ -1,0 +1,365 @@
+// How well receipt photo mode reads the photo model's receipts: every
+// arrangement of goods lines in every condition of photo, split into a tuning
+// part and a held-back part (other receipts, other seeds). For each condition,
+// arrangement and part it prints how many of the printed prices and
+// quantities photo mode reads right with the receipt's own shipped module
+// (with all of them where none is the receipt's own), and how many goods lines
+// came out with a wrong number, among them how many the reading presented as
+// confirmed by their own arithmetic.
+//
+//   ./build/benchmarks/photo_figures [--part tuning|held-back|all]
+//       [--condition NAME]... [--arrangement NAME]... [--plain] [--save DIR]
+//       [--verbose]
+//
+// --plain also reads each photo with one plain engine call and the same
+// modules, for comparison; --save keeps the photos; --verbose prints every
+// photo's figures and the text of those that lose numbers.
+
+#include "image/checkimage.h"
+#include "image/receipt_photo.h"
+#include "parser/module.h"
+#include "reading/evaluation.h"
+#include "utils/utils.h"
+
+#include "support/photo_conditions.h"
+
+#include <QGuiApplication>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string modules_dir = std::string(SUMTRAIL_SOURCE_DIR) + "/modules/stores/";
+
+struct Options {
+    std::set<std::string> parts = {"tuning", "held-back"};
+    std::set<std::string> conditions;
+    std::set<std::string> arrangements;
+    bool plain = false;
+    bool verbose = false;
+    std::string save;
+};
+
+// A goods line as read, and whether the reading confirms it by its own sum.
+struct ReadLine {
+    std::string name;
+    double price = 0;
+    double quantity = 0;
+    bool confirmed = false;
+};
+
+struct Score {
+    int photos = 0;
+    int printed = 0; // prices and quantities printed
+    int right = 0;
+    int wrong_lines = 0;
+    int wrong_confirmed = 0;
+    int no_goods = 0; // photos that gave no goods at all
+
+    Score& operator+=(const Score& s) {
+        photos += s.photos;
+        printed += s.printed;
+        right += s.right;
+        wrong_lines += s.wrong_lines;
+        wrong_confirmed += s.wrong_confirmed;
+        no_goods += s.no_goods;
+        return *this;
+    }
+};
+
+std::vector<ReadLine> read_lines(const std::optional<Evaluation>& evaluation) {
+    std::vector<ReadLine> out;
+    if (!evaluation)
+        return out;
+    const LineCheck& check = evaluation->lines;
+    std::set<std::size_t> mismatched;
+    for (const LineMismatch& m : check.mismatches())
+        mismatched.insert(m.index);
+    const std::vector<Goods>& goods = evaluation->reading.goods;
+    for (std::size_t i = 0; i < goods.size(); ++i)
+        out.push_back({goods[i].get_name(), goods[i].get_price_per_unit(), goods[i].get_quantity(),
+                       check.available() && check.counts_agree() && mismatched.count(i) == 0});
+    return out;
+}
+
+// How alike two names are, 0 to 1: one less the edit distance over the
+// longer length, in code points, letters compared without case.
+double name_likeness(const std::string& a, const std::string& b) {
+    const std::wstring x = QString::fromStdString(a).toUpper().toStdWString();
+    const std::wstring y = QString::fromStdString(b).toUpper().toStdWString();
+    if (x.empty() || y.empty())
+        return 0;
+    std::vector<std::size_t> row(y.size() + 1);
+    for (std::size_t j = 0; j <= y.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= x.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= y.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return 1.0 - static_cast<double>(row[y.size()]) / std::max(x.size(), y.size());
+}
+
+bool same_price(double a, double b) {
+    return std::abs(a - b) < 0.005;
+}
+bool same_quantity(double a, double b) {
+    return std::abs(a - b) < 0.0005;
+}
+
+// The printed goods and the read lines paired in order, each pair sharing a
+// number or a name like enough, the pairing that agrees most.
+Score scored(const std::vector<PrintedGoods>& printed, const std::vector<ReadLine>& read) {
+    const std::size_t n = printed.size(), m = read.size();
+    const auto pair_score = [&](std::size_t i, std::size_t j) {
+        const bool price = same_price(std::stod(printed[i].price), read[j].price);
+        const bool quantity = same_quantity(std::stod(printed[i].quantity), read[j].quantity);
+        const double name = name_likeness(printed[i].name, read[j].name);
+        return (price || quantity || name > 0.5) ? 2.0 * price + 2.0 * quantity + name : -1.0;
+    };
+    std::vector<std::vector<double>> best(n + 1, std::vector<double>(m + 1, 0));
+    for (std::size_t i = 1; i <= n; ++i)
+        for (std::size_t j = 1; j <= m; ++j) {
+            best[i][j] = std::max(best[i - 1][j], best[i][j - 1]);
+            const double s = pair_score(i - 1, j - 1);
+            if (s >= 0)
+                best[i][j] = std::max(best[i][j], best[i - 1][j - 1] + s);
+        }
+    Score score;
+    score.photos = 1;
+    score.printed = static_cast<int>(2 * n);
+    score.no_goods = read.empty() ? 1 : 0;
+    std::vector<bool> paired(m, false);
+    for (std::size_t i = n, j = m; i > 0 && j > 0;) {
+        const double s = pair_score(i - 1, j - 1);
+        if (s >= 0 && best[i][j] == best[i - 1][j - 1] + s) {
+            paired[j - 1] = true;
+            const bool price = same_price(std::stod(printed[i - 1].price), read[j - 1].price);
+            const bool quantity =
+                same_quantity(std::stod(printed[i - 1].quantity), read[j - 1].quantity);
+            score.right += price + quantity;
+            if (!price || !quantity) {
+                ++score.wrong_lines;
+                score.wrong_confirmed += read[j - 1].confirmed;
+            }
+            --i;
+            --j;
+        } else if (best[i][j] == best[i - 1][j]) {
+            --i;
+        } else {
+            --j;
+        }
+    }
+    // A line that stands for no printed goods line is wrong in every number.
+    for (std::size_t j = 0; j < m; ++j) {
+        if (!paired[j]) {
+            ++score.wrong_lines;
+            score.wrong_confirmed += read[j].confirmed;
+        }
+    }
+    return score;
+}
+
+std::vector<std::unique_ptr<StoreModule>> modules_for(const PhotoReceipt& receipt) {
+    std::vector<std::unique_ptr<StoreModule>> out;
+    if (!receipt.module.empty()) {
+        out.push_back(std::make_unique<StoreModule>(modules_dir + receipt.module));
+        return out;
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(modules_dir))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files)
+        out.push_back(std::make_unique<StoreModule>(file));
+    return out;
+}
+
+// The best reading of `text` among `modules`, as photo mode chooses.
+std::optional<Evaluation> best_of(const std::vector<const StoreModule*>& modules,
+                                  const std::string& text) {
+    std::vector<std::optional<Evaluation>> evaluations;
+    for (const StoreModule* module : modules) {
+        const RepairResult repair = repair_receipt_text(from_utf8(text), module);
+        try {
+            evaluations.push_back(evaluate(*module, repair.text));
+        } catch (const std::exception&) {
+            evaluations.emplace_back();
+        }
+    }
+    const std::optional<std::size_t> best = best_reading(evaluations);
+    return best ? evaluations[*best] : std::nullopt;
+}
+
+std::string file_name(std::string name) {
+    for (char& c : name)
+        if (c == ' ')
+            c = '_';
+    return name;
+}
+
+struct Photo {
+    const PhotoReceipt* receipt;
+    const PhotoCondition* condition;
+    std::uint32_t seed;
+    std::string part;
+};
+
+// Every arrangement in every condition, one photo each; the receipt of each
+// arrangement changes from condition to condition.
+std::vector<Photo> photo_set(const std::string& part, const Options& options) {
+    std::map<std::string, std::vector<const PhotoReceipt*>> by_arrangement;
+    for (const PhotoReceipt& r : photo_receipts())
+        if (r.held_back == (part == "held-back"))
+            by_arrangement[r.arrangement].push_back(&r);
+    const std::uint32_t base = part == "held-back" ? 700000 : 100000;
+    std::vector<Photo> out;
+    const std::vector<PhotoCondition>& conditions = photo_conditions();
+    for (std::size_t c = 0; c < conditions.size(); ++c) {
+        if (!options.conditions.empty() && options.conditions.count(conditions[c].name) == 0)
+            continue;
+        std::size_t a = 0;
+        for (const auto& [arrangement, receipts] : by_arrangement) {
+            ++a;
+            if (!options.arrangements.empty() && options.arrangements.count(arrangement) == 0)
+                continue;
+            const PhotoReceipt* receipt = receipts[(c + a) % receipts.size()];
+            out.push_back(
+                {receipt, &conditions[c], base + static_cast<std::uint32_t>(c * 100 + a), part});
+        }
+    }
+    return out;
+}
+
+void print_row(const char* what, const std::string& name, const Score& s) {
+    std::printf("  %-8s %-26s %3d photos  %4d of %4d numbers right (%5.1f%%)  %3d wrong lines, %3d "
+                "of them confirmed  %2d without goods\n",
+                what, name.c_str(), s.photos, s.right, s.printed,
+                s.printed ? 100.0 * s.right / s.printed : 0.0, s.wrong_lines, s.wrong_confirmed,
+                s.no_goods);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Drawing the receipts needs fonts, not a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", arg.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--part") {
+            const std::string part = value();
+            options.parts = part == "all" ? std::set<std::string>{"tuning", "held-back"}
+                                          : std::set<std::string>{part};
+        } else if (arg == "--condition") {
+            options.conditions.insert(value());
+        } else if (arg == "--arrangement") {
+            options.arrangements.insert(value());
+        } else if (arg == "--plain") {
+            options.plain = true;
+        } else if (arg == "--save") {
+            options.save = value();
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else {
+            std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    QTemporaryDir temporary;
+    const std::string dir = options.save.empty() ? temporary.path().toStdString() : options.save;
+    std::filesystem::create_directories(dir);
+
+    const auto started = std::chrono::steady_clock::now();
+    for (const std::string& part : {std::string("tuning"), std::string("held-back")}) {
+        if (options.parts.count(part) == 0)
+            continue;
+        std::map<std::string, Score> by_condition, by_arrangement, plain_by_condition;
+        Score all, plain_all;
+        for (const Photo& photo : photo_set(part, options)) {
+            const PhotoKind kind = photo_kind(*photo.condition, photo.seed);
+            const std::string path = dir + "/" + part + "-" + file_name(photo.condition->name) +
+                                     "-" + photo.receipt->name +
+                                     (kind.jpeg_quality > 0 ? ".jpg" : ".png");
+            save_receipt_photo(*photo.receipt, kind, path);
+            const std::vector<std::unique_ptr<StoreModule>> owned = modules_for(*photo.receipt);
+            std::vector<const StoreModule*> modules;
+            for (const auto& m : owned)
+                modules.push_back(m.get());
+            Score score;
+            std::string text;
+            try {
+                const PhotoText read = ReceiptPhoto(path).recognise(modules);
+                text = to_utf8(read.repair.text) + "\n[" + read.variant.describe() + "]";
+                score = scored(photo.receipt->goods, read_lines(read.evaluation));
+            } catch (const std::exception& e) {
+                text = std::string("failed: ") + e.what();
+                score = scored(photo.receipt->goods, {});
+            }
+            by_condition[photo.condition->name] += score;
+            by_arrangement[photo.receipt->arrangement] += score;
+            all += score;
+            if (options.plain) {
+                Score plain;
+                try {
+                    plain = scored(photo.receipt->goods,
+                                   read_lines(best_of(modules, CheckImage(path).parse_text())));
+                } catch (const std::exception&) {
+                    plain = scored(photo.receipt->goods, {});
+                }
+                plain_by_condition[photo.condition->name] += plain;
+                plain_all += plain;
+            }
+            if (options.verbose) {
+                std::printf("%s %-16s %-30s %d/%d right, %d wrong (%d confirmed)\n", part.c_str(),
+                            photo.condition->name.c_str(), photo.receipt->name.c_str(), score.right,
+                            score.printed, score.wrong_lines, score.wrong_confirmed);
+                if (score.right < score.printed || score.wrong_lines > 0)
+                    std::printf("%s\n", text.c_str());
+                std::fflush(stdout);
+            }
+        }
+        std::printf("%s part:\n", part.c_str());
+        for (const auto& [name, s] : by_condition) {
+            print_row("photo", name, s);
+            if (options.plain)
+                print_row("plain", name, plain_by_condition[name]);
+        }
+        for (const auto& [name, s] : by_arrangement)
+            print_row("layout", name, s);
+        print_row("photo", "ALL", all);
+        if (options.plain)
+            print_row("plain", "ALL", plain_all);
+        std::fflush(stdout);
+    }
+    std::printf("%.0f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    return 0;
+}
