@@ -15,16 +15,21 @@
 #include <QLineF>
 #include <QPolygonF>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
+#include <tesseract/baseapi.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -310,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
     Photos, LinePlaces,
     ::testing::Values(PlaceCase{"on_a_table", phone()},
                       PlaceCase{"large_text", photo_kind(photo_condition("large text"), 11)},
-                                    PlaceCase{"orientation_tag",
+                      PlaceCase{"orientation_tag",
                                 [] {
                                     PhotoKind k =
                                         photo_kind(photo_condition("orientation tag"), 13);
@@ -484,6 +489,79 @@ TEST_F(PhotoDir, ReadsTheTotalFromTheQrCode) {
     EXPECT_EQ(result.code_total_kopecks, 64900);
     ASSERT_TRUE(result.evaluation);
     EXPECT_EQ(result.evaluation->receipt_total_kopecks, 64900);
+}
+
+// What `run` writes to the process's standard error, from any of its
+// threads.
+std::string standard_error_of(const std::function<void()>& run) {
+    std::fflush(stderr);
+    QTemporaryFile file;
+    if (!file.open())
+        throw std::runtime_error("no temporary file for standard error");
+    const int saved = dup(2);
+    dup2(file.handle(), 2);
+    try {
+        run();
+    } catch (...) {
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        throw;
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    file.seek(0);
+    return file.readAll().toStdString();
+}
+
+struct MessageCase {
+    std::string name;
+    std::function<void(const std::string& path)> recognise;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EngineMessages : public PhotoDir, public ::testing::WithParamInterface<MessageCase> {};
+
+// The engine tells standard error the resolution it guesses for an image
+// that states none; the plain call and photo mode's engines side by side
+// keep all it says from the user. (Under ctest each case runs in a process
+// of its own, so each shows its own call silencing the engine.)
+TEST_P(EngineMessages, NeverReachStandardError) {
+    const std::string path = file("image.png");
+    save_png(render_receipt(long_receipt()), path);
+    EXPECT_EQ(standard_error_of([&] { GetParam().recognise(path); }), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recognitions, EngineMessages,
+    ::testing::Values(
+        MessageCase{"plain", [](const std::string& p) { CheckImage(p).parse_text(); }},
+        MessageCase{"photo", [](const std::string& p) { ReceiptPhoto(p).recognise(nullptr); }}),
+    [](const ::testing::TestParamInfo<MessageCase>& info) { return info.param.name; });
+
+// Left to itself, the engine does write them: in a process of its own, which
+// no recognition above has silenced, its automatic page layout (as the plain
+// call and two of photo mode's variants use) on the receipt.
+TEST(EngineMessagesDeathTest, TheEngineWritesThemOfItself) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QImage image =
+                render_receipt(long_receipt()).convertToFormat(QImage::Format_Grayscale8);
+            tesseract::TessBaseAPI engine;
+            engine.Init(nullptr, "rus", tesseract::OEM_LSTM_ONLY);
+            engine.SetPageSegMode(tesseract::PSM_AUTO);
+            engine.SetImage(image.constBits(), image.width(), image.height(), 1,
+                            image.bytesPerLine());
+            engine.Recognize(nullptr);
+            engine.End();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "Estimating resolution");
 }
 
 // The progress the window polls: it only grows, ends at 100, and a cancel

@@ -1,5 +1,6 @@
 #include "image/checkimage.h"
 
+#include "image/engine_messages.h"
 #include "image/engine_monitor.h"
 #include "image/image_size.h"
 
@@ -42,6 +43,7 @@ std::string CheckImage::recognise(RecognitionProgress* progress) const {
     // Declared before the engine: the text buffer, the engine and the image go in that order.
     cv::Mat image;
 
+    silence_engine_messages();
     Engine engine(new tesseract::TessBaseAPI());
     if (engine->Init(nullptr, "rus", tesseract::OEM_LSTM_ONLY) != 0)
         throw std::runtime_error("The text recognition engine could not start: the Russian "

@@ -1,6 +1,7 @@
 #include "image/receipt_photo.h"
 
 #include "check/receipt_code.h"
+#include "image/engine_messages.h"
 #include "image/engine_monitor.h"
 #include "image/photo_preparation.h"
 #include "image/qr_scan.h"
@@ -199,6 +200,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     RecognitionProgress own;
     RecognitionProgress& shared = progress != nullptr ? *progress : own;
     const std::vector<PhotoVariant>& all = variants();
+    silence_engine_messages();
 
     // The engines start while the photo is prepared; each then waits for it.
     PreparedPhoto photo;
