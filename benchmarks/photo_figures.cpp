@@ -3,7 +3,9 @@
 // part and a held-back part (other receipts, other seeds). For each condition,
 // arrangement and part it prints how many of the printed prices and
 // quantities photo mode reads right with the receipt's own shipped module
-// (with all of them where none is the receipt's own), and how many goods lines
+// (with all of them where none is the receipt's own: the arrangements that no
+// shipped module reads, which the figures for the receipts with a module of
+// their own leave out), and how many goods lines
 // came out with a wrong number, among them how many the reading presented as
 // confirmed by their own arithmetic.
 //
@@ -62,6 +64,7 @@ struct ReadLine {
 };
 
 struct Score {
+    std::vector<std::string> wrong; // the wrong lines, described
     int photos = 0;
     int printed = 0; // prices and quantities printed
     int right = 0;
@@ -70,6 +73,7 @@ struct Score {
     int no_goods = 0; // photos that gave no goods at all
 
     Score& operator+=(const Score& s) {
+        wrong.insert(wrong.end(), s.wrong.begin(), s.wrong.end());
         photos += s.photos;
         printed += s.printed;
         right += s.right;
@@ -159,6 +163,12 @@ Score scored(const std::vector<PrintedGoods>& printed, const std::vector<ReadLin
             if (!price || !quantity) {
                 ++score.wrong_lines;
                 score.wrong_confirmed += read[j - 1].confirmed;
+                char line[256];
+                std::snprintf(line, sizeof line, "%s %s x %s read as %.2f x %.3f%s",
+                              printed[i - 1].name.c_str(), printed[i - 1].price.c_str(),
+                              printed[i - 1].quantity.c_str(), read[j - 1].price,
+                              read[j - 1].quantity, read[j - 1].confirmed ? ", confirmed" : "");
+                score.wrong.push_back(line);
             }
             --i;
             --j;
@@ -173,6 +183,11 @@ Score scored(const std::vector<PrintedGoods>& printed, const std::vector<ReadLin
         if (!paired[j]) {
             ++score.wrong_lines;
             score.wrong_confirmed += read[j].confirmed;
+            char line[256];
+            std::snprintf(line, sizeof line, "no printed line: %s %.2f x %.3f%s",
+                          read[j].name.c_str(), read[j].price, read[j].quantity,
+                          read[j].confirmed ? ", confirmed" : "");
+            score.wrong.push_back(line);
         }
     }
     return score;
@@ -302,7 +317,7 @@ int main(int argc, char** argv) {
         if (options.parts.count(part) == 0)
             continue;
         std::map<std::string, Score> by_condition, by_arrangement, plain_by_condition;
-        Score all, plain_all;
+        Score all, plain_all, with_module, plain_with_module;
         for (const Photo& photo : photo_set(part, options)) {
             const PhotoKind kind = photo_kind(*photo.condition, photo.seed);
             const std::string path = dir + "/" + part + "-" + file_name(photo.condition->name) +
@@ -326,6 +341,8 @@ int main(int argc, char** argv) {
             by_condition[photo.condition->name] += score;
             by_arrangement[photo.receipt->arrangement] += score;
             all += score;
+            if (!photo.receipt->module.empty())
+                with_module += score;
             if (options.plain) {
                 Score plain;
                 try {
@@ -336,11 +353,15 @@ int main(int argc, char** argv) {
                 }
                 plain_by_condition[photo.condition->name] += plain;
                 plain_all += plain;
+                if (!photo.receipt->module.empty())
+                    plain_with_module += plain;
             }
             if (options.verbose) {
                 std::printf("%s %-16s %-30s %d/%d right, %d wrong (%d confirmed)\n", part.c_str(),
                             photo.condition->name.c_str(), photo.receipt->name.c_str(), score.right,
                             score.printed, score.wrong_lines, score.wrong_confirmed);
+                for (const std::string& w : score.wrong)
+                    std::printf("  wrong: %s\n", w.c_str());
                 if (score.right < score.printed || score.wrong_lines > 0)
                     std::printf("%s\n", text.c_str());
                 std::fflush(stdout);
@@ -354,6 +375,9 @@ int main(int argc, char** argv) {
         }
         for (const auto& [name, s] : by_arrangement)
             print_row("layout", name, s);
+        print_row("photo", "receipts with a module", with_module);
+        if (options.plain)
+            print_row("plain", "receipts with a module", plain_with_module);
         print_row("photo", "ALL", all);
         if (options.plain)
             print_row("plain", "ALL", plain_all);
