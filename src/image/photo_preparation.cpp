@@ -1,6 +1,7 @@
 #include "image/photo_preparation.h"
 
 #include "image/image_size.h"
+#include "image/orientation.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -328,20 +329,100 @@ double within_pixel_limit(const cv::Mat& image, double scale) {
                                           : scale;
 }
 
-// `grey` shrunk by `scale`, the map following.
-cv::Mat shrunk(const cv::Mat& grey, double scale, ImageMap& map) {
-    const cv::Mat out = shrunk(grey, scale);
-    if (out.size() != grey.size())
-        map.then_scaled(static_cast<double>(out.cols) / grey.cols,
-                        static_cast<double>(out.rows) / grey.rows);
+// `grey` scaled by `scale`, the map following: smoothly down, and up by
+// cubic interpolation, which keeps strokes whole.
+cv::Mat scaled(const cv::Mat& grey, double scale, ImageMap& map) {
+    if (std::abs(scale - 1) < 1e-3)
+        return grey;
+    cv::Mat out;
+    if (scale < 1) {
+        out = shrunk(grey, scale);
+    } else {
+        cv::resize(grey, out, cv::Size(), scale, scale, cv::INTER_CUBIC);
+    }
+    map.then_scaled(static_cast<double>(out.cols) / grey.cols,
+                    static_cast<double>(out.rows) / grey.rows);
     return out;
 }
 
-cv::Mat deskewed_flat(const cv::Mat& grey, double height, ImageMap& map) {
+// How much an image whose capitals stand `height` pixels high is scaled for
+// the engine.
+double text_scale(std::optional<double> height) {
+    if (!height)
+        return 1;
+    if (*height > max_text_height)
+        return max_text_height / *height;
+    if (*height < enlarged_below)
+        return std::min(max_enlargement, enlarged_text_height / *height);
+    return 1;
+}
+
+// The grey of the print's strokes on `flat` (lighting flattened): of the
+// pixels of its marks shaped like letters and digits, `height` pixels high,
+// the darkest fifth, which the strokes' blurred edges leave out; streaks of a
+// table's grain or a cloth's weave, thin or large, are no letters. No value
+// when there are too few such marks to tell by.
+std::optional<int> ink_level(const cv::Mat& flat, double height) {
+    cv::Mat marks;
+    cv::adaptiveThreshold(flat, marks, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV,
+                          static_cast<int>(std::lround(3 * height)) | 1, 10);
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(marks, labels, stats, centroids, 8, CV_32S);
+    std::vector<bool> letter(static_cast<std::size_t>(n), false);
+    int letters = 0;
+    for (int i = 1; i < n; ++i) {
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH);
+        const int h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        if (h < 0.5 * height || h > 1.6 * height || w > 2 * height || w < 0.15 * height)
+            continue;
+        letter[static_cast<std::size_t>(i)] = true;
+        ++letters;
+    }
+    if (letters < 20)
+        return std::nullopt;
+    int histogram[256] = {};
+    long count = 0;
+    for (int y = 0; y < flat.rows; ++y) {
+        const int* label = labels.ptr<int>(y);
+        const uchar* grey = flat.ptr<uchar>(y);
+        for (int x = 0; x < flat.cols; ++x) {
+            if (label[x] > 0 && letter[static_cast<std::size_t>(label[x])]) {
+                ++histogram[grey[x]];
+                ++count;
+            }
+        }
+    }
+    long seen = 0;
+    int level = 0;
+    while (level < 255 && (seen += histogram[level]) < count / 5)
+        ++level;
+    return level;
+}
+
+// Faint print darkened: where the print's strokes are paler than faint_ink,
+// the greys are stretched until the strokes stand at strong_ink, the white
+// paper staying white. Smoothed first a little, so that the stretch darkens
+// the strokes rather than the photo's grain, and a thermal head's dots join.
+cv::Mat strengthened(const cv::Mat& flat, double height) {
+    if (flat.empty())
+        return flat;
+    const std::optional<int> ink = ink_level(flat, height);
+    if (!ink || *ink <= faint_ink)
+        return flat;
+    const double gain = std::min(max_ink_gain, (255.0 - strong_ink) / (255.0 - *ink));
+    cv::Mat smooth;
+    cv::GaussianBlur(flat, smooth, cv::Size(), std::max(0.5, height / 40));
+    cv::Mat out;
+    smooth.convertTo(out, CV_8U, gain, 255 * (1 - gain));
+    return out;
+}
+
+// `grey` deskewed, its lighting flattened and faint print strengthened.
+cv::Mat prepared(const cv::Mat& grey, double height, ImageMap& map) {
     cv::Matx33d turn;
     const cv::Mat straight = rotated(grey, skew_angle(grey), &turn);
     map.then(turn);
-    return flatten_lighting(straight, height);
+    return strengthened(flatten_lighting(straight, height), height);
 }
 
 } // namespace
@@ -351,31 +432,40 @@ PreparedPhoto prepare_photo(const cv::Mat& bgr) {
     if (bgr.empty())
         return out;
     out.size = bgr.size();
+    const cv::Mat grey = grey_of(bgr);
+    // The paper is found whichever way up it lies; which way up its text
+    // stands is then told on it, clear of the table, where there is one.
     const std::optional<std::array<cv::Point2f, 4>> corners = find_paper(bgr);
-    out.frame = grey_of(bgr);
     // Straightened from the grey frame: a third of the pixels to warp.
     cv::Matx33d warp;
-    const cv::Mat paper = corners ? straighten(out.frame, *corners, &warp) : cv::Mat();
-    out.text_height = text_height(paper.empty() ? out.frame : paper);
+    const cv::Mat flat_paper = corners ? straighten(grey, *corners, &warp) : cv::Mat();
+    out.turn = upright_turn(flat_paper.empty() ? grey : flat_paper);
+    const cv::Mat upright = turned(grey, out.turn);
+    const cv::Mat paper = turned(flat_paper, out.turn);
+    out.text_height = text_height(paper.empty() ? upright : paper);
 
-    if (out.text_height && *out.text_height > max_text_height)
-        out.scale = max_text_height / *out.text_height;
+    const double scale = text_scale(out.text_height);
     // The paper, when found, keeps the text's scale; a frame of table around
     // small paper is what the pixel limit cuts down.
-    const double paper_scale = within_pixel_limit(paper, out.scale);
-    out.scale = within_pixel_limit(out.frame, out.scale);
+    const double paper_scale = within_pixel_limit(paper, scale);
+    const double frame_scale = within_pixel_limit(upright, scale);
+    out.scale = frame_scale;
     // Without a text height the kernel is sized for the smallest text the
     // engine reads.
-    const auto height = [&](double scale) {
-        return out.text_height ? *out.text_height * scale : min_text_height;
+    const auto height = [&](double s) {
+        return out.text_height ? *out.text_height * s : min_text_height;
     };
-    out.frame = shrunk(out.frame, out.scale, out.frame_map);
-    out.frame_flat_map = out.frame_map;
-    out.frame_flat = deskewed_flat(out.frame, height(out.scale), out.frame_flat_map);
+    // The plain variant's frame, as it was taken: only made smaller.
+    out.frame =
+        scaled(grey, std::min(1.0, within_pixel_limit(grey, std::min(1.0, scale))), out.frame_map);
+    out.frame_flat_map.then(turn_transform(grey.size(), out.turn));
+    out.frame_flat = prepared(scaled(upright, frame_scale, out.frame_flat_map), height(frame_scale),
+                              out.frame_flat_map);
     if (!paper.empty()) {
         out.paper_flat_map.then(warp);
-        const cv::Mat small = shrunk(paper, paper_scale, out.paper_flat_map);
-        out.paper_flat = deskewed_flat(small, height(paper_scale), out.paper_flat_map);
+        out.paper_flat_map.then(turn_transform(flat_paper.size(), out.turn));
+        out.paper_flat = prepared(scaled(paper, paper_scale, out.paper_flat_map),
+                                  height(paper_scale), out.paper_flat_map);
     }
     return out;
 }

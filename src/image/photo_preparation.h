@@ -66,14 +66,29 @@ struct PreparedPhoto {
     cv::Size size;
     // The capital height on the photo as loaded, before any scaling.
     std::optional<double> text_height;
-    // By how much the frame was scaled down (1: not at all). The paper keeps
-    // the text's scale where the frame had to go below it.
+    // By how much the upright frame was scaled (1: not at all). The paper
+    // keeps the text's scale where the frame had to go below it.
     double scale = 1;
+    // By how many degrees clockwise the photo was turned to stand upright;
+    // the frame of the plain variant is not turned.
+    int turn = 0;
 };
 
 // Large photos are scaled down until a capital letter is this high: the
 // engine reads no better above it and takes longer.
 constexpr double max_text_height = 32;
+// Small text is enlarged to this height, by at most max_enlargement: below
+// enlarged_below the engine loses letters and digits that it reads at this
+// height.
+constexpr double enlarged_text_height = 24;
+constexpr double enlarged_below = 18;
+constexpr double max_enlargement = 3;
+// Print whose strokes are paler than faint_ink is darkened until they stand
+// at strong_ink, its contrast raised at most max_ink_gain times; darker
+// print reads as it is.
+constexpr int faint_ink = 140;
+constexpr int strong_ink = 60;
+constexpr double max_ink_gain = 4;
 // And whatever the text height, the engines get at most this many pixels: a
 // receipt whose capitals stand at 16 px or more fits several times over, and
 // each of the variants that read side by side takes memory in proportion.
