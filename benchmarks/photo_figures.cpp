@@ -7,7 +7,10 @@
 // shipped module reads, which the figures for the receipts with a module of
 // their own leave out), and how many goods lines
 // came out with a wrong number, among them how many the reading presented as
-// confirmed by their own arithmetic.
+// confirmed by their own arithmetic. Beside that, what recognition gives
+// whatever the module makes of it: the share of the printed prices and
+// quantities that stand in the chosen reading's repaired text, and in some
+// reading's.
 //
 //   ./build/benchmarks/photo_figures [--part tuning|held-back|all]
 //       [--condition NAME]... [--arrangement NAME]... [--plain] [--save DIR]
@@ -71,8 +74,20 @@ struct Score {
     int wrong_lines = 0;
     int wrong_confirmed = 0;
     int no_goods = 0; // photos that gave no goods at all
+    // What recognition gives, whatever the module makes of it: of the
+    // printed goods lines' prices and quantities (but a bare "1"), how many
+    // stand as they were printed in the chosen reading's repaired text, in
+    // the reading's that holds most, and in some reading's.
+    int in_text = 0;
+    int in_chosen = 0;
+    int in_best = 0; // in the reading that holds most of them
+    int in_some = 0;
 
     Score& operator+=(const Score& s) {
+        in_text += s.in_text;
+        in_best += s.in_best;
+        in_chosen += s.in_chosen;
+        in_some += s.in_some;
         wrong.insert(wrong.end(), s.wrong.begin(), s.wrong.end());
         photos += s.photos;
         printed += s.printed;
@@ -193,6 +208,68 @@ Score scored(const std::vector<PrintedGoods>& printed, const std::vector<ReadLin
     return score;
 }
 
+// Whether `number` stands in `text` as a number of its own, a decimal comma
+// taken for a point.
+bool stands_in(const std::string& text, const std::string& number) {
+    for (std::size_t at = text.find(number); at != std::string::npos;
+         at = text.find(number, at + 1)) {
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        const bool before = at > 0 && (digit(text[at - 1]) ||
+                                       (at > 1 && text[at - 1] == '.' && digit(text[at - 2])));
+        const std::size_t end = at + number.size();
+        const bool after = end < text.size() &&
+                           (digit(text[end]) ||
+                            (text[end] == '.' && end + 1 < text.size() && digit(text[end + 1])));
+        if (!before && !after)
+            return true;
+    }
+    return false;
+}
+
+std::string with_points(std::string text) {
+    std::replace(text.begin(), text.end(), ',', '.');
+    return text;
+}
+
+// The numbers of the goods lines that a recognised text should hold: each
+// line's price and quantity where the receipt prints them (not a price that
+// only the sum implies), but a bare "1", which any text holds.
+std::vector<std::string> printed_numbers(const PhotoReceipt& receipt) {
+    std::string printed;
+    for (const PrintedRow& row : receipt.rows)
+        printed += with_points(row.left) + " " + with_points(row.right) + "\n";
+    std::vector<std::string> out;
+    for (const PrintedGoods& g : receipt.goods) {
+        for (const std::string& number : {g.price, g.quantity})
+            if (number != "1" && stands_in(printed, with_points(number)))
+                out.push_back(number);
+    }
+    return out;
+}
+
+void count_in_texts(Score& score, const PhotoReceipt& receipt, const std::string& chosen,
+                    const std::vector<std::string>& readings) {
+    const std::string c = with_points(chosen);
+    std::vector<std::string> all;
+    for (const std::string& r : readings)
+        all.push_back(with_points(r));
+    std::vector<int> per_reading(all.size(), 0);
+    for (const std::string& number : printed_numbers(receipt)) {
+        const std::string n = with_points(number);
+        ++score.in_text;
+        score.in_chosen += stands_in(c, n);
+        bool some = false;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const bool in = stands_in(all[i], n);
+            per_reading[i] += in;
+            some = some || in;
+        }
+        score.in_some += some;
+    }
+    if (!per_reading.empty())
+        score.in_best += *std::max_element(per_reading.begin(), per_reading.end());
+}
+
 std::vector<std::unique_ptr<StoreModule>> modules_for(const PhotoReceipt& receipt) {
     std::vector<std::unique_ptr<StoreModule>> out;
     if (!receipt.module.empty()) {
@@ -265,11 +342,16 @@ std::vector<Photo> photo_set(const std::string& part, const Options& options) {
 }
 
 void print_row(const char* what, const std::string& name, const Score& s) {
+    const auto share = [](int part, int whole) { return whole ? 100.0 * part / whole : 0.0; };
     std::printf("  %-8s %-26s %3d photos  %4d of %4d numbers right (%5.1f%%)  %3d wrong lines, %3d "
-                "of them confirmed  %2d without goods\n",
-                what, name.c_str(), s.photos, s.right, s.printed,
-                s.printed ? 100.0 * s.right / s.printed : 0.0, s.wrong_lines, s.wrong_confirmed,
-                s.no_goods);
+                "of them confirmed  %2d without goods",
+                what, name.c_str(), s.photos, s.right, s.printed, share(s.right, s.printed),
+                s.wrong_lines, s.wrong_confirmed, s.no_goods);
+    if (s.in_text > 0)
+        std::printf("  | in the text %5.1f%%, the best reading %5.1f%%, some reading %5.1f%%",
+                    share(s.in_chosen, s.in_text), share(s.in_best, s.in_text),
+                    share(s.in_some, s.in_text));
+    std::printf("\n");
 }
 
 } // namespace
@@ -334,9 +416,15 @@ int main(int argc, char** argv) {
                 const PhotoText read = ReceiptPhoto(path).recognise(modules);
                 text = to_utf8(read.repair.text) + "\n[" + read.variant.describe() + "]";
                 score = scored(photo.receipt->goods, read_lines(read.evaluation));
+                std::vector<std::string> repaired;
+                for (const PhotoReading& reading : read.readings)
+                    repaired.push_back(to_utf8(
+                        repair_receipt_text(from_utf8(reading.text), modules[read.module]).text));
+                count_in_texts(score, *photo.receipt, to_utf8(read.repair.text), repaired);
             } catch (const std::exception& e) {
                 text = std::string("failed: ") + e.what();
                 score = scored(photo.receipt->goods, {});
+                count_in_texts(score, *photo.receipt, "", {});
             }
             by_condition[photo.condition->name] += score;
             by_arrangement[photo.receipt->arrangement] += score;

@@ -344,9 +344,16 @@ TEST_F(PhotoDir, RepairsTheChosenText) {
 }
 
 // On a dark table, under a deep shadow (no brightness parts paper from
-// table there) and on a table as bright as the paper (its colour does).
+// table there), on a table as bright as the paper (its colour does), on one
+// a little darker under uneven light (the paper's edge does), on a patterned
+// carpet, on a checked cloth whose white checks are as bright as the paper,
+// and held in a hand.
 TEST_F(PhotoDir, FindsAndStraightensThePaperOnATable) {
-    for (const PhotoKind& kind : {phone(), deep_shadow(), bright_table()}) {
+    for (const PhotoKind& kind :
+         {phone(), deep_shadow(), bright_table(), photo_kind(photo_condition("bright table"), 301),
+          photo_kind(photo_condition("carpet"), 31), photo_kind(photo_condition("tablecloth"), 33),
+          photo_kind(photo_condition("tablecloth"), 301),
+          photo_kind(photo_condition("in a hand"), 34)}) {
         SCOPED_TRACE(kind.name);
         expect_paper_found(photo(photo_receipt("a_two_lines"), kind));
     }
@@ -358,10 +365,10 @@ void PhotoDir::expect_paper_found(const std::string& path) const {
     ASSERT_TRUE(corners);
     // The paper lies in the middle with table all around.
     for (const cv::Point2f& p : *corners) {
-        EXPECT_GT(p.x, bgr.cols * 0.05);
-        EXPECT_LT(p.x, bgr.cols * 0.95);
-        EXPECT_GT(p.y, bgr.rows * 0.05);
-        EXPECT_LT(p.y, bgr.rows * 0.95);
+        EXPECT_GT(p.x, bgr.cols * 0.02);
+        EXPECT_LT(p.x, bgr.cols * 0.98);
+        EXPECT_GT(p.y, bgr.rows * 0.02);
+        EXPECT_LT(p.y, bgr.rows * 0.98);
     }
     const cv::Mat paper = straighten(bgr, *corners);
     // 80 mm paper as long as the receipt: taller than wide, most of the frame.

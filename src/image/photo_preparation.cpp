@@ -2,6 +2,7 @@
 
 #include "image/image_size.h"
 #include "image/orientation.h"
+#include "image/text_marks.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -67,8 +68,8 @@ namespace {
 
 // The outline of the largest region of `bright` when it is a sheet of paper
 // lying whole in the frame and standing out from what is around it in `grey`.
-std::optional<std::array<cv::Point2f, 4>> paper_outline(const cv::Mat& bright,
-                                                        const cv::Mat& grey) {
+std::optional<std::array<cv::Point2f, 4>> paper_outline(const cv::Mat& bright, const cv::Mat& grey,
+                                                        const TextMarks& text) {
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(bright, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     if (contours.empty())
@@ -115,12 +116,17 @@ std::optional<std::array<cv::Point2f, 4>> paper_outline(const cv::Mat& bright,
             return std::nullopt;
     }
 
-    // The paper must stand out from what lies around it.
+    // The paper must stand out from what lies around it; a little will do
+    // for an outline around the text, that no shadow or reflection makes.
     cv::Mat inside(grey.size(), CV_8U, cv::Scalar(0));
     cv::fillConvexPoly(inside, quad, cv::Scalar(255));
     const double in_mean = cv::mean(grey, inside)[0];
     const double out_mean = cv::mean(grey, ~inside)[0];
-    if (in_mean - out_mean < 25)
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < text.letters.size(); ++i)
+        held += inside.at<uchar>(cv::Point(text.centre(i))) != 0;
+    const bool around_text = text.letters.size() >= 20 && held >= 0.9 * text.letters.size();
+    if (in_mean - out_mean < (around_text ? 12 : 25))
         return std::nullopt;
 
     return ordered;
@@ -136,6 +142,16 @@ std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
     cv::Mat grey;
     cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
     cv::GaussianBlur(grey, grey, cv::Size(5, 5), 0);
+    // The letters, found on the whole photo (on the small copy they may be
+    // too small to tell), placed on the copy.
+    cv::Mat whole_grey;
+    cv::cvtColor(bgr, whole_grey, cv::COLOR_BGR2GRAY);
+    TextMarks letters = text_marks(whole_grey);
+    for (cv::Rect& r : letters.letters)
+        r = cv::Rect(cv::Point(static_cast<int>(r.x * scale), static_cast<int>(r.y * scale)),
+                     cv::Size(std::max(1, static_cast<int>(r.width * scale)),
+                              std::max(1, static_cast<int>(r.height * scale))));
+    letters.height *= scale;
 
     // Otsu's threshold parts paper from a dark table. A bright or patterned
     // table needs a higher one, above the table's own brightest streaks.
@@ -148,14 +164,26 @@ std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
     const cv::Mat streak = cv::getStructuringElement(
         cv::MORPH_RECT, cv::Size(std::max(3, side / 150) | 1, std::max(3, side / 150) | 1));
     const int k = std::max(3, side / 40) | 1;
-    const cv::Mat text = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k));
+    const cv::Mat text_kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k));
     // The paper's corners in the photo, where `region` outlines it.
     const auto paper_in = [&](cv::Mat region) {
         cv::morphologyEx(region, region, cv::MORPH_OPEN, streak);
         // Close over the text so that the paper is one region.
-        cv::morphologyEx(region, region, cv::MORPH_CLOSE, text);
-        cv::morphologyEx(region, region, cv::MORPH_OPEN, text);
-        std::optional<std::array<cv::Point2f, 4>> corners = paper_outline(region, grey);
+        cv::morphologyEx(region, region, cv::MORPH_CLOSE, text_kernel);
+        cv::morphologyEx(region, region, cv::MORPH_OPEN, text_kernel);
+        std::optional<std::array<cv::Point2f, 4>> corners = paper_outline(region, grey, letters);
+        // A cloth's white checks or a carpet's pale pattern as bright as
+        // the paper join it at its edges; opened by more than their size,
+        // they go and the paper, larger, stays.
+        for (const int parts : {16, 10, 7}) {
+            if (corners)
+                break;
+            const int k = (side / parts) | 1;
+            cv::Mat opened;
+            cv::morphologyEx(region, opened, cv::MORPH_OPEN,
+                             cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)));
+            corners = paper_outline(opened, grey, letters);
+        }
         if (corners) {
             for (cv::Point2f& p : *corners)
                 p *= static_cast<float>(1.0 / scale);
@@ -178,7 +206,47 @@ std::optional<std::array<cv::Point2f, 4>> find_paper(const cv::Mat& bgr) {
     cv::GaussianBlur(saturation, saturation, cv::Size(5, 5), 0);
     cv::Mat neutral;
     cv::threshold(saturation, neutral, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-    return paper_in(neutral);
+    if (std::optional<std::array<cv::Point2f, 4>> corners = paper_in(neutral))
+        return corners;
+    // Light falling across a table little darker than the paper leaves no
+    // grey between them; the paper's edge is still a step of a few grey
+    // levels all round it, a closed line around the text.
+    cv::Mat edges;
+    cv::Canny(grey, edges, 8, 24);
+    cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    std::vector<std::vector<cv::Point>> outlines;
+    cv::findContours(edges, outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    cv::Mat enclosed(grey.size(), CV_8U, cv::Scalar(0));
+    cv::drawContours(enclosed, outlines, -1, cv::Scalar(255), cv::FILLED);
+    if (std::optional<std::array<cv::Point2f, 4>> corners = paper_in(enclosed))
+        return corners;
+    // A table a few grey levels darker than the paper: the paper's own grey,
+    // between the letters of its text, parts them, the region that holds the
+    // text taken whatever lies beside it.
+    const std::optional<cv::Rect> text = text_region(letters, grey.size());
+    if (!text)
+        return std::nullopt;
+    cv::Mat inside = grey(*text).clone().reshape(1, 1);
+    cv::sort(inside, inside, cv::SORT_ASCENDING);
+    // Most of the text's region is paper.
+    const double paper_grey = inside.at<uchar>(0, inside.cols * 2 / 3);
+    const cv::Point centre(text->x + text->width / 2, text->y + text->height / 2);
+    for (const double below : {8.0, 14.0, 22.0}) {
+        cv::Mat bright;
+        cv::threshold(grey, bright, paper_grey - below, 255, cv::THRESH_BINARY);
+        // Close over the text first, so that the paper is one region, and
+        // keep the region around the text's middle.
+        cv::morphologyEx(bright, bright, cv::MORPH_CLOSE, text_kernel);
+        cv::Mat labels;
+        cv::connectedComponents(bright, labels, 8, CV_32S);
+        const int label = labels.at<int>(centre);
+        if (label == 0)
+            continue;
+        cv::Mat region = labels == label;
+        if (std::optional<std::array<cv::Point2f, 4>> corners = paper_in(region))
+            return corners;
+    }
+    return std::nullopt;
 }
 
 cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corners,
@@ -209,8 +277,25 @@ cv::Mat straighten(const cv::Mat& image, const std::array<cv::Point2f, 4>& corne
 double skew_angle(const cv::Mat& grey) {
     if (grey.empty())
         return 0;
-    const cv::Mat small = shrunk(grey, survey_scale(grey));
-    const cv::Mat marks = dark_marks(small, 15);
+    const double scale = survey_scale(grey);
+    const cv::Mat small = shrunk(grey, scale);
+    cv::Mat marks = dark_marks(small, 15);
+    // The rows follow the letters only: a table's grain or a cloth's checks,
+    // straight and long, would have them follow their own lines.
+    const TextMarks text = text_marks(grey);
+    if (text.letters.size() >= 20) {
+        cv::Mat letters(marks.size(), CV_8U, cv::Scalar(0));
+        const cv::Rect whole(cv::Point(0, 0), marks.size());
+        for (const cv::Rect& r : text.letters) {
+            const cv::Rect at =
+                cv::Rect(cv::Point(static_cast<int>(r.x * scale), static_cast<int>(r.y * scale)),
+                         cv::Point(static_cast<int>(std::ceil((r.x + r.width) * scale)),
+                                   static_cast<int>(std::ceil((r.y + r.height) * scale)))) &
+                whole;
+            marks(at).copyTo(letters(at));
+        }
+        marks = letters;
+    }
     const cv::Point2f centre(small.cols / 2.0f, small.rows / 2.0f);
     // Text lines level with the rows make the row sums jump between line and gap.
     const auto sharpness = [&](double degrees) {
@@ -448,8 +533,7 @@ PreparedPhoto prepare_photo(const cv::Mat& bgr) {
     // The paper, when found, keeps the text's scale; a frame of table around
     // small paper is what the pixel limit cuts down.
     const double paper_scale = within_pixel_limit(paper, scale);
-    const double frame_scale = within_pixel_limit(upright, scale);
-    out.scale = frame_scale;
+    out.scale = within_pixel_limit(upright, scale);
     // Without a text height the kernel is sized for the smallest text the
     // engine reads.
     const auto height = [&](double s) {
@@ -459,8 +543,18 @@ PreparedPhoto prepare_photo(const cv::Mat& bgr) {
     out.frame =
         scaled(grey, std::min(1.0, within_pixel_limit(grey, std::min(1.0, scale))), out.frame_map);
     out.frame_flat_map.then(turn_transform(grey.size(), out.turn));
-    out.frame_flat = prepared(scaled(upright, frame_scale, out.frame_flat_map), height(frame_scale),
-                              out.frame_flat_map);
+    // Of the whole frame, the part that holds the text: a carpet's or a
+    // cloth's pattern around it, or the hand that holds it, gives the engine
+    // marks to read as letters.
+    cv::Mat text = upright;
+    if (const std::optional<cv::Rect> region =
+            text_region(text_marks(upright, out.text_height), upright.size())) {
+        text = upright(*region);
+        out.frame_flat_map.then(cv::Matx33d(1, 0, -region->x, 0, 1, -region->y, 0, 0, 1));
+    }
+    const double text_scale_within = within_pixel_limit(text, scale);
+    out.frame_flat = prepared(scaled(text, text_scale_within, out.frame_flat_map),
+                              height(text_scale_within), out.frame_flat_map);
     if (!paper.empty()) {
         out.paper_flat_map.then(warp);
         out.paper_flat_map.then(turn_transform(flat_paper.size(), out.turn));
