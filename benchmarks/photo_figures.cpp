@@ -8,9 +8,10 @@
 // their own leave out), and how many goods lines
 // came out with a wrong number, among them how many the reading presented as
 // confirmed by their own arithmetic. Beside that, what recognition gives
-// whatever the module makes of it: the share of the printed prices and
-// quantities that stand in the chosen reading's repaired text, and in some
-// reading's.
+// whatever the module makes of it: the share of the goods lines whose
+// printed numbers (price, quantity, sum) all stand right within three lines
+// of the chosen reading, of the best reading, and of some reading, which is
+// what a choice line by line among the readings could have.
 //
 //   ./build/benchmarks/photo_figures [--part tuning|held-back|all]
 //       [--condition NAME]... [--arrangement NAME]... [--plain] [--save DIR]
@@ -74,10 +75,10 @@ struct Score {
     int wrong_lines = 0;
     int wrong_confirmed = 0;
     int no_goods = 0; // photos that gave no goods at all
-    // What recognition gives, whatever the module makes of it: of the
-    // printed goods lines' prices and quantities (but a bare "1"), how many
-    // stand as they were printed in the chosen reading's repaired text, in
-    // the reading's that holds most, and in some reading's.
+    // What recognition gives, whatever the module makes of it: of the goods
+    // lines, how many have all their printed numbers right within three
+    // lines of the chosen reading's repaired text, of the reading's with most
+    // of them, and of some reading's.
     int in_text = 0;
     int in_chosen = 0;
     int in_best = 0; // in the reading that holds most of them
@@ -231,36 +232,71 @@ std::string with_points(std::string text) {
     return text;
 }
 
-// The numbers of the goods lines that a recognised text should hold: each
-// line's price and quantity where the receipt prints them (not a price that
-// only the sum implies), but a bare "1", which any text holds.
-std::vector<std::string> printed_numbers(const PhotoReceipt& receipt) {
+// The numbers a goods line prints, that a recognised text should hold: its
+// price and quantity where the receipt prints them (not a price that only the
+// sum implies, nor a bare "1", which any text holds) and its sum.
+std::vector<std::string> printed_numbers(const PhotoReceipt& receipt, const PrintedGoods& goods) {
     std::string printed;
     for (const PrintedRow& row : receipt.rows)
         printed += with_points(row.left) + " " + with_points(row.right) + "\n";
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "%.2f",
+                  std::round(std::stod(goods.price) * std::stod(goods.quantity) * 100) / 100);
     std::vector<std::string> out;
-    for (const PrintedGoods& g : receipt.goods) {
-        for (const std::string& number : {g.price, g.quantity})
-            if (number != "1" && stands_in(printed, with_points(number)))
-                out.push_back(number);
-    }
+    for (const std::string& number : {goods.price, goods.quantity, std::string(sum)})
+        if (number != "1" && stands_in(printed, with_points(number)) &&
+            std::find(out.begin(), out.end(), with_points(number)) == out.end())
+            out.push_back(with_points(number));
     return out;
 }
 
-void count_in_texts(Score& score, const PhotoReceipt& receipt, const std::string& chosen,
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::string line;
+    for (const char c : with_points(text)) {
+        if (c == '\n') {
+            out.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        out.push_back(line);
+    return out;
+}
+
+// Whether every number the goods line prints stands in `lines`, on one line
+// or on up to three lines in a row, as the layouts print a goods line.
+bool readable(const std::vector<std::string>& lines, const std::vector<std::string>& numbers) {
+    for (std::size_t first = 0; first < lines.size(); ++first) {
+        std::string window;
+        for (std::size_t i = first; i < std::min(lines.size(), first + 3); ++i)
+            window += lines[i] + "\n";
+        if (std::all_of(numbers.begin(), numbers.end(),
+                        [&](const std::string& n) { return stands_in(window, n); }))
+            return true;
+    }
+    return false;
+}
+
+// How many of the receipt's goods lines a chooser line by line could have:
+// those readable in the chosen reading, in the reading with most of them,
+// and in some reading.
+void count_readable(Score& score, const PhotoReceipt& receipt, const std::string& chosen,
                     const std::vector<std::string>& readings) {
-    const std::string c = with_points(chosen);
-    std::vector<std::string> all;
+    const std::vector<std::string> chosen_lines = lines_of(chosen);
+    std::vector<std::vector<std::string>> all;
     for (const std::string& r : readings)
-        all.push_back(with_points(r));
+        all.push_back(lines_of(r));
     std::vector<int> per_reading(all.size(), 0);
-    for (const std::string& number : printed_numbers(receipt)) {
-        const std::string n = with_points(number);
+    for (const PrintedGoods& goods : receipt.goods) {
+        const std::vector<std::string> numbers = printed_numbers(receipt, goods);
         ++score.in_text;
-        score.in_chosen += stands_in(c, n);
+        score.in_chosen += readable(chosen_lines, numbers);
         bool some = false;
         for (std::size_t i = 0; i < all.size(); ++i) {
-            const bool in = stands_in(all[i], n);
+            const bool in = readable(all[i], numbers);
             per_reading[i] += in;
             some = some || in;
         }
@@ -348,7 +384,7 @@ void print_row(const char* what, const std::string& name, const Score& s) {
                 what, name.c_str(), s.photos, s.right, s.printed, share(s.right, s.printed),
                 s.wrong_lines, s.wrong_confirmed, s.no_goods);
     if (s.in_text > 0)
-        std::printf("  | in the text %5.1f%%, the best reading %5.1f%%, some reading %5.1f%%",
+        std::printf("  | lines readable: chosen %5.1f%%, best reading %5.1f%%, some %5.1f%%",
                     share(s.in_chosen, s.in_text), share(s.in_best, s.in_text),
                     share(s.in_some, s.in_text));
     std::printf("\n");
@@ -420,11 +456,11 @@ int main(int argc, char** argv) {
                 for (const PhotoReading& reading : read.readings)
                     repaired.push_back(to_utf8(
                         repair_receipt_text(from_utf8(reading.text), modules[read.module]).text));
-                count_in_texts(score, *photo.receipt, to_utf8(read.repair.text), repaired);
+                count_readable(score, *photo.receipt, to_utf8(read.repair.text), repaired);
             } catch (const std::exception& e) {
                 text = std::string("failed: ") + e.what();
                 score = scored(photo.receipt->goods, {});
-                count_in_texts(score, *photo.receipt, "", {});
+                count_readable(score, *photo.receipt, "", {});
             }
             by_condition[photo.condition->name] += score;
             by_arrangement[photo.receipt->arrangement] += score;

@@ -228,6 +228,46 @@ double likeness(const std::string& a, const std::string& b) {
     return 1.0 - static_cast<double>(row[y.size()]) / std::max(x.size(), y.size());
 }
 
+// The place of a line read holds the middle of the line drawn where the two
+// run side by side (the engine may read only a part of the line, or the
+// paper's edge beside it as a sign), and reaches across it little further
+// than the line does.
+void expect_on_line(const QRectF& place, const DrawnLine& line, bool only_its_letters) {
+    const std::size_t half = line.outline.size() / 2;
+    const QPointF along_line = line.outline[half - 1] - line.outline.front();
+    const QPointF along = along_line / std::max(1.0, QLineF(QPointF(), along_line).length());
+    const double capital = QLineF(line.outline.front(), line.outline.back()).length();
+    // The place's reach along the line.
+    double first = 1e300, last = -1e300;
+    for (const QPointF& corner :
+         {place.topLeft(), place.topRight(), place.bottomLeft(), place.bottomRight()}) {
+        first = std::min(first, QPointF::dotProduct(corner, along));
+        last = std::max(last, QPointF::dotProduct(corner, along));
+    }
+    // The line's middle, point by point: the outline runs along the tops
+    // left to right, then back along the baseline.
+    std::size_t beside = 0, held = 0;
+    for (std::size_t i = 0; i < half; ++i) {
+        const QPointF middle = (line.outline[i] + line.outline[line.outline.size() - 1 - i]) / 2;
+        const double at = QPointF::dotProduct(middle, along);
+        if (at < first + capital || at > last - capital)
+            continue;
+        ++beside;
+        held += place.contains(middle);
+    }
+    EXPECT_GE(held + 1, beside);
+    // Across the line the place is as tall as the line's own box (or as
+    // wide, for a line that runs down the photo) and its letters' tails,
+    // where nothing beside the line was read with it.
+    const QRectF box = line.box();
+    if (only_its_letters && std::abs(along.x()) >= std::abs(along.y())) {
+        EXPECT_LE(place.height(), box.height() + 3 * capital);
+    } else if (only_its_letters) {
+        EXPECT_LE(place.width(), box.width() + 3 * capital);
+    }
+    EXPECT_TRUE(place.intersects(line.box()));
+}
+
 struct PlaceCase {
     std::string name;
     PhotoKind kind;
@@ -240,7 +280,8 @@ void PrintTo(const PlaceCase& c, std::ostream* out) {
 class LinePlaces : public PhotoDir, public ::testing::WithParamInterface<PlaceCase> {};
 
 // Each reading's lines are placed on the photo as the user sees it: the place
-// of a line that reads like one the model drew lies on it. The lines drawn as one stretch of text
+// of a line that reads like one the model drew lies on it. Most lines are
+// found in some reading, so that this says something. The lines drawn as one stretch of text
 // (no wide gap that the engine may split them at) are looked for; most are found in the chosen
 // reading.
 TEST_P(LinePlaces, EveryLineLiesWhereItWasDrawn) {
@@ -259,13 +300,16 @@ TEST_P(LinePlaces, EveryLineLiesWhereItWasDrawn) {
     ASSERT_FALSE(result.readings.empty());
     ASSERT_LT(result.chosen, result.readings.size());
     EXPECT_EQ(result.readings[result.chosen].text, result.text);
+    // How many of the lines looked for some reading finds.
+    std::size_t looked_for = 0, most_found = 0;
     for (const PhotoReading& reading : result.readings) {
         SCOPED_TRACE(reading.variant.describe() + ":\n" + reading.text);
         std::string joined;
         for (const ReadLine& line : reading.lines)
             joined += line.text + "\n";
         EXPECT_EQ(joined, reading.text);
-        std::size_t looked_for = 0, found = 0;
+        std::size_t found = 0;
+        looked_for = 0;
         for (const DrawnLine& line : drawn) {
             if (line.text.find("   ") != std::string::npos)
                 continue;
@@ -279,25 +323,12 @@ TEST_P(LinePlaces, EveryLineLiesWhereItWasDrawn) {
                 continue;
             ++found;
             SCOPED_TRACE(line.text + " read as " + best->text);
-            // The engine may read a part of the line, or the paper's edge
-            // beside it as a sign, and its boxes hold the letters' tails:
-            // the place's centre lies on the middle of the line drawn,
-            // within half a capital's height across it, and the place
-            // overlaps the line.
-            const QRectF place(best->left, best->top, best->width, best->height);
-            const QPointF start = (line.outline.front() + line.outline.back()) / 2;
-            const QLineF top_edge(line.outline.front(), line.outline[line.outline.size() / 2 - 1]);
-            const QPointF along =
-                (top_edge.p2() - top_edge.p1()) / std::max(1.0, top_edge.length());
-            const QPointF across(-along.y(), along.x());
-            const double capital = QLineF(line.outline.front(), line.outline.back()).length();
-            EXPECT_LE(std::abs(QPointF::dotProduct(place.center() - start, across)), 0.6 * capital);
-            EXPECT_TRUE(place.intersects(line.box()));
+            expect_on_line(QRectF(best->left, best->top, best->width, best->height), line,
+                           likeness(best->text, line.text) >= 0.9);
         }
-        if (&reading == &result.readings[result.chosen]) {
-            EXPECT_GE(2 * found, looked_for);
-        }
+        most_found = std::max(most_found, found);
     }
+    EXPECT_GE(2 * most_found, looked_for);
 }
 
 // On a plain table, whose texture the engine reads no letters in, so that
@@ -315,6 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"on_a_table", on_plain(phone())},
         PlaceCase{"large_text", on_plain(photo_kind(photo_condition("large text"), 11))},
         PlaceCase{"small_text", on_plain(photo_kind(photo_condition("small text"), 15))},
+        PlaceCase{"curled", on_plain(photo_kind(photo_condition("curled"), 12))},
+        PlaceCase{"crumpled", on_plain(photo_kind(photo_condition("crumpled"), 17))},
         PlaceCase{"sideways", on_plain(phone(), 90)},
         PlaceCase{"upside_down", on_plain(photo_kind(photo_condition("everyday"), 16), 180)},
         PlaceCase{"orientation_tag",

@@ -1,5 +1,6 @@
 #include "image/photo_preparation.h"
 
+#include "image/dewarp.h"
 #include "image/image_size.h"
 #include "image/orientation.h"
 #include "image/text_marks.h"
@@ -502,12 +503,13 @@ cv::Mat strengthened(const cv::Mat& flat, double height) {
     return out;
 }
 
-// `grey` deskewed, its lighting flattened and faint print strengthened.
+// `grey` deskewed, its rows unbent where they bend, its lighting flattened
+// and faint print strengthened.
 cv::Mat prepared(const cv::Mat& grey, double height, ImageMap& map) {
     cv::Matx33d turn;
     const cv::Mat straight = rotated(grey, skew_angle(grey), &turn);
     map.then(turn);
-    return strengthened(flatten_lighting(straight, height), height);
+    return strengthened(flatten_lighting(unbent(straight, height, map), height), height);
 }
 
 } // namespace
