@@ -28,37 +28,60 @@ struct EngineEnd {
 };
 using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineEnd>;
 
-// The band of the upright `grey` most dense with letters, some eight lines
-// of it, at a scale where the engine reads it well and quickly.
-cv::Mat text_band(const cv::Mat& grey) {
-    const TextMarks marks = text_marks(grey);
+// The band of `grey` most dense with letters, some five lines of it across
+// the photo (`across`) or down it, and as long as its letters reach, at a
+// scale where the engine reads it well and quickly, its lighting flattened
+// and faint print darkened as the variants read it.
+cv::Mat text_band(const cv::Mat& grey, const TextMarks& marks, bool across) {
     if (marks.empty())
         return cv::Mat();
     // Lines stand some one and a half letter heights apart.
-    const double band = 8 * 1.5 * marks.height;
-    std::vector<float> ys;
+    const double band = 5 * 1.5 * marks.height;
+    const auto down_at = [&](std::size_t i) {
+        const cv::Point2f c = marks.centre(i);
+        return across ? c.y : c.x;
+    };
+    std::vector<float> at;
     for (std::size_t i = 0; i < marks.letters.size(); ++i)
-        ys.push_back(marks.centre(i).y);
-    std::sort(ys.begin(), ys.end());
+        at.push_back(down_at(i));
+    std::sort(at.begin(), at.end());
     std::size_t best = 0, best_first = 0;
-    for (std::size_t first = 0, last = 0; first < ys.size(); ++first) {
-        while (last < ys.size() && ys[last] - ys[first] <= band)
+    for (std::size_t first = 0, last = 0; first < at.size(); ++first) {
+        while (last < at.size() && at[last] - at[first] <= band)
             ++last;
         if (last - first > best) {
             best = last - first;
             best_first = first;
         }
     }
-    const double top = std::max(0.0, ys[best_first] - 0.75 * marks.height);
-    const double height = std::min(grey.rows - top, band + 1.5 * marks.height);
-    cv::Mat out =
-        grey(cv::Rect(0, static_cast<int>(top), grey.cols, std::max(1, static_cast<int>(height))));
-    // Capitals of about 24 pixels read well, and not too many of them; the
-    // lighting flattened, as the variants read it.
-    const double scale = std::min(1.0, 24.0 / marks.height);
+    const double start = at[best_first] - 0.75 * marks.height;
+    const double end = at[best_first] + band + 0.75 * marks.height;
+    // Along the lines, as far as their letters go.
+    cv::Rect reach;
+    bool any = false;
+    for (std::size_t i = 0; i < marks.letters.size(); ++i) {
+        const float d = down_at(i);
+        if (d < start || d > end)
+            continue;
+        reach = any ? (reach | marks.letters[i]) : marks.letters[i];
+        any = true;
+    }
+    const cv::Rect box = across
+                             ? cv::Rect(cv::Point(reach.x, static_cast<int>(start)),
+                                        cv::Point(reach.x + reach.width, static_cast<int>(end)))
+                             : cv::Rect(cv::Point(static_cast<int>(start), reach.y),
+                                        cv::Point(static_cast<int>(end), reach.y + reach.height));
+    const cv::Rect inside = box & cv::Rect(cv::Point(0, 0), grey.size());
+    if (inside.area() == 0)
+        return cv::Mat();
+    cv::Mat out = grey(inside);
+    // Capitals of about 24 pixels read well; some 1200 pixels of line are
+    // enough to tell by.
+    const double length = across ? inside.width : inside.height;
+    const double scale = std::min({1.0, 24.0 / marks.height, 1200.0 / length});
     if (scale < 1)
         cv::resize(out, out, cv::Size(), scale, scale, cv::INTER_AREA);
-    return flatten_lighting(out, marks.height * std::min(1.0, scale));
+    return strengthened(flatten_lighting(out, marks.height * scale), marks.height * scale);
 }
 
 // How confidently the engine reads `grey`, 0 to 100.
@@ -118,7 +141,8 @@ cv::Matx33d turn_transform(const cv::Size& size, int degrees) {
 int upright_turn(const cv::Mat& grey) {
     if (grey.empty() || std::min(grey.cols, grey.rows) < 32)
         return 0;
-    const Neighbours neighbours = nearest_neighbours(text_marks(grey));
+    const TextMarks marks = text_marks(grey);
+    const Neighbours neighbours = nearest_neighbours(marks);
     const std::size_t across = neighbours.beside.size();
     const std::size_t down = static_cast<std::size_t>(neighbours.vertical);
     // Where clearly more letters have their neighbours beside them than
@@ -131,13 +155,15 @@ int upright_turn(const cv::Mat& grey) {
         candidates = {90, 270};
     else
         candidates = {0, 90, 180, 270};
+    const cv::Mat lines_across = text_band(grey, marks, true);
+    const cv::Mat lines_down = text_band(grey, marks, false);
     std::vector<std::future<int>> read;
     for (int candidate : candidates)
-        read.push_back(std::async(std::launch::async, [&grey, candidate] {
+        read.push_back(std::async(std::launch::async, [&, candidate] {
             // The engines side by side, each on one thread.
             omp_set_max_active_levels(0);
-            const cv::Mat band = text_band(turned(grey, candidate));
-            return band.empty() ? 0 : confidence(band);
+            const cv::Mat& band = candidate % 180 == 0 ? lines_across : lines_down;
+            return band.empty() ? 0 : confidence(turned(band, candidate));
         }));
     std::vector<int> confidences;
     for (std::future<int>& r : read)

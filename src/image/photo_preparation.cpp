@@ -401,48 +401,6 @@ cv::Mat flatten_lighting(const cv::Mat& grey, double text_height) {
 
 namespace {
 
-cv::Mat grey_of(const cv::Mat& bgr) {
-    cv::Mat grey;
-    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
-    return grey;
-}
-
-// `scale`, or less where the image would have more pixels than the engines
-// take.
-double within_pixel_limit(const cv::Mat& image, double scale) {
-    const double pixels = static_cast<double>(image.total()) * scale * scale;
-    return pixels > max_recognised_pixels ? scale * std::sqrt(max_recognised_pixels / pixels)
-                                          : scale;
-}
-
-// `grey` scaled by `scale`, the map following: smoothly down, and up by
-// cubic interpolation, which keeps strokes whole.
-cv::Mat scaled(const cv::Mat& grey, double scale, ImageMap& map) {
-    if (std::abs(scale - 1) < 1e-3)
-        return grey;
-    cv::Mat out;
-    if (scale < 1) {
-        out = shrunk(grey, scale);
-    } else {
-        cv::resize(grey, out, cv::Size(), scale, scale, cv::INTER_CUBIC);
-    }
-    map.then_scaled(static_cast<double>(out.cols) / grey.cols,
-                    static_cast<double>(out.rows) / grey.rows);
-    return out;
-}
-
-// How much an image whose capitals stand `height` pixels high is scaled for
-// the engine.
-double text_scale(std::optional<double> height) {
-    if (!height)
-        return 1;
-    if (*height > max_text_height)
-        return max_text_height / *height;
-    if (*height < enlarged_below)
-        return std::min(max_enlargement, enlarged_text_height / *height);
-    return 1;
-}
-
 // The grey of the print's strokes on `flat` (lighting flattened): of the
 // pixels of its marks shaped like letters and digits, `height` pixels high,
 // the darkest fifth, which the strokes' blurred edges leave out; streaks of a
@@ -485,6 +443,8 @@ std::optional<int> ink_level(const cv::Mat& flat, double height) {
     return level;
 }
 
+} // namespace
+
 // Faint print darkened: where the print's strokes are paler than faint_ink,
 // the greys are stretched until the strokes stand at strong_ink, the white
 // paper staying white. Smoothed first a little, so that the stretch darkens
@@ -503,6 +463,50 @@ cv::Mat strengthened(const cv::Mat& flat, double height) {
     return out;
 }
 
+namespace {
+
+cv::Mat grey_of(const cv::Mat& bgr) {
+    cv::Mat grey;
+    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+    return grey;
+}
+
+// `scale`, or less where the image would have more pixels than the engines
+// take.
+double within_pixel_limit(const cv::Mat& image, double scale) {
+    const double pixels = static_cast<double>(image.total()) * scale * scale;
+    return pixels > max_recognised_pixels ? scale * std::sqrt(max_recognised_pixels / pixels)
+                                          : scale;
+}
+
+// `grey` scaled by `scale`, the map following: smoothly down, and up by
+// cubic interpolation, which keeps strokes whole.
+cv::Mat scaled(const cv::Mat& grey, double scale, ImageMap& map) {
+    if (std::abs(scale - 1) < 1e-3)
+        return grey;
+    cv::Mat out;
+    if (scale < 1) {
+        out = shrunk(grey, scale);
+    } else {
+        cv::resize(grey, out, cv::Size(), scale, scale, cv::INTER_CUBIC);
+    }
+    map.then_scaled(static_cast<double>(out.cols) / grey.cols,
+                    static_cast<double>(out.rows) / grey.rows);
+    return out;
+}
+
+// How much an image whose capitals stand `height` pixels high is scaled for
+// the engine.
+double text_scale(std::optional<double> height) {
+    if (!height)
+        return 1;
+    if (*height > max_text_height)
+        return max_text_height / *height;
+    if (*height < enlarged_below)
+        return std::min(max_enlargement, enlarged_text_height / *height);
+    return 1;
+}
+
 // `grey` deskewed, its rows unbent where they bend, its lighting flattened
 // and faint print strengthened.
 cv::Mat prepared(const cv::Mat& grey, double height, ImageMap& map) {
@@ -514,21 +518,18 @@ cv::Mat prepared(const cv::Mat& grey, double height, ImageMap& map) {
 
 } // namespace
 
-PreparedPhoto prepare_photo(const cv::Mat& bgr) {
+namespace {
+
+// The photo prepared as though turned clockwise by `turn`: the plain frame,
+// the whole frame and the paper (when `flat_paper`, straightened from the
+// grey frame by `warp`, is not empty).
+PreparedPhoto prepared_turned(const cv::Mat& grey, const cv::Mat& flat_paper,
+                              const cv::Matx33d& warp, int turn) {
     PreparedPhoto out;
-    if (bgr.empty())
-        return out;
-    out.size = bgr.size();
-    const cv::Mat grey = grey_of(bgr);
-    // The paper is found whichever way up it lies; which way up its text
-    // stands is then told on it, clear of the table, where there is one.
-    const std::optional<std::array<cv::Point2f, 4>> corners = find_paper(bgr);
-    // Straightened from the grey frame: a third of the pixels to warp.
-    cv::Matx33d warp;
-    const cv::Mat flat_paper = corners ? straighten(grey, *corners, &warp) : cv::Mat();
-    out.turn = upright_turn(flat_paper.empty() ? grey : flat_paper);
-    const cv::Mat upright = turned(grey, out.turn);
-    const cv::Mat paper = turned(flat_paper, out.turn);
+    out.size = grey.size();
+    out.turn = turn;
+    const cv::Mat upright = turned(grey, turn);
+    const cv::Mat paper = turned(flat_paper, turn);
     out.text_height = text_height(paper.empty() ? upright : paper);
 
     const double scale = text_scale(out.text_height);
@@ -541,10 +542,7 @@ PreparedPhoto prepare_photo(const cv::Mat& bgr) {
     const auto height = [&](double s) {
         return out.text_height ? *out.text_height * s : min_text_height;
     };
-    // The plain variant's frame, as it was taken: only made smaller.
-    out.frame =
-        scaled(grey, std::min(1.0, within_pixel_limit(grey, std::min(1.0, scale))), out.frame_map);
-    out.frame_flat_map.then(turn_transform(grey.size(), out.turn));
+    out.frame_flat_map.then(turn_transform(grey.size(), turn));
     // Of the whole frame, the part that holds the text: a carpet's or a
     // cloth's pattern around it, or the hand that holds it, gives the engine
     // marks to read as letters.
@@ -559,9 +557,47 @@ PreparedPhoto prepare_photo(const cv::Mat& bgr) {
                               height(text_scale_within), out.frame_flat_map);
     if (!paper.empty()) {
         out.paper_flat_map.then(warp);
-        out.paper_flat_map.then(turn_transform(flat_paper.size(), out.turn));
+        out.paper_flat_map.then(turn_transform(flat_paper.size(), turn));
         out.paper_flat = prepared(scaled(paper, paper_scale, out.paper_flat_map),
                                   height(paper_scale), out.paper_flat_map);
     }
     return out;
+}
+
+} // namespace
+
+PlainFrame plain_frame(const cv::Mat& bgr) {
+    PlainFrame out;
+    if (bgr.empty())
+        return out;
+    const cv::Mat grey = grey_of(bgr);
+    const double scale = std::min(1.0, text_scale(text_height(grey)));
+    out.grey = scaled(grey, within_pixel_limit(grey, scale), out.map);
+    return out;
+}
+
+PhotoPaper paper_of(const cv::Mat& bgr) {
+    PhotoPaper out;
+    if (bgr.empty())
+        return out;
+    out.grey = grey_of(bgr);
+    // Found whichever way up it lies; straightened from the grey frame, a
+    // third of the pixels to warp.
+    if (const std::optional<std::array<cv::Point2f, 4>> corners = find_paper(bgr))
+        out.paper = straighten(out.grey, *corners, &out.warp);
+    return out;
+}
+
+PreparedPhoto prepare_photo(const PhotoPaper& paper, const PlainFrame& plain, int turn) {
+    if (paper.grey.empty())
+        return PreparedPhoto();
+    PreparedPhoto out = prepared_turned(paper.grey, paper.paper, paper.warp, turn);
+    out.frame = plain.grey;
+    out.frame_map = plain.map;
+    return out;
+}
+
+PreparedPhoto prepare_photo(const cv::Mat& bgr) {
+    const PhotoPaper paper = paper_of(bgr);
+    return prepare_photo(paper, plain_frame(bgr), upright_turn(paper.text()));
 }

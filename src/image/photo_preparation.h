@@ -44,6 +44,12 @@ std::optional<double> text_height(const cv::Mat& grey);
 // heights closes over the letters but not over shadows and folds.
 cv::Mat flatten_lighting(const cv::Mat& grey, double text_height);
 
+// `flat` (its lighting flattened, capitals `height` pixels high) with faint
+// print darkened: where the print's strokes are paler than faint_ink, the
+// greys are stretched until they stand at strong_ink, the white paper
+// staying white.
+cv::Mat strengthened(const cv::Mat& flat, double height);
+
 // Below this capital height the engine misreads digits: the photo is too
 // coarse.
 constexpr double min_text_height = 16;
@@ -94,4 +100,29 @@ constexpr double max_ink_gain = 4;
 // each of the variants that read side by side takes memory in proportion.
 constexpr double max_recognised_pixels = 8e6;
 
+// The photo as the plain variant reads it: the whole frame in grey as it was
+// taken, only made smaller where its text stands higher than the engine
+// needs or it has more pixels than the engines take.
+struct PlainFrame {
+    cv::Mat grey;
+    ImageMap map; // to the photo's pixels
+};
+PlainFrame plain_frame(const cv::Mat& bgr);
+
+// The photo in grey and, when it is found, its paper cut out and
+// straightened, whichever way up either stands.
+struct PhotoPaper {
+    cv::Mat grey;
+    cv::Mat paper;                         // empty when no paper was found
+    cv::Matx33d warp = cv::Matx33d::eye(); // from grey to paper
+    // Where the text is looked at: the paper, clear of the table, or the
+    // whole photo.
+    const cv::Mat& text() const { return paper.empty() ? grey : paper; }
+};
+PhotoPaper paper_of(const cv::Mat& bgr);
+
+// The photo made ready, turned clockwise by `turn` (upright_turn of its
+// paper's text, image/orientation.h); `plain` is its plain_frame.
+PreparedPhoto prepare_photo(const PhotoPaper& paper, const PlainFrame& plain, int turn);
+// All of it in one: the paper found, which way up told, the photo prepared.
 PreparedPhoto prepare_photo(const cv::Mat& bgr);

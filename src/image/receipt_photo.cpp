@@ -3,6 +3,7 @@
 #include "check/receipt_code.h"
 #include "image/engine_messages.h"
 #include "image/engine_monitor.h"
+#include "image/orientation.h"
 #include "image/photo_preparation.h"
 #include "image/qr_scan.h"
 #include "parser/module.h"
@@ -202,10 +203,16 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     const std::vector<PhotoVariant>& all = variants();
     silence_engine_messages();
 
-    // The engines start while the photo is prepared; each then waits for it.
+    // The engines start while the photo is prepared; each then waits for it,
+    // the plain variant only for the frame as it was taken, which comes
+    // first, so that its reading, the longest, runs while the others' images
+    // are prepared.
     PreparedPhoto photo;
-    std::promise<void> ready;
+    PlainFrame plain;
+    std::promise<void> ready, frame;
     const std::shared_future<void> prepared = ready.get_future().share();
+    const std::shared_future<void> frame_ready = frame.get_future().share();
+    bool frame_given = false;
     Progresses progresses(shared, all.size());
     std::vector<std::optional<EngineText>> texts(all.size());
     std::vector<std::exception_ptr> failures(all.size());
@@ -219,16 +226,20 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
             if (threads.empty())
                 return;
             shared.cancel();
+            if (!frame_given)
+                frame.set_exception(std::make_exception_ptr(RecognitionCancelled()));
             if (!ready_given)
                 ready.set_exception(std::make_exception_ptr(RecognitionCancelled()));
             for (std::thread& t : threads)
                 t.join();
         }
         std::vector<std::thread>& threads;
+        std::promise<void>& frame;
+        bool& frame_given;
         std::promise<void>& ready;
         bool& ready_given;
         RecognitionProgress& shared;
-    } joiner{threads, ready, ready_given, shared};
+    } joiner{threads, frame, frame_given, ready, ready_given, shared};
     const auto launch = [&](std::size_t i) {
         threads.emplace_back([&, i] {
             // The variants run side by side, one engine each; the engine's
@@ -237,7 +248,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
             try {
                 Engine engine = started_engine(all[i]);
                 try {
-                    prepared.get();
+                    (all[i].prepared ? prepared : frame_ready).get();
                 } catch (...) {
                     // The photo could not be had; the caller reports why.
                     return;
@@ -248,7 +259,9 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
                     return;
                 }
                 EngineMonitor monitor(shared, [&progresses, i](int p) { progresses.report(i, p); });
-                texts[i] = recognise_grey(*engine, image_for(photo, all[i]), all[i], monitor);
+                texts[i] =
+                    recognise_grey(*engine, all[i].prepared ? image_for(photo, all[i]) : plain.grey,
+                                   all[i], monitor);
             } catch (...) {
                 failures[i] = std::current_exception();
             }
@@ -274,14 +287,39 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     }
 
     PhotoText out;
+    PhotoPaper paper;
+    std::future<int> turn;
     try {
-        photo = prepare_photo(load_photo(path));
+        const cv::Mat bgr = load_photo(path);
+        plain = plain_frame(bgr);
+        if (shared.cancelled())
+            throw RecognitionCancelled();
+        frame_given = true;
+        frame.set_value();
+        paper = paper_of(bgr);
+        // Thorough, which way up the text stands is told beside the readings
+        // of the photo as it stands, upright as most photos are; turned, it
+        // is read again. Thrifty, it is told first.
+        if (thrifty) {
+            photo = prepare_photo(paper, plain, upright_turn(paper.text()));
+        } else {
+            turn = std::async(std::launch::async, [&paper] {
+                // Its engines each on one thread, as the variants'.
+                omp_set_max_active_levels(0);
+                return upright_turn(paper.text());
+            });
+            photo = prepare_photo(paper, plain, 0);
+        }
         shared.set_percent(prepared_percent);
         if (shared.cancelled())
             throw RecognitionCancelled();
         ready_given = true;
         ready.set_value();
     } catch (...) {
+        if (!frame_given) {
+            frame_given = true;
+            frame.set_exception(std::current_exception());
+        }
         if (!ready_given) {
             ready_given = true;
             ready.set_exception(std::current_exception());
@@ -309,6 +347,19 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     if (scan_failure)
         std::rethrow_exception(scan_failure);
     check_failures();
+    if (turn.valid()) {
+        if (const int needed = turn.get(); needed != 0) {
+            photo = prepare_photo(paper, plain, needed);
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (!all[i].prepared)
+                    continue;
+                texts[i].reset();
+                launch(i);
+            }
+            join();
+            check_failures();
+        }
+    }
 
     out.paper_found = !photo.paper_flat.empty();
     out.text_height = photo.text_height;
