@@ -64,7 +64,7 @@ const std::vector<PhotoCondition> conditions = {
     // Taken close with a camera of many megapixels.
     {"large text",
      [](PhotoKind& k, std::mt19937& random) {
-         k.text_px = between(random, 40, 60);
+         k.text_px = between(random, 36, 50);
          k.blur_px = uniform(random, 1.5, 2.5);
          k.jpeg_quality = between(random, 75, 90);
      }},
