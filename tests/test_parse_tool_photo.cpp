@@ -235,4 +235,29 @@ TEST_F(ParseToolPhoto, APhotoThatTakesLongerThanItsTimeIsStoppedWithAnError) {
     }
 }
 
+// What the engine notices on its way: the resolution it guesses for an image
+// that states none, a page without text, marks it takes for diacritics.
+const char* const engine_messages[] = {"Estimating resolution", "Empty page", "diacritics"};
+
+bool has_engine_message(const std::string& err) {
+    for (const char* message : engine_messages)
+        if (err.find(message) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The engine's messages never reach the terminal, from the plain engine call
+// or from the engines of receipt photo mode side by side (test_receipt_photo
+// shows that the engine writes them on such photos).
+TEST_F(ParseToolPhoto, TheEnginesMessagesStayOffTheTerminal) {
+    const std::vector<std::string> photos = {photo("e_numbered"), photo("a_two_lines")};
+    for (const char* mode : {"--image", "--photo"}) {
+        SCOPED_TRACE(mode);
+        const ProgramRun one = parse({mode, modules + "/numbered-lines.json", photos[0]});
+        EXPECT_FALSE(has_engine_message(one.err)) << one.err;
+        const ProgramRun many = parse({mode, "--jobs", "2", modules, photos[0], photos[1]});
+        EXPECT_FALSE(has_engine_message(many.err)) << many.err;
+    }
+}
+
 } // namespace

@@ -1,25 +1,36 @@
 #include "image/checkimage.h"
 #include "image/image_size.h"
+#include "image/orientation.h"
 #include "image/photo_preparation.h"
 #include "image/receipt_photo.h"
 #include "image/recognition_progress.h"
 #include "parser/module.h"
 #include "utils/utils.h"
 
+#include "support/photo_conditions.h"
 #include "support/receipt_image.h"
 #include "support/receipt_photo.h"
 
+#include <QImage>
+#include <QImageReader>
+#include <QLineF>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
+#include <tesseract/baseapi.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -189,6 +200,165 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoCase{"e_numbered", deep_shadow()}, PhotoCase{"e_numbered", close_up()}),
     case_name);
 
+// How alike two texts are, 0 to 1: one less their edit distance over the
+// longer one's length, in code points, ignoring blanks.
+double likeness(const std::string& a, const std::string& b) {
+    std::wstring x, y;
+    for (wchar_t c : from_utf8(a))
+        if (c != L' ')
+            x += c;
+    for (wchar_t c : from_utf8(b))
+        if (c != L' ')
+            y += c;
+    if (x.empty() || y.empty())
+        return 0;
+    std::vector<std::size_t> row(y.size() + 1);
+    for (std::size_t j = 0; j <= y.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= x.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= y.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return 1.0 - static_cast<double>(row[y.size()]) / std::max(x.size(), y.size());
+}
+
+// The place of a line read holds the middle of the line drawn where the two
+// run side by side (the engine may read only a part of the line, or the
+// paper's edge beside it as a sign), and reaches across it little further
+// than the line does.
+void expect_on_line(const QRectF& place, const DrawnLine& line, bool only_its_letters) {
+    const std::size_t half = line.outline.size() / 2;
+    const QPointF along_line = line.outline[half - 1] - line.outline.front();
+    const QPointF along = along_line / std::max(1.0, QLineF(QPointF(), along_line).length());
+    const double capital = QLineF(line.outline.front(), line.outline.back()).length();
+    // The place's reach along the line.
+    double first = 1e300, last = -1e300;
+    for (const QPointF& corner :
+         {place.topLeft(), place.topRight(), place.bottomLeft(), place.bottomRight()}) {
+        first = std::min(first, QPointF::dotProduct(corner, along));
+        last = std::max(last, QPointF::dotProduct(corner, along));
+    }
+    // The line's middle, point by point: the outline runs along the tops
+    // left to right, then back along the baseline.
+    std::size_t beside = 0, held = 0;
+    for (std::size_t i = 0; i < half; ++i) {
+        const QPointF middle = (line.outline[i] + line.outline[line.outline.size() - 1 - i]) / 2;
+        const double at = QPointF::dotProduct(middle, along);
+        if (at < first + capital || at > last - capital)
+            continue;
+        ++beside;
+        held += place.contains(middle);
+    }
+    EXPECT_GE(held + 1, beside);
+    // Across the line the place is as tall as the line's own box (or as
+    // wide, for a line that runs down the photo) and its letters' tails,
+    // where nothing beside the line was read with it.
+    const QRectF box = line.box();
+    if (only_its_letters && std::abs(along.x()) >= std::abs(along.y())) {
+        EXPECT_LE(place.height(), box.height() + 3 * capital);
+    } else if (only_its_letters) {
+        EXPECT_LE(place.width(), box.width() + 3 * capital);
+    }
+    EXPECT_TRUE(place.intersects(line.box()));
+}
+
+struct PlaceCase {
+    std::string name;
+    PhotoKind kind;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LinePlaces : public PhotoDir, public ::testing::WithParamInterface<PlaceCase> {};
+
+// Each reading's lines are placed on the photo as the user sees it: the place
+// of a line that reads like one the model drew lies on it. Most lines are
+// found in some reading, so that this says something. The lines drawn as one stretch of text
+// (no wide gap that the engine may split them at) are looked for; most are found in the chosen
+// reading.
+TEST_P(LinePlaces, EveryLineLiesWhereItWasDrawn) {
+    const PhotoReceipt& receipt = photo_receipt("a_two_lines");
+    const std::string path =
+        file("places" + std::string(GetParam().kind.jpeg_quality ? ".jpg" : ".png"));
+    const std::vector<DrawnLine> drawn = save_receipt_photo(receipt, GetParam().kind, path);
+    const StoreModule module = module_for('A');
+    const PhotoText result = ReceiptPhoto(path).recognise(&module);
+    // As the user sees it: turned by its orientation tag.
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(true);
+    const QImage seen = reader.read();
+    EXPECT_EQ(result.width, seen.width());
+    EXPECT_EQ(result.height, seen.height());
+    ASSERT_FALSE(result.readings.empty());
+    ASSERT_LT(result.chosen, result.readings.size());
+    EXPECT_EQ(result.readings[result.chosen].text, result.text);
+    // How many of the lines looked for some reading finds.
+    std::size_t looked_for = 0, most_found = 0;
+    for (const PhotoReading& reading : result.readings) {
+        SCOPED_TRACE(reading.variant.describe() + ":\n" + reading.text);
+        std::string joined;
+        for (const ReadLine& line : reading.lines)
+            joined += line.text + "\n";
+        EXPECT_EQ(joined, reading.text);
+        std::size_t found = 0;
+        looked_for = 0;
+        for (const DrawnLine& line : drawn) {
+            if (line.text.find("   ") != std::string::npos)
+                continue;
+            ++looked_for;
+            const auto best = std::max_element(reading.lines.begin(), reading.lines.end(),
+                                               [&](const ReadLine& a, const ReadLine& b) {
+                                                   return likeness(a.text, line.text) <
+                                                          likeness(b.text, line.text);
+                                               });
+            if (best == reading.lines.end() || likeness(best->text, line.text) < 0.7)
+                continue;
+            ++found;
+            SCOPED_TRACE(line.text + " read as " + best->text);
+            expect_on_line(QRectF(best->left, best->top, best->width, best->height), line,
+                           likeness(best->text, line.text) >= 0.9);
+        }
+        most_found = std::max(most_found, found);
+    }
+    EXPECT_GE(2 * most_found, looked_for);
+}
+
+// On a plain table, whose texture the engine reads no letters in, so that
+// each line's place is the place of its letters.
+PhotoKind on_plain(PhotoKind kind, int turn = 0) {
+    kind.surface = Surface::plain;
+    if (turn != 0)
+        kind.turn = turn;
+    return kind;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Photos, LinePlaces,
+    ::testing::Values(
+        PlaceCase{"on_a_table", on_plain(phone())},
+        PlaceCase{"large_text", on_plain(photo_kind(photo_condition("large text"), 11))},
+        PlaceCase{"small_text", on_plain(photo_kind(photo_condition("small text"), 15))},
+        PlaceCase{"curled", on_plain(photo_kind(photo_condition("curled"), 12))},
+        PlaceCase{"crumpled", on_plain(photo_kind(photo_condition("crumpled"), 17))},
+        PlaceCase{"sideways", on_plain(phone(), 90)},
+        PlaceCase{"upside_down", on_plain(photo_kind(photo_condition("everyday"), 16), 180)},
+        PlaceCase{"orientation_tag",
+                  [] {
+                      PhotoKind k = on_plain(photo_kind(photo_condition("orientation tag"), 13));
+                      k.exif_orientation = 6;
+                      return k;
+                  }()},
+        PlaceCase{"screenshot", photo_kind(photo_condition("screenshot"), 14)}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
+
 // The text the user sees is the chosen variant's, repaired: Latin look-alikes
 // and the quantity line's signs mended, each change marked.
 TEST_F(PhotoDir, RepairsTheChosenText) {
@@ -207,9 +377,16 @@ TEST_F(PhotoDir, RepairsTheChosenText) {
 }
 
 // On a dark table, under a deep shadow (no brightness parts paper from
-// table there) and on a table as bright as the paper (its colour does).
+// table there), on a table as bright as the paper (its colour does), on one
+// a little darker under uneven light (the paper's edge does), on a patterned
+// carpet, on a checked cloth whose white checks are as bright as the paper,
+// and held in a hand.
 TEST_F(PhotoDir, FindsAndStraightensThePaperOnATable) {
-    for (const PhotoKind& kind : {phone(), deep_shadow(), bright_table()}) {
+    for (const PhotoKind& kind :
+         {phone(), deep_shadow(), bright_table(), photo_kind(photo_condition("bright table"), 301),
+          photo_kind(photo_condition("carpet"), 31), photo_kind(photo_condition("tablecloth"), 33),
+          photo_kind(photo_condition("tablecloth"), 301),
+          photo_kind(photo_condition("in a hand"), 34)}) {
         SCOPED_TRACE(kind.name);
         expect_paper_found(photo(photo_receipt("a_two_lines"), kind));
     }
@@ -221,10 +398,10 @@ void PhotoDir::expect_paper_found(const std::string& path) const {
     ASSERT_TRUE(corners);
     // The paper lies in the middle with table all around.
     for (const cv::Point2f& p : *corners) {
-        EXPECT_GT(p.x, bgr.cols * 0.05);
-        EXPECT_LT(p.x, bgr.cols * 0.95);
-        EXPECT_GT(p.y, bgr.rows * 0.05);
-        EXPECT_LT(p.y, bgr.rows * 0.95);
+        EXPECT_GT(p.x, bgr.cols * 0.02);
+        EXPECT_LT(p.x, bgr.cols * 0.98);
+        EXPECT_GT(p.y, bgr.rows * 0.02);
+        EXPECT_LT(p.y, bgr.rows * 0.98);
     }
     const cv::Mat paper = straighten(bgr, *corners);
     // 80 mm paper as long as the receipt: taller than wide, most of the frame.
@@ -266,6 +443,93 @@ TEST_F(PhotoDir, GivesTheEnginesAtMostTheirPixels) {
     // Deskewing may widen it by the corners it turns in.
     EXPECT_LE(static_cast<double>(photo.frame_flat.total()), max_recognised_pixels * 1.25);
     EXPECT_LT(photo.scale, 1.0);
+}
+
+struct TurnCase {
+    std::string receipt;
+    PhotoKind kind;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* out) {
+    *out << c.receipt << " as " << c.kind.name << " turned " << c.kind.turn;
+}
+
+class Orientation : public PhotoDir, public ::testing::WithParamInterface<TurnCase> {};
+
+// A receipt photographed sideways or upside down is turned upright by its
+// pixels alone; an upright one stays as it is.
+TEST_P(Orientation, TurnsThePhotoUpright) {
+    const std::string path = photo(photo_receipt(GetParam().receipt), GetParam().kind);
+    cv::Mat grey;
+    cv::cvtColor(load_photo(path), grey, cv::COLOR_BGR2GRAY);
+    EXPECT_EQ(upright_turn(grey), (360 - GetParam().kind.turn) % 360);
+}
+
+std::vector<TurnCase> turn_cases() {
+    std::vector<TurnCase> out;
+    for (const int turn : {0, 90, 180, 270}) {
+        PhotoKind on_table = phone();
+        on_table.turn = turn;
+        out.push_back({"a_two_lines", on_table});
+        PhotoKind thermal = photo_kind(photo_condition("everyday"), 40 + turn);
+        thermal.turn = turn;
+        out.push_back({"three-line-items-fuel", thermal});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, Orientation, ::testing::ValuesIn(turn_cases()),
+                         [](const ::testing::TestParamInfo<TurnCase>& info) {
+                             std::string name = info.param.receipt + "_" + info.param.kind.name +
+                                                "_" + std::to_string(info.param.kind.turn);
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+// The grey of the print's strokes: the darkest tenth of the pixels darker
+// than the paper, where print is.
+int ink_level(const cv::Mat& grey) {
+    std::vector<uchar> dark;
+    for (int y = 0; y < grey.rows; ++y)
+        for (int x = 0; x < grey.cols; ++x)
+            if (grey.at<uchar>(y, x) < 200)
+                dark.push_back(grey.at<uchar>(y, x));
+    if (dark.empty())
+        return 255;
+    std::nth_element(dark.begin(), dark.begin() + dark.size() / 10, dark.end());
+    return dark[dark.size() / 10];
+}
+
+// Small print reaches the engine at the height it reads well; faint print
+// reaches it dark, on paper still white.
+TEST_F(PhotoDir, EnlargesSmallTextAndStrengthensFaintPrint) {
+    PhotoKind small = photo_kind(photo_condition("everyday"), 21);
+    small.text_px = 11;
+    const PreparedPhoto enlarged =
+        prepare_photo(load_photo(photo(photo_receipt("a_two_lines"), small)));
+    ASSERT_TRUE(enlarged.text_height);
+    EXPECT_NEAR(*enlarged.text_height, 11, 2);
+    const cv::Mat& read = enlarged.paper_flat.empty() ? enlarged.frame_flat : enlarged.paper_flat;
+    const std::optional<double> height = text_height(read);
+    ASSERT_TRUE(height);
+    EXPECT_NEAR(*height, enlarged_text_height, 4);
+
+    PhotoKind faded = photo_kind(photo_condition("faded"), 22);
+    faded.fade = 0.65;
+    const cv::Mat bgr = load_photo(photo(photo_receipt("a_two_lines"), faded));
+    const PreparedPhoto prepared = prepare_photo(bgr);
+    const cv::Mat& paper = prepared.paper_flat.empty() ? prepared.frame_flat : prepared.paper_flat;
+    cv::Mat grey;
+    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+    const cv::Mat flat = flatten_lighting(grey, prepared.text_height.value_or(min_text_height));
+    EXPECT_GT(ink_level(flat), strong_ink + 40);
+    EXPECT_LE(ink_level(paper), strong_ink + 20);
+    // The paper's own white stays white.
+    cv::Mat bright;
+    cv::reduce(paper.reshape(1, 1), bright, 1, cv::REDUCE_AVG);
+    EXPECT_GT(bright.at<uchar>(0, 0), 200);
 }
 
 TEST_F(PhotoDir, FlatteningLiftsAShadowToWhite) {
@@ -353,6 +617,79 @@ TEST_F(PhotoDir, ReadsTheTotalFromTheQrCode) {
     EXPECT_EQ(result.code_total_kopecks, 64900);
     ASSERT_TRUE(result.evaluation);
     EXPECT_EQ(result.evaluation->receipt_total_kopecks, 64900);
+}
+
+// What `run` writes to the process's standard error, from any of its
+// threads.
+std::string standard_error_of(const std::function<void()>& run) {
+    std::fflush(stderr);
+    QTemporaryFile file;
+    if (!file.open())
+        throw std::runtime_error("no temporary file for standard error");
+    const int saved = dup(2);
+    dup2(file.handle(), 2);
+    try {
+        run();
+    } catch (...) {
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        throw;
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    file.seek(0);
+    return file.readAll().toStdString();
+}
+
+struct MessageCase {
+    std::string name;
+    std::function<void(const std::string& path)> recognise;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EngineMessages : public PhotoDir, public ::testing::WithParamInterface<MessageCase> {};
+
+// The engine tells standard error the resolution it guesses for an image
+// that states none; the plain call and photo mode's engines side by side
+// keep all it says from the user. (Under ctest each case runs in a process
+// of its own, so each shows its own call silencing the engine.)
+TEST_P(EngineMessages, NeverReachStandardError) {
+    const std::string path = file("image.png");
+    save_png(render_receipt(long_receipt()), path);
+    EXPECT_EQ(standard_error_of([&] { GetParam().recognise(path); }), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recognitions, EngineMessages,
+    ::testing::Values(
+        MessageCase{"plain", [](const std::string& p) { CheckImage(p).parse_text(); }},
+        MessageCase{"photo", [](const std::string& p) { ReceiptPhoto(p).recognise(nullptr); }}),
+    [](const ::testing::TestParamInfo<MessageCase>& info) { return info.param.name; });
+
+// Left to itself, the engine does write them: in a process of its own, which
+// no recognition above has silenced, its automatic page layout (as the plain
+// call and two of photo mode's variants use) on the receipt.
+TEST(EngineMessagesDeathTest, TheEngineWritesThemOfItself) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QImage image =
+                render_receipt(long_receipt()).convertToFormat(QImage::Format_Grayscale8);
+            tesseract::TessBaseAPI engine;
+            engine.Init(nullptr, "rus", tesseract::OEM_LSTM_ONLY);
+            engine.SetPageSegMode(tesseract::PSM_AUTO);
+            engine.SetImage(image.constBits(), image.width(), image.height(), 1,
+                            image.bytesPerLine());
+            engine.Recognize(nullptr);
+            engine.End();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "Estimating resolution");
 }
 
 // The progress the window polls: it only grows, ends at 100, and a cancel

@@ -1,6 +1,7 @@
 #include "image/checkimage.h"
 
 #include "image/engine_memory.h"
+#include "image/engine_messages.h"
 #include "image/engine_monitor.h"
 #include "image/photo_file.h"
 #include "image/qr_scan.h"
@@ -50,6 +51,7 @@ CheckImage::Reading CheckImage::read(RecognitionProgress* progress) const {
     // Declared before the engine: the text buffer, the engine and the image go in that order.
     cv::Mat image;
 
+    silence_engine_messages();
     Engine engine(new tesseract::TessBaseAPI());
     if (engine->Init(nullptr, "rus", tesseract::OEM_LSTM_ONLY) != 0)
         throw std::runtime_error("The text recognition engine could not start: the Russian "

@@ -2,20 +2,22 @@
 
 #include "check/receipt_code.h"
 #include "image/engine_memory.h"
+#include "image/engine_messages.h"
 #include "image/engine_monitor.h"
+#include "image/orientation.h"
 #include "image/photo_preparation.h"
 #include "image/qr_scan.h"
 #include "parser/module.h"
 #include "utils/utils.h"
 
 #include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -38,18 +40,6 @@ using TextBuffer = std::unique_ptr<char[]>;
 // Preparation takes this share of the progress, the engines the rest.
 constexpr int prepared_percent = 10;
 
-std::string without_blank_lines(const std::string& text) {
-    std::string out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.find_first_not_of(" \t\r\f") == std::string::npos)
-            continue;
-        out += line;
-        out += '\n';
-    }
-    return out;
-}
-
 // An engine started for `variant`, ready for an image: starting it loads the
 // language models, which takes as long as preparing a photo.
 Engine started_engine(const PhotoVariant& variant) {
@@ -64,8 +54,51 @@ Engine started_engine(const PhotoVariant& variant) {
     return engine;
 }
 
-std::string recognise_grey(tesseract::TessBaseAPI& engine, const cv::Mat& grey,
-                           const PhotoVariant& variant, EngineMonitor& monitor) {
+struct EngineText {
+    std::string text;
+    std::vector<std::pair<std::string, cv::Rect>> lines; // on the image read
+};
+
+// The text lines the engine found, blank ones left out, with their boxes;
+// the same text as GetUTF8Text gives, without its blank lines.
+EngineText text_lines(tesseract::TessBaseAPI& engine) {
+    EngineText out;
+    const std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
+    if (!it)
+        return out;
+    do {
+        if (it->Empty(tesseract::RIL_TEXTLINE))
+            continue;
+        // As GetUTF8Text does: pictures and rules hold no text.
+        switch (it->BlockType()) {
+        case tesseract::PT_FLOWING_IMAGE:
+        case tesseract::PT_HEADING_IMAGE:
+        case tesseract::PT_PULLOUT_IMAGE:
+        case tesseract::PT_HORZ_LINE:
+        case tesseract::PT_VERT_LINE:
+            continue;
+        default:
+            break;
+        }
+        const TextBuffer line(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+        if (!line)
+            continue;
+        std::string text = line.get();
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        if (text.find_first_not_of(" \t\r\f") == std::string::npos)
+            continue;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
+        out.text += text;
+        out.text += '\n';
+        out.lines.emplace_back(text, cv::Rect(cv::Point(left, top), cv::Point(right, bottom)));
+    } while (it->Next(tesseract::RIL_TEXTLINE));
+    return out;
+}
+
+EngineText recognise_grey(tesseract::TessBaseAPI& engine, const cv::Mat& grey,
+                          const PhotoVariant& variant, EngineMonitor& monitor) {
     // The local threshold's window must fit the image; on images of a few
     // pixels the engine's binariser fails and leaks.
     if (variant.local_threshold && std::min(grey.cols, grey.rows) >= 32)
@@ -78,8 +111,7 @@ std::string recognise_grey(tesseract::TessBaseAPI& engine, const cv::Mat& grey,
     monitor.throw_if_stopped();
     // An engine that hands over no text, as its local threshold does on an
     // image of a few pixels, has simply read nothing in this variant.
-    const TextBuffer text(engine.GetUTF8Text());
-    return text ? without_blank_lines(text.get()) : std::string();
+    return text_lines(engine);
 }
 
 // A variant's text repaired and read by the store module.
@@ -106,6 +138,12 @@ const cv::Mat& image_for(const PreparedPhoto& photo, const PhotoVariant& variant
     if (!variant.prepared)
         return photo.frame;
     return variant.paper && !photo.paper_flat.empty() ? photo.paper_flat : photo.frame_flat;
+}
+
+const ImageMap& map_for(const PreparedPhoto& photo, const PhotoVariant& variant) {
+    if (!variant.prepared)
+        return photo.frame_map;
+    return variant.paper && !photo.paper_flat.empty() ? photo.paper_flat_map : photo.frame_flat_map;
 }
 
 // Reports the mean of the engines' progress as the whole recognition's.
@@ -166,13 +204,20 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     RecognitionProgress own;
     RecognitionProgress& shared = progress != nullptr ? *progress : own;
     const std::vector<PhotoVariant>& all = variants();
+    silence_engine_messages();
 
-    // The engines start while the photo is prepared; each then waits for it.
+    // The engines start while the photo is prepared; each then waits for it,
+    // the plain variant only for the frame as it was taken, which comes
+    // first, so that its reading, the longest, runs while the others' images
+    // are prepared.
     PreparedPhoto photo;
-    std::promise<void> ready;
+    PlainFrame plain;
+    std::promise<void> ready, frame;
     const std::shared_future<void> prepared = ready.get_future().share();
+    const std::shared_future<void> frame_ready = frame.get_future().share();
+    bool frame_given = false;
     Progresses progresses(shared, all.size());
-    std::vector<std::optional<std::string>> texts(all.size());
+    std::vector<std::optional<EngineText>> texts(all.size());
     std::vector<std::exception_ptr> failures(all.size());
     std::vector<std::thread> threads;
     bool ready_given = false;
@@ -184,16 +229,20 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
             if (threads.empty())
                 return;
             shared.cancel();
+            if (!frame_given)
+                frame.set_exception(std::make_exception_ptr(RecognitionCancelled()));
             if (!ready_given)
                 ready.set_exception(std::make_exception_ptr(RecognitionCancelled()));
             for (std::thread& t : threads)
                 t.join();
         }
         std::vector<std::thread>& threads;
+        std::promise<void>& frame;
+        bool& frame_given;
         std::promise<void>& ready;
         bool& ready_given;
         RecognitionProgress& shared;
-    } joiner{threads, ready, ready_given, shared};
+    } joiner{threads, frame, frame_given, ready, ready_given, shared};
     const auto launch = [&](std::size_t i) {
         threads.emplace_back([&, i] {
             // The variants run side by side, one engine each; the engine's
@@ -202,7 +251,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
             try {
                 Engine engine = started_engine(all[i]);
                 try {
-                    prepared.get();
+                    (all[i].prepared ? prepared : frame_ready).get();
                 } catch (...) {
                     // The photo could not be had; the caller reports why.
                     return;
@@ -213,7 +262,9 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
                     return;
                 }
                 EngineMonitor monitor(shared, [&progresses, i](int p) { progresses.report(i, p); });
-                texts[i] = recognise_grey(*engine, image_for(photo, all[i]), all[i], monitor);
+                texts[i] =
+                    recognise_grey(*engine, all[i].prepared ? image_for(photo, all[i]) : plain.grey,
+                                   all[i], monitor);
             } catch (...) {
                 failures[i] = std::current_exception();
             }
@@ -238,13 +289,38 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     }
 
     PhotoText out;
+    PhotoPaper paper;
+    std::future<int> turn;
     try {
-        photo = prepare_photo(load_photo(path));
+        const cv::Mat bgr = load_photo(path);
+        plain = plain_frame(bgr);
+        if (shared.cancelled())
+            throw RecognitionCancelled();
+        frame_given = true;
+        frame.set_value();
+        paper = paper_of(bgr);
+        // Thorough, which way up the text stands is told beside the readings
+        // of the photo as it stands, upright as most photos are; turned, it
+        // is read again. Thrifty, it is told first.
+        if (thrifty) {
+            photo = prepare_photo(paper, plain, upright_turn(paper.text()));
+        } else {
+            turn = std::async(std::launch::async, [&paper] {
+                // Its engines each on one thread, as the variants'.
+                omp_set_max_active_levels(0);
+                return upright_turn(paper.text());
+            });
+            photo = prepare_photo(paper, plain, 0);
+        }
         shared.set_percent(prepared_percent);
         shared.throw_if_stopped();
         ready_given = true;
         ready.set_value();
     } catch (...) {
+        if (!frame_given) {
+            frame_given = true;
+            frame.set_exception(std::current_exception());
+        }
         if (!ready_given) {
             ready_given = true;
             ready.set_exception(std::current_exception());
@@ -272,6 +348,19 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     if (scan_failure)
         std::rethrow_exception(scan_failure);
     check_failures();
+    if (turn.valid()) {
+        if (const int needed = turn.get(); needed != 0) {
+            photo = prepare_photo(paper, plain, needed);
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (!all[i].prepared)
+                    continue;
+                texts[i].reset();
+                launch(i);
+            }
+            join();
+            check_failures();
+        }
+    }
 
     out.paper_found = !photo.paper_flat.empty();
     out.text_height = photo.text_height;
@@ -290,10 +379,10 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     const auto read_all = [&] {
         readings.clear();
         evaluations.clear();
-        for (const std::optional<std::string>& text : texts) {
+        for (const std::optional<EngineText>& text : texts) {
             for (const StoreModule* module : modules) {
                 readings.push_back(
-                    text ? std::optional<Reading>(read(module, *text, out.code_total_kopecks))
+                    text ? std::optional<Reading>(read(module, text->text, out.code_total_kopecks))
                          : std::nullopt);
                 evaluations.push_back(readings.back() ? readings.back()->evaluation : std::nullopt);
             }
@@ -321,8 +410,25 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     // The plain variant, last, with the first module is the one to fall back on.
     const std::optional<std::size_t> read_best = best_reading(evaluations);
     const std::size_t best = read_best.value_or((all.size() - 1) * modules.size());
-    out.text = texts[best / modules.size()].value_or(std::string());
+    out.text = texts[best / modules.size()] ? texts[best / modules.size()]->text : std::string();
     out.variant = all[best / modules.size()];
+    out.width = photo.size.width;
+    out.height = photo.size.height;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!texts[i])
+            continue;
+        if (i == best / modules.size())
+            out.chosen = out.readings.size();
+        PhotoReading reading;
+        reading.variant = all[i];
+        reading.text = texts[i]->text;
+        const ImageMap& map = map_for(photo, all[i]);
+        for (const auto& [text, box] : texts[i]->lines) {
+            const cv::Rect place = map.back(box, photo.size);
+            reading.lines.push_back({text, place.x, place.y, place.width, place.height});
+        }
+        out.readings.push_back(std::move(reading));
+    }
     out.module = best % modules.size();
     if (readings[best])
         out.repair = readings[best]->repair;

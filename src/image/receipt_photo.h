@@ -24,6 +24,26 @@ struct PhotoVariant {
     std::string describe() const;
 };
 
+// A text line of one reading of a photo, and the place on the photo it was
+// read from.
+struct ReadLine {
+    std::string text; // UTF-8
+    // In the pixels of the photo as the user sees it (upright after its
+    // orientation tag): the smallest rectangle that holds the line.
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// What one variant read in a photo.
+struct PhotoReading {
+    PhotoVariant variant;
+    // UTF-8, without blank lines: its lines, each ended by a line feed.
+    std::string text;
+    std::vector<ReadLine> lines; // the text's lines, in its order
+};
+
 // What receipt photo mode made of a photo.
 struct PhotoText {
     // The chosen variant's text as recognised, UTF-8, without blank lines.
@@ -47,6 +67,13 @@ struct PhotoText {
     // The receipt's QR code, and the total it carries when it is a receipt's.
     std::optional<std::string> qr_code;
     std::optional<long long> code_total_kopecks;
+    // Every reading made, in the order of variants(); thrifty leaves out
+    // those it did not need. `chosen` is the index of the one the text is.
+    std::vector<PhotoReading> readings;
+    std::size_t chosen = 0;
+    // The size of the photo as the user sees it.
+    int width = 0;
+    int height = 0;
 };
 
 // How many readings of a photo recognition spends. Thorough runs every variant

@@ -121,6 +121,17 @@ PhotoOutcome recognise_photo(const std::string& path, const std::string& module_
         outcome.text_height = photo.text_height;
         outcome.too_coarse = photo.too_coarse;
         outcome.qr_code = photo.qr_code;
+        for (const PhotoReading& reading : photo.readings) {
+            ReadingOutcome r;
+            r.variant = reading.variant.describe();
+            r.text = reading.text;
+            for (const ReadLine& line : reading.lines)
+                r.lines.push_back({line.text, line.left, line.top, line.width, line.height});
+            outcome.readings.push_back(std::move(r));
+        }
+        outcome.chosen = photo.chosen;
+        outcome.width = photo.width;
+        outcome.height = photo.height;
         outcome.status = RecognitionStatus::ok;
     } catch (const RecognitionCancelled&) {
         outcome.status = RecognitionStatus::cancelled;

@@ -54,6 +54,24 @@ struct RecognitionOutcome {
     RecognitionFailure failure;
 };
 
+// A text line of one reading of a photo and the rectangle it was read from,
+// in the pixels of the photo as the user sees it (upright after its
+// orientation tag).
+struct LinePlace {
+    std::string text; // UTF-8
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// One reading of a photo: how it was had and what it gave.
+struct ReadingOutcome {
+    std::string variant;          // "paper, flattened, mode 6, ..."
+    std::string text;             // UTF-8, without blank lines, as recognised
+    std::vector<LinePlace> lines; // the text's lines, in its order
+};
+
 // What receipt photo mode made of a photo (image/receipt_photo.h).
 struct PhotoOutcome {
     RecognitionStatus status = RecognitionStatus::failed;
@@ -71,6 +89,13 @@ struct PhotoOutcome {
     std::optional<double> text_height; // a capital letter's height in the photo's pixels
     bool too_coarse = false;           // too small for the engine: take the photo closer
     std::optional<std::string> qr_code;
+    // Every reading made, the plain one among them; `text` is that of
+    // readings[chosen].
+    std::vector<ReadingOutcome> readings;
+    std::size_t chosen = 0;
+    // The photo as the user sees it.
+    int width = 0;
+    int height = 0;
     std::string message; // why it failed
     RecognitionFailure failure;
 };
