@@ -801,7 +801,10 @@ void MainWindow::on_chooseImageButton_clicked() {
     ui->pathLabel->setToolTip(photo_path);
     const QString text = QString::fromStdString(recognised.text);
     ui->checkContentFromImage->setPlainText(text);
-    show_photo(photo_path, {});
+    std::vector<LineBox> places;
+    for (const LinePlace& line : photo.text_lines)
+        places.push_back({line.left, line.top, line.width, line.height});
+    show_photo(photo_path, std::move(places));
     repair_marks.clear();
     const int lines = text.split('\n', Qt::SkipEmptyParts).size();
     if (!photo_mode) {
@@ -826,6 +829,10 @@ void MainWindow::on_chooseImageButton_clicked() {
                                                      "%n goods line(s) still do not add up",
                                                      nullptr, wrong));
         }
+        if (photo.lines_from_others > 0)
+            parts.push_back(Message::translate(
+                "MainWindow", "%n goods line(s) taken from other readings of the photo", nullptr,
+                static_cast<int>(photo.lines_from_others)));
         if (photo.too_coarse)
             parts.push_back(Message::translate("MainWindow",
                                                "The letters of the photo are too small to read "

@@ -118,4 +118,40 @@ TEST(ChosenPhotoText, WithoutGoodsTheFallbackReadingIsTheText) {
     EXPECT_EQ(chosen.text, L"plain\n");
 }
 
+// The readings as the recognition hands them over, repaired and read with
+// the store chosen, a store module or the automatic reading: the lines keep
+// their places on the photo, and the repair's changes are given in the line
+// they were made in.
+TEST(ChosenPhotoText, RecognisedReadingsAreRepairedAndKeepTheirPlaces) {
+    const auto recognised = [](const PhotoLines& lines) {
+        RecognisedReading r{text_of(lines), {}};
+        for (const PhotoLine& line : lines)
+            r.boxes.push_back(line.box);
+        return r;
+    };
+    // The first misreads the milk's sum and reads a letter O in the cheese's
+    // sum; the second, placed lower, lost the apples' line.
+    const std::vector<RecognisedReading> readings = {
+        recognised(reading({{3, L"1.000 X 79.90              ≡73.90_Б"},
+                            {9, L"1.000 X 159.90            ≡159.9O_Б"}})),
+        recognised(reading({{7, L"0.734 X 129.99"}}, 6))};
+    for (const StoreChoice& store : {StoreChoice::one(common_layout()), StoreChoice::automatic()}) {
+        SCOPED_TRACE(store.kind == StoreChoice::Kind::automatic ? "automatic" : "module");
+        const ChosenPhotoText chosen = read_photo_readings(readings, 1, store, 38071);
+        EXPECT_EQ(names(chosen.result), all_goods)
+            << std::string(chosen.text.begin(), chosen.text.end());
+        EXPECT_EQ(chosen.result.confirmed(), 4u);
+        EXPECT_EQ(chosen.result.verdict(), Verdict::adds_up);
+        ASSERT_EQ(chosen.lines.size(), printed.size());
+        EXPECT_EQ(chosen.lines[3].box.y, 100 + 40 * 3 + 6);
+        EXPECT_EQ(chosen.lines[9].box.y, 100 + 40 * 9);
+        EXPECT_EQ(chosen.lines[9].text, printed[9]);
+        ASSERT_EQ(chosen.lines[9].changed.size(), 1u);
+        EXPECT_EQ(chosen.lines[9].changed[0].first, printed[9].find(L"159.90_") + 5);
+        for (std::size_t i = 0; i < chosen.lines.size(); ++i)
+            if (i != 9)
+                EXPECT_TRUE(chosen.lines[i].changed.empty()) << i;
+    }
+}
+
 } // namespace

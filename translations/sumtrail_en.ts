@@ -122,6 +122,13 @@
             <numerusform>%n goods lines still do not add up</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n goods line(s) taken from other readings of the photo</source>
+        <translation>
+            <numerusform>%n goods line taken from another reading of the photo</numerusform>
+            <numerusform>%n goods lines taken from other readings of the photo</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>OutputDialog</name>

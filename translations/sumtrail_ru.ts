@@ -403,6 +403,14 @@
             <numerusform>%n позиций всё ещё не сходятся</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n goods line(s) taken from other readings of the photo</source>
+        <translation>
+            <numerusform>%n позиция взята из другого прочтения фото</numerusform>
+            <numerusform>%n позиции взяты из других прочтений фото</numerusform>
+            <numerusform>%n позиций взято из других прочтений фото</numerusform>
+        </translation>
+    </message>
     <message>
         <source>The letters of the photo are too small to read reliably: take the photo closer</source>
         <translation>Буквы на фото слишком мелкие, чтобы надёжно их прочитать: снимите чек ближе</translation>

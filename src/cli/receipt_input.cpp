@@ -130,8 +130,10 @@ ReceiptInput read_photo(const RecognitionApi& api, const Arguments& arguments,
     // first, and more ways only where that reading does not add up.
     RecognitionProgress progress;
     progress.limit_time(photo_time_limit());
+    // Without a store module, the automatic reading judges the readings.
+    const std::string module = arguments.module == automatic_module ? "" : arguments.module;
     const PhotoOutcome photo =
-        api.recognise_photo(receipt, arguments.module, &progress, arguments.receipts.size() > 1);
+        api.recognise_photo(receipt, module, &progress, arguments.receipts.size() > 1);
     if (photo.status != RecognitionStatus::ok)
         throw recognition_failure(receipt, photo.message, photo.failure);
     ReceiptInput input;
@@ -140,6 +142,11 @@ ReceiptInput read_photo(const RecognitionApi& api, const Arguments& arguments,
     input.notes.push_back("receipt photo mode: " + photo.variant + "; " +
                           std::to_string(photo.numbers_repaired) +
                           (photo.numbers_repaired == 1 ? " number repaired" : " numbers repaired"));
+    if (photo.lines_from_others > 0)
+        input.notes.push_back(std::to_string(photo.lines_from_others) +
+                              (photo.lines_from_others == 1
+                                   ? " goods line taken from another reading of the photo"
+                                   : " goods lines taken from other readings of the photo"));
     if (photo.too_coarse)
         input.notes.push_back("the letters of the photo are too small to read reliably; take "
                               "the photo closer");

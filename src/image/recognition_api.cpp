@@ -5,12 +5,14 @@
 #include "image/receipt_photo.h"
 #include "parser/module.h"
 #include "reading/module_set.h"
+#include "reading/photo_text.h"
 #include "utils/memory.h"
 #include "utils/module_directory.h"
 #include "utils/utils.h"
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -98,6 +100,48 @@ std::vector<std::string> module_files(const std::string& path) {
     }
 }
 
+// The store that the photo's text is read with: the module that read the
+// chosen reading best, else the automatic reading.
+StoreChoice store_of(const PhotoText& photo, const std::vector<StoreModule>& loaded) {
+    if (loaded.empty())
+        return StoreChoice::automatic();
+    return StoreChoice::one(loaded[std::min(photo.module, loaded.size() - 1)]);
+}
+
+// The receipt's text from the photo's readings, line by line, into `outcome`.
+void put_together(PhotoOutcome& outcome, const PhotoText& photo,
+                  const std::vector<StoreModule>& loaded) {
+    std::vector<RecognisedReading> readings;
+    for (const PhotoReading& reading : photo.readings) {
+        RecognisedReading r{from_utf8(reading.text), {}};
+        for (const ReadLine& line : reading.lines)
+            r.boxes.push_back({line.left, line.top, line.width, line.height});
+        readings.push_back(std::move(r));
+    }
+    const ChosenPhotoText chosen = read_photo_readings(
+        readings, photo.chosen, store_of(photo, loaded), photo.code_total_kopecks);
+    if (readings.empty()) {
+        outcome.repaired_text = to_utf8(photo.repair.text);
+        for (const TextMatch& change : photo.repair.changed)
+            outcome.changed.emplace_back(change.position, change.length);
+        outcome.lines_not_adding_up = photo.repair.lines_not_adding_up;
+        return;
+    }
+    outcome.repaired_text = to_utf8(chosen.text);
+    std::size_t start = 0;
+    for (const PhotoLine& line : chosen.lines) {
+        for (const auto& [position, length] : line.changed)
+            outcome.changed.emplace_back(start + position, length);
+        outcome.text_lines.push_back(
+            {to_utf8(line.text), line.box.x, line.box.y, line.box.width, line.box.height});
+        start += line.text.size() + 1;
+    }
+    outcome.lines_from_others = chosen.lines_from_others;
+    outcome.lines_not_adding_up = static_cast<std::size_t>(std::count_if(
+        chosen.result.unread.begin(), chosen.result.unread.end(),
+        [](const UnreadLine& line) { return line.reason == UnreadLine::Reason::does_not_add_up; }));
+}
+
 PhotoOutcome recognise_photo(const std::string& path, const std::string& module_path,
                              RecognitionProgress* progress, bool thrifty) {
     PhotoOutcome outcome;
@@ -111,11 +155,8 @@ PhotoOutcome recognise_photo(const std::string& path, const std::string& module_
         const PhotoText photo = ReceiptPhoto(path).recognise(
             modules, progress, thrifty ? PhotoEffort::thrifty : PhotoEffort::thorough);
         outcome.text = photo.text;
-        outcome.repaired_text = to_utf8(photo.repair.text);
-        for (const TextMatch& change : photo.repair.changed)
-            outcome.changed.emplace_back(change.position, change.length);
+        put_together(outcome, photo, loaded);
         outcome.numbers_repaired = photo.repair.numbers_repaired;
-        outcome.lines_not_adding_up = photo.repair.lines_not_adding_up;
         outcome.variant = photo.variant.describe();
         outcome.fit = photo.evaluation ? static_cast<int>(photo.evaluation->fit()) : 0;
         outcome.text_height = photo.text_height;

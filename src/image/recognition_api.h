@@ -76,10 +76,16 @@ struct ReadingOutcome {
 struct PhotoOutcome {
     RecognitionStatus status = RecognitionStatus::failed;
     std::string text; // UTF-8, without blank lines: the variant that reads best
-    // That text repaired (repair/repair.h), UTF-8, and the repair's changes
-    // in it as (position, length) in code points.
+    // The receipt's text put together line by line from the readings, each
+    // repaired (reading/photo_text.h), UTF-8: what the user sees. The
+    // repair's changes in it as (position, length) in code points, and each
+    // of its lines with the place it was read from.
     std::string repaired_text;
     std::vector<std::pair<std::size_t, std::size_t>> changed;
+    std::vector<LinePlace> text_lines;
+    // Goods lines of repaired_text that came from other readings than the
+    // one it is based on.
+    std::size_t lines_from_others = 0;
     std::size_t numbers_repaired = 0;
     std::optional<std::size_t> lines_not_adding_up;
     std::string variant; // how that text was had: "paper, flattened, mode 6, ..."

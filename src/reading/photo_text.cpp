@@ -1,6 +1,9 @@
 #include "reading/photo_text.h"
 
+#include "repair/repair.h"
+
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -238,4 +241,47 @@ ChosenPhotoText choose_photo_text(const std::vector<PhotoLines>& readings,
     if (readings.empty())
         return {};
     return Chooser(readings, read).choose(fallback);
+}
+
+ChosenPhotoText read_photo_readings(const std::vector<RecognisedReading>& readings,
+                                    std::size_t fallback, const StoreChoice& store,
+                                    std::optional<long long> code_total_kopecks) {
+    const StoreModule* module = store.kind == StoreChoice::Kind::module && !store.modules.empty()
+                                    ? &store.modules.front()
+                                    : nullptr;
+    std::vector<PhotoLines> lines;
+    for (const RecognisedReading& reading : readings) {
+        const RepairResult repair = repair_receipt_text(reading.text, module, code_total_kopecks);
+        PhotoLines out;
+        std::size_t start = 0;
+        auto change = repair.changed.begin();
+        while (start < repair.text.size()) {
+            const std::size_t end = std::min(repair.text.find(L'\n', start), repair.text.size());
+            PhotoLine line;
+            line.text = repair.text.substr(start, end - start);
+            for (; change != repair.changed.end() && change->position <= end; ++change)
+                if (change->position >= start)
+                    line.changed.emplace_back(change->position - start,
+                                              std::min(change->length, end - change->position));
+            out.push_back(std::move(line));
+            start = end + 1;
+        }
+        // A repair that joined or split lines leaves them without places.
+        if (out.size() == reading.boxes.size())
+            for (std::size_t i = 0; i < out.size(); ++i)
+                out[i].box = reading.boxes[i];
+        lines.push_back(std::move(out));
+    }
+    return choose_photo_text(
+        lines,
+        [&](const std::wstring& text) {
+            try {
+                return read_receipt_text({text, code_total_kopecks, true, true}, store);
+            } catch (const std::exception&) {
+                // A module that fails on a reading reads nothing in it; the
+                // front end says why when the user parses.
+                return ReceiptResult{};
+            }
+        },
+        fallback);
 }

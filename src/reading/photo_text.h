@@ -61,3 +61,19 @@ struct ChosenPhotoText {
 ChosenPhotoText choose_photo_text(const std::vector<PhotoLines>& readings,
                                   const std::function<ReceiptResult(const std::wstring&)>& read,
                                   std::size_t fallback);
+
+// One reading of a photo as recognised: its text, one line feed after each
+// line, and where each of its lines was read on the photo.
+struct RecognisedReading {
+    std::wstring text;
+    std::vector<LineBox> boxes; // one per line of `text`; empty when not known
+};
+
+// The text of a receipt photo put together from its readings and read with
+// `store`: each reading is repaired as recognised text is (with the store's
+// module when one is chosen) and read line by line, and the lines chosen as
+// choose_photo_text does. `fallback` is the reading to give when none gives
+// goods (the plain one).
+ChosenPhotoText read_photo_readings(const std::vector<RecognisedReading>& readings,
+                                    std::size_t fallback, const StoreChoice& store,
+                                    std::optional<long long> code_total_kopecks);

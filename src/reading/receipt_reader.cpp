@@ -159,6 +159,26 @@ std::vector<GoodsLine> goods_lines(const Evaluation& e, const std::wstring& text
 
 namespace {
 
+// A goods line that lost a number on the photo is one that no pattern of
+// the module matches at all; the automatic reading still tells it by its
+// shape, and names it where no goods line of the module stands.
+void name_what_the_module_cannot_see(ReceiptResult& result, const ReceiptText& receipt) {
+    const auto taken = [&](std::size_t line) {
+        for (const GoodsLine& goods : result.lines)
+            if (goods.first_line <= line && line <= goods.last_line)
+                return true;
+        for (const UnreadLine& unread : result.unread)
+            if (unread.line == line)
+                return true;
+        return false;
+    };
+    for (UnreadLine& unread : automatic_result(receipt).unread)
+        if (!taken(unread.line))
+            result.unread.push_back(std::move(unread));
+    std::stable_sort(result.unread.begin(), result.unread.end(),
+                     [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
+}
+
 // The receipt read goods line by goods line with `module`.
 ReceiptResult line_by_line(const StoreModule& module, const ReceiptText& receipt) {
     ReceiptResult result;
@@ -167,6 +187,7 @@ ReceiptResult line_by_line(const StoreModule& module, const ReceiptText& receipt
     result.evaluation.reading = std::move(reading.matches);
     result.lines = std::move(reading.lines);
     result.unread = std::move(reading.unread);
+    name_what_the_module_cannot_see(result, receipt);
     result.receipt_total_kopecks = result.evaluation.receipt_total_kopecks =
         receipt_total(module, receipt.text, receipt.code_total_kopecks, result.evaluation.notes);
     return result;
