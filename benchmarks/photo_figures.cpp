@@ -2,12 +2,12 @@
 // arrangement of goods lines in every condition of photo, split into a tuning
 // part and a held-back part (other receipts, other seeds). For each condition,
 // arrangement and part it prints how many of the printed prices and
-// quantities photo mode reads right with the receipt's own shipped module
-// (with all of them where none is the receipt's own: the arrangements that no
-// shipped module reads, which the figures for the receipts with a module of
-// their own leave out), and how many goods lines
-// came out with a wrong number, among them how many the reading presented as
-// confirmed by their own arithmetic. Beside that, what recognition gives
+// quantities photo mode reads right as a user reads the photo (the window's
+// recognition and Parse, sumtrail-parse --photo): with the receipt's own
+// shipped module, and with the automatic reading where no shipped module
+// reads it (the figures for the receipts with a module of their own leave
+// those out); and how many goods lines came out with a wrong number, among
+// them how many were presented as confirmed. Beside that, what recognition gives
 // whatever the module makes of it: the share of the goods lines whose
 // printed numbers (price, quantity, sum) all stand right within three lines
 // of the chosen reading, of the best reading, and of some reading, which is
@@ -21,10 +21,13 @@
 // modules, for comparison; --save keeps the photos; --verbose prints every
 // photo's figures and the text of those that lose numbers.
 
+#include "check/receipt_code.h"
 #include "image/checkimage.h"
 #include "image/receipt_photo.h"
+#include "image/recognition_api.h"
 #include "parser/module.h"
 #include "reading/evaluation.h"
+#include "reading/receipt_reader.h"
 #include "utils/utils.h"
 
 #include "support/photo_conditions.h"
@@ -40,7 +43,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -100,18 +102,22 @@ struct Score {
     }
 };
 
-std::vector<ReadLine> read_lines(const std::optional<Evaluation>& evaluation) {
+std::optional<long long> code_total(const std::optional<std::string>& code) {
+    try {
+        if (code)
+            return ReceiptCode::parse(*code).total_kopecks;
+    } catch (const std::exception&) {
+        // Not a receipt's code.
+    }
+    return std::nullopt;
+}
+
+// The goods lines as the window and sumtrail-parse present them.
+std::vector<ReadLine> read_lines(const ReceiptResult& result) {
     std::vector<ReadLine> out;
-    if (!evaluation)
-        return out;
-    const LineCheck& check = evaluation->lines;
-    std::set<std::size_t> mismatched;
-    for (const LineMismatch& m : check.mismatches())
-        mismatched.insert(m.index);
-    const std::vector<Goods>& goods = evaluation->reading.goods;
-    for (std::size_t i = 0; i < goods.size(); ++i)
-        out.push_back({goods[i].get_name(), goods[i].get_price_per_unit(), goods[i].get_quantity(),
-                       check.available() && check.counts_agree() && mismatched.count(i) == 0});
+    for (const GoodsLine& line : result.lines)
+        out.push_back({line.goods.get_name(), line.goods.get_price_per_unit(),
+                       line.goods.get_quantity(), line.confirmation != Confirmation::none});
     return out;
 }
 
@@ -306,37 +312,6 @@ void count_readable(Score& score, const PhotoReceipt& receipt, const std::string
         score.in_best += *std::max_element(per_reading.begin(), per_reading.end());
 }
 
-std::vector<std::unique_ptr<StoreModule>> modules_for(const PhotoReceipt& receipt) {
-    std::vector<std::unique_ptr<StoreModule>> out;
-    if (!receipt.module.empty()) {
-        out.push_back(std::make_unique<StoreModule>(modules_dir + receipt.module));
-        return out;
-    }
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(modules_dir))
-        files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    for (const std::string& file : files)
-        out.push_back(std::make_unique<StoreModule>(file));
-    return out;
-}
-
-// The best reading of `text` among `modules`, as photo mode chooses.
-std::optional<Evaluation> best_of(const std::vector<const StoreModule*>& modules,
-                                  const std::string& text) {
-    std::vector<std::optional<Evaluation>> evaluations;
-    for (const StoreModule* module : modules) {
-        const RepairResult repair = repair_receipt_text(from_utf8(text), module);
-        try {
-            evaluations.push_back(evaluate(*module, repair.text));
-        } catch (const std::exception&) {
-            evaluations.emplace_back();
-        }
-    }
-    const std::optional<std::size_t> best = best_reading(evaluations);
-    return best ? evaluations[*best] : std::nullopt;
-}
-
 std::string file_name(std::string name) {
     for (char& c : name)
         if (c == ' ')
@@ -430,6 +405,7 @@ int main(int argc, char** argv) {
     const std::string dir = options.save.empty() ? temporary.path().toStdString() : options.save;
     std::filesystem::create_directories(dir);
 
+    const RecognitionApi& api = *sumtrail_recognition_entry(SUMTRAIL_RECOGNITION_API_ID);
     const auto started = std::chrono::steady_clock::now();
     for (const std::string& part : {std::string("tuning"), std::string("held-back")}) {
         if (options.parts.count(part) == 0)
@@ -442,21 +418,28 @@ int main(int argc, char** argv) {
                                      "-" + photo.receipt->name +
                                      (kind.jpeg_quality > 0 ? ".jpg" : ".png");
             save_receipt_photo(*photo.receipt, kind, path);
-            const std::vector<std::unique_ptr<StoreModule>> owned = modules_for(*photo.receipt);
-            std::vector<const StoreModule*> modules;
-            for (const auto& m : owned)
-                modules.push_back(m.get());
+            // As a user reads it: with the receipt's own module, else with
+            // the automatic reading.
+            const std::string module_path =
+                photo.receipt->module.empty() ? "" : modules_dir + photo.receipt->module;
+            const StoreChoice store = photo.receipt->module.empty()
+                                          ? StoreChoice::automatic()
+                                          : StoreChoice::one(StoreModule(module_path));
             Score score;
             std::string text;
             try {
-                const PhotoText read = ReceiptPhoto(path).recognise(modules);
-                text = to_utf8(read.repair.text) + "\n[" + read.variant.describe() + "]";
-                score = scored(photo.receipt->goods, read_lines(read.evaluation));
-                std::vector<std::string> repaired;
-                for (const PhotoReading& reading : read.readings)
-                    repaired.push_back(to_utf8(
-                        repair_receipt_text(from_utf8(reading.text), modules[read.module]).text));
-                count_readable(score, *photo.receipt, to_utf8(read.repair.text), repaired);
+                const PhotoOutcome read = api.recognise_photo(path, module_path, nullptr, false);
+                if (read.status != RecognitionStatus::ok)
+                    throw std::runtime_error(read.message);
+                const ReceiptResult result = read_receipt_text(
+                    {from_utf8(read.repaired_text), code_total(read.qr_code), true, true}, store);
+                text = read.repaired_text + "\n[" + read.variant + "; " +
+                       std::to_string(read.lines_from_others) + " lines from other readings]";
+                score = scored(photo.receipt->goods, read_lines(result));
+                std::vector<std::string> readings;
+                for (const ReadingOutcome& reading : read.readings)
+                    readings.push_back(reading.text);
+                count_readable(score, *photo.receipt, read.repaired_text, readings);
             } catch (const std::exception& e) {
                 text = std::string("failed: ") + e.what();
                 score = scored(photo.receipt->goods, {});
@@ -470,8 +453,12 @@ int main(int argc, char** argv) {
             if (options.plain) {
                 Score plain;
                 try {
-                    plain = scored(photo.receipt->goods,
-                                   read_lines(best_of(modules, CheckImage(path).parse_text())));
+                    const RecognitionOutcome read = api.recognise_text(path, nullptr);
+                    plain =
+                        scored(photo.receipt->goods,
+                               read_lines(read_receipt_text(
+                                   {from_utf8(read.text), code_total(read.code.code), false, true},
+                                   store)));
                 } catch (const std::exception&) {
                     plain = scored(photo.receipt->goods, {});
                 }

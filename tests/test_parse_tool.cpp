@@ -334,7 +334,7 @@ TEST(ParseTool, HelpExplainsUsageAndEveryExitCode) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("Usage: sumtrail-parse [--header] [--total] [--exact] [--exact-names] "
-                           "[--image] [--photo] [--check] [--jobs N] MODULE.json|DIR|auto "
+                           "[--image] [--photo] [--text] [--check] [--jobs N] MODULE.json|DIR|auto "
                            "RECEIPT...\n"),
               std::string::npos);
     for (int code = 0; code <= 8; ++code)

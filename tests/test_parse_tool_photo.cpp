@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -258,6 +259,82 @@ TEST_F(ParseToolPhoto, TheEnginesMessagesStayOffTheTerminal) {
         const ProgramRun many = parse({mode, "--jobs", "2", modules, photos[0], photos[1]});
         EXPECT_FALSE(has_engine_message(many.err)) << many.err;
     }
+}
+
+// A photo whose line `smudged` (its text as printed begins so) is smeared
+// over from its middle to its end, where its numbers stand.
+std::string smudged_photo(const std::string& path, const std::string& smudged) {
+    DrawnPhoto drawn = draw_receipt_photo(photo_receipt("e_numbered"), phone());
+    QPainter painter(&drawn.image);
+    bool found = false;
+    for (const DrawnLine& line : drawn.lines) {
+        if (line.text.rfind(smudged, 0) != 0)
+            continue;
+        // The outline runs along the top left to right, then back along the
+        // bottom: its middle points are the right half of the line.
+        const std::size_t n = line.outline.size();
+        const QPolygonF right(
+            QVector<QPointF>(line.outline.begin() + n / 4, line.outline.begin() + n - n / 4));
+        const QColor smear(90, 80, 70);
+        painter.setBrush(smear);
+        painter.setPen(QPen(smear, line.box().height() * 0.15));
+        painter.drawPolygon(right);
+        found = true;
+    }
+    painter.end();
+    EXPECT_TRUE(found) << smudged;
+    EXPECT_TRUE(drawn.image.save(QString::fromStdString(path), "JPEG", 80));
+    return path;
+}
+
+// A line that cannot be read on the photo costs that line only: the other
+// goods come out and the smudged one is named, with its line, as not read.
+TEST_F(ParseToolPhoto, ALineSmudgedOnThePhotoIsNamedAndTheOthersComeOut) {
+    const std::string path = smudged_photo(dir.path().toStdString() + "/smudged.jpg", "3.");
+    const PhotoReceipt& receipt = photo_receipt("e_numbered");
+    for (const std::string& module : {modules + "/numbered-lines.json", std::string("auto")}) {
+        SCOPED_TRACE(module);
+        const ProgramRun run = parse({"--photo", module, path});
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        std::string expected;
+        std::istringstream records(expected_records(receipt));
+        for (std::string record; std::getline(records, record);)
+            if (record.rfind("ГРЕЧКА", 0) != 0)
+                expected += record + "\n";
+        EXPECT_EQ(without_totals(run.out), expected) << run.err;
+        EXPECT_NE(run.err.find("\": not read: "), std::string::npos) << run.err;
+    }
+}
+
+// --text prints what recognition read, as the image page shows it, and no
+// goods; it is for photos only.
+TEST_F(ParseToolPhoto, TextPrintsTheRecognisedTextOfEachPhoto) {
+    const std::vector<std::string> photos = {photo("e_numbered"), photo("a_two_lines")};
+    const ProgramRun one =
+        parse({"--photo", "--text", modules + "/numbered-lines.json", photos[0]});
+    EXPECT_EQ(one.exit_code, 0) << one.err;
+    EXPECT_NE(one.out.find("МОЛОКО"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("306.00"), std::string::npos) << one.out;
+    EXPECT_EQ(one.out.find("==>"), std::string::npos) << one.out;
+    EXPECT_EQ(one.out.find(",79.900000,"), std::string::npos) << one.out;
+
+    const ProgramRun many = parse({"--image", "--text", "auto", photos[0], photos[1]});
+    EXPECT_EQ(many.exit_code, 0) << many.err;
+    const std::size_t first = many.out.find("==> " + photos[0] + " <==\n");
+    const std::size_t second = many.out.find("\n==> " + photos[1] + " <==\n");
+    EXPECT_EQ(first, 0u) << many.out;
+    EXPECT_NE(second, std::string::npos) << many.out;
+    EXPECT_NE(many.out.find("МОЛОКО"), std::string::npos) << many.out;
+
+    const ProgramRun text_file = parse({"--text", "auto", photos[0]});
+    EXPECT_EQ(text_file.exit_code, 2);
+    EXPECT_NE(text_file.err.find("--text needs --image or --photo"), std::string::npos)
+        << text_file.err;
+
+    const ProgramRun missing =
+        parse({"--photo", "--text", "auto", dir.path().toStdString() + "/none.jpg", photos[0]});
+    EXPECT_EQ(missing.exit_code, 5) << missing.err;
+    EXPECT_NE(missing.out.find("МОЛОКО"), std::string::npos) << missing.out;
 }
 
 } // namespace

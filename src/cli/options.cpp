@@ -4,7 +4,7 @@
 #include <exception>
 
 const char* const help_text =
-    R"(Usage: sumtrail-parse [--header] [--total] [--exact] [--exact-names] [--image] [--photo] [--check] [--jobs N] MODULE.json|DIR|auto RECEIPT...
+    R"(Usage: sumtrail-parse [--header] [--total] [--exact] [--exact-names] [--image] [--photo] [--text] [--check] [--jobs N] MODULE.json|DIR|auto RECEIPT...
 
 Parses each RECEIPT with the store module MODULE.json and prints the goods as
 comma-separated text to standard output, exactly as sumtrail's export dialog
@@ -52,7 +52,12 @@ Options:
              photo mode (implies --image): the paper found and straightened,
              the lighting flattened, several readings of which the store
              module's arithmetic picks the best, and numbers that recognition
-             confused repaired by each goods line's arithmetic
+             confused repaired by each goods line's arithmetic; each line
+             is taken from the reading in which its own arithmetic adds up
+  --text     with --image or --photo: print the text recognised in each
+             photo, as sumtrail's image page shows it (repaired in receipt
+             photo mode), instead of the goods; with several photos, each
+             text follows a line "==> PHOTO <=="
   --check    exit with code 7 when the goods do not add up to the receipt's
              own total, or a goods line not to its printed sum, and with
              code 8 when they cannot be checked: no total is known (no QR
@@ -98,6 +103,8 @@ Every failure is one line on standard error; with one receipt nothing is
 printed on standard output then.
 )";
 
+const char* const automatic_module = "auto";
+
 namespace {
 
 unsigned read_jobs(const std::string& text) {
@@ -135,6 +142,8 @@ Arguments parse_arguments(int argc, char** argv) {
             arguments.image = true;
         else if (argument == "--photo")
             arguments.image = arguments.photo = true;
+        else if (argument == "--text")
+            arguments.text = true;
         else if (argument == "--check")
             arguments.check = true;
         else if (argument == "--exact")
@@ -163,6 +172,9 @@ Arguments parse_arguments(int argc, char** argv) {
     if (arguments.image && stdin_count > 0)
         throw Failure{exit_usage, std::string(arguments.photo ? "--photo" : "--image") +
                                       " needs the path of an image file, not \"-\""};
+    if (arguments.text && !arguments.image)
+        throw Failure{exit_usage, "--text needs --image or --photo: it prints what recognition "
+                                  "reads in a photo"};
     if (stdin_count > 1)
         throw Failure{exit_usage, "standard input \"-\" can be read only once"};
     return arguments;

@@ -35,12 +35,16 @@ struct Arguments {
     bool check = false;
     bool exact = false;
     bool exact_names = false;
+    // Print each photo's text, as recognised and repaired, instead of goods.
+    bool text = false;
     unsigned jobs = 0;
     std::string module;
     std::vector<std::string> receipts;
 };
 
 extern const char* const help_text;
+// What MODULE says to read receipts without a store module.
+extern const char* const automatic_module;
 
 // Throws Failure with exit_usage for a command line that is no use.
 Arguments parse_arguments(int argc, char** argv);

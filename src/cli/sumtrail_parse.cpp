@@ -33,8 +33,6 @@
 namespace {
 
 const char* const program = "sumtrail-parse";
-// What MODULE says to read receipts without a store module.
-const char* const automatic_module = "auto";
 
 // Library messages may span lines; a diagnostic is always one line.
 std::string one_line(std::string message) {
@@ -334,6 +332,41 @@ std::vector<Outcome> read_all_receipts(const Arguments& arguments, const Modules
     return outcomes;
 }
 
+// --text: each photo's text instead of its goods, in argument order.
+int print_texts(const Arguments& arguments) {
+    std::vector<std::optional<std::wstring>> texts(arguments.receipts.size());
+    std::vector<std::optional<Failure>> failures(arguments.receipts.size());
+    const std::size_t workers = std::min<std::size_t>(
+        {arguments.jobs != 0 ? arguments.jobs : std::max(1u, std::thread::hardware_concurrency()),
+         texts.size(), photos_that_fit()});
+    if (workers > 1)
+        setenv("OMP_THREAD_LIMIT", "1", 0);
+    for_each_index(texts.size(), workers, [&](std::size_t i) {
+        try {
+            texts[i] = read_receipt_input(arguments, arguments.receipts[i]).text;
+        } catch (const Failure& failure) {
+            failures[i] = failure;
+        }
+    });
+    const bool several = texts.size() > 1;
+    int code = exit_ok;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (failures[i]) {
+            say(failures[i]->message);
+            if (code == exit_ok)
+                code = failures[i]->code;
+            continue;
+        }
+        if (several)
+            std::cout << (i == 0 ? "" : "\n") << "==> " << arguments.receipts[i] << " <==\n";
+        std::cout << to_utf8(*texts[i]);
+    }
+    std::cout.flush();
+    if (!std::cout)
+        throw Failure{exit_output, "cannot write to standard output"};
+    return code;
+}
+
 int run(int argc, char** argv) {
     const Arguments arguments = parse_arguments(argc, argv);
     if (arguments.help) {
@@ -352,6 +385,9 @@ int run(int argc, char** argv) {
                                          : " store modules that do not load: ") +
             list);
     }
+
+    if (arguments.text)
+        return print_texts(arguments);
 
     std::vector<Outcome> outcomes = read_all_receipts(arguments, modules);
     const bool several = outcomes.size() > 1;
