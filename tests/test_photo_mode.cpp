@@ -2,9 +2,12 @@
 // remembered; when on, Choose reads the photo the way the chosen store's
 // module reads it best, shows the repaired text and marks what the repair
 // changed.
+#include "gui/photopane.h"
+
 #include "support/receipt_photo.h"
 #include "support/window_test.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -94,6 +98,49 @@ TEST_F(PhotoMode, ChooseShowsTheRepairedTextWithTheRepairsMarked) {
     EXPECT_EQ(goods, static_cast<int>(photo_receipt("e_numbered").goods.size()));
     EXPECT_EQ(image_page()->extraSelections().size(), marks.size())
         << "Parse keeps the repair's marks";
+}
+
+// In a window wide enough for the photo beside its text, the cursor on the
+// third goods line of a recognised phone photo marks the place where that
+// line was printed, as the recognition found it.
+TEST_F(PhotoMode, TheCursorsGoodsLineIsMarkedWherePrintedOnThePhoto) {
+    std::filesystem::create_directories(home.stores());
+    std::filesystem::copy_file(modules + "/numbered-lines.json",
+                               home.stores() + "/numbered-lines.json");
+    const std::string path = dir.path().toStdString() + "/receipt.jpg";
+    const std::vector<DrawnLine> drawn =
+        save_receipt_photo(photo_receipt("e_numbered"), phone(), path);
+    open();
+    window->resize(1400, 1000);
+    QApplication::processEvents();
+    photo_mode()->setChecked(true);
+    choose(path);
+    QApplication::processEvents();
+
+    // The third goods line: "3.ГРЕЧКА 900Г  102.00 *3  =   306.00".
+    QTextBlock line = image_page()->document()->begin();
+    while (line.isValid() && !line.text().contains(QStringLiteral("ГРЕЧКА")))
+        line = line.next();
+    ASSERT_TRUE(line.isValid()) << image_page()->toPlainText().toStdString();
+    image_page()->setTextCursor(QTextCursor(line));
+    QApplication::processEvents();
+
+    const auto* pane = window->findChild<PhotoPane*>("photoPane");
+    ASSERT_TRUE(pane != nullptr && pane->isVisible());
+    ASSERT_TRUE(pane->marked_place());
+    const QRect marked = *pane->marked_place();
+    const auto printed = std::find_if(
+        drawn.begin(), drawn.end(), [](const DrawnLine& l) { return l.text.rfind("3.", 0) == 0; });
+    ASSERT_NE(printed, drawn.end());
+    const QRect where = printed->box().toAlignedRect();
+    // The marked place holds the middle of the printed line and is about one
+    // line high, whatever slope the photo gives it.
+    EXPECT_TRUE(marked.contains(where.center()))
+        << "marked " << marked.x() << "," << marked.y() << " " << marked.width() << "x"
+        << marked.height() << "; printed " << where.x() << "," << where.y() << " " << where.width()
+        << "x" << where.height();
+    EXPECT_LT(marked.height(), where.height() * 2);
+    EXPECT_TRUE(pane->shown_region().contains(QRectF(marked)));
 }
 
 // A goods line whose sum no longer agrees, in the text photo mode
