@@ -8,6 +8,7 @@
 #include "image/photo_preparation.h"
 #include "image/qr_scan.h"
 #include "parser/module.h"
+#include "utils/tasks.h"
 #include "utils/utils.h"
 
 #include <tesseract/baseapi.h>
@@ -19,7 +20,6 @@
 #include <future>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 // From the OpenMP runtime that tesseract runs on (GCC's libgomp, linked
@@ -216,70 +216,60 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     const std::shared_future<void> prepared = ready.get_future().share();
     const std::shared_future<void> frame_ready = frame.get_future().share();
     bool frame_given = false;
+    bool ready_given = false;
     Progresses progresses(shared, all.size());
     std::vector<std::optional<EngineText>> texts(all.size());
-    std::vector<std::exception_ptr> failures(all.size());
-    std::vector<std::thread> threads;
-    bool ready_given = false;
-    // Whatever leaves here, no thread is left running or waiting: a thread
-    // that cannot be started (std::system_error) ends the recognition, not
-    // the process.
-    struct Joiner {
-        ~Joiner() {
-            if (threads.empty())
-                return;
-            shared.cancel();
+    TaskGroup engines;
+    // Whatever leaves here, no engine is left waiting for a photo that will
+    // not come: they are stopped and told so before the group joins them.
+    struct Release {
+        ~Release() {
             if (!frame_given)
                 frame.set_exception(std::make_exception_ptr(RecognitionCancelled()));
             if (!ready_given)
                 ready.set_exception(std::make_exception_ptr(RecognitionCancelled()));
-            for (std::thread& t : threads)
-                t.join();
+            if (!finished)
+                shared.cancel();
         }
-        std::vector<std::thread>& threads;
         std::promise<void>& frame;
         bool& frame_given;
         std::promise<void>& ready;
         bool& ready_given;
         RecognitionProgress& shared;
-    } joiner{threads, frame, frame_given, ready, ready_given, shared};
+        bool finished = false;
+    } release{frame, frame_given, ready, ready_given, shared};
     const auto launch = [&](std::size_t i) {
-        threads.emplace_back([&, i] {
+        engines.start([&, i] {
             // The variants run side by side, one engine each; the engine's
             // own OpenMP threads would only compete with them.
             omp_set_max_active_levels(0);
+            Engine engine = started_engine(all[i]);
             try {
-                Engine engine = started_engine(all[i]);
-                try {
-                    (all[i].prepared ? prepared : frame_ready).get();
-                } catch (...) {
-                    // The photo could not be had; the caller reports why.
-                    return;
-                }
-                // Without the paper, a paper variant would repeat the frame's.
-                if (all[i].paper && all[i].prepared && photo.paper_flat.empty()) {
-                    progresses.report(i, 100);
-                    return;
-                }
-                EngineMonitor monitor(shared, [&progresses, i](int p) { progresses.report(i, p); });
-                texts[i] =
-                    recognise_grey(*engine, all[i].prepared ? image_for(photo, all[i]) : plain.grey,
-                                   all[i], monitor);
+                (all[i].prepared ? prepared : frame_ready).get();
             } catch (...) {
-                failures[i] = std::current_exception();
+                // The photo could not be had; the caller reports why.
+                return;
             }
+            // Without the paper, a paper variant would repeat the frame's.
+            if (all[i].paper && all[i].prepared && photo.paper_flat.empty()) {
+                progresses.report(i, 100);
+                return;
+            }
+            EngineMonitor monitor(shared, [&progresses, i](int p) { progresses.report(i, p); });
+            texts[i] = recognise_grey(
+                *engine, all[i].prepared ? image_for(photo, all[i]) : plain.grey, all[i], monitor);
         });
     };
+    // A stop from outside (cancel, the time limit) is the failure to report,
+    // before what it made the engines throw.
     const auto join = [&] {
-        for (std::thread& t : threads)
-            t.join();
-        threads.clear();
-    };
-    const auto check_failures = [&] {
+        try {
+            engines.join();
+        } catch (...) {
+            shared.throw_if_stopped();
+            throw;
+        }
         shared.throw_if_stopped();
-        for (const std::exception_ptr& failure : failures)
-            if (failure)
-                std::rethrow_exception(failure);
     };
     const bool thrifty = effort == PhotoEffort::thrifty;
     // Thorough, the engines start while the photo is prepared.
@@ -290,7 +280,8 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
 
     PhotoText out;
     PhotoPaper paper;
-    std::future<int> turn;
+    TaskGroup turning;
+    int needed_turn = 0;
     try {
         const cv::Mat bgr = load_photo(path);
         plain = plain_frame(bgr);
@@ -305,10 +296,10 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         if (thrifty) {
             photo = prepare_photo(paper, plain, upright_turn(paper.text()));
         } else {
-            turn = std::async(std::launch::async, [&paper] {
+            turning.start([&paper, &needed_turn] {
                 // Its engines each on one thread, as the variants'.
                 omp_set_max_active_levels(0);
-                return upright_turn(paper.text());
+                needed_turn = upright_turn(paper.text());
             });
             photo = prepare_photo(paper, plain, 0);
         }
@@ -325,7 +316,6 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
             ready_given = true;
             ready.set_exception(std::current_exception());
         }
-        join();
         throw;
     }
     // Thrifty, the first variant that applies to the photo reads alone, and
@@ -338,28 +328,18 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         launch(first_variant);
     }
     // The code is looked for while the engines read.
-    std::exception_ptr scan_failure;
-    try {
-        out.qr_code = qr_code_in(photo.frame);
-    } catch (...) {
-        scan_failure = std::current_exception();
-    }
+    out.qr_code = qr_code_in(photo.frame);
     join();
-    if (scan_failure)
-        std::rethrow_exception(scan_failure);
-    check_failures();
-    if (turn.valid()) {
-        if (const int needed = turn.get(); needed != 0) {
-            photo = prepare_photo(paper, plain, needed);
-            for (std::size_t i = 0; i < all.size(); ++i) {
-                if (!all[i].prepared)
-                    continue;
-                texts[i].reset();
-                launch(i);
-            }
-            join();
-            check_failures();
+    turning.join();
+    if (needed_turn != 0) {
+        photo = prepare_photo(paper, plain, needed_turn);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (!all[i].prepared)
+                continue;
+            texts[i].reset();
+            launch(i);
         }
+        join();
     }
 
     out.paper_found = !photo.paper_flat.empty();
@@ -402,7 +382,6 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
                     continue;
                 launch(i);
                 join();
-                check_failures();
             }
             read_all();
         }
@@ -434,6 +413,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         out.repair = readings[best]->repair;
     if (read_best)
         out.evaluation = evaluations[best];
+    release.finished = true;
     shared.set_percent(100);
     return out;
 }
