@@ -1,5 +1,6 @@
 #include "image/checkimage.h"
 
+#include "image/engine.h"
 #include "image/engine_memory.h"
 #include "image/engine_messages.h"
 #include "image/engine_monitor.h"
@@ -16,20 +17,7 @@
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 
-namespace {
-
-struct EngineEnd {
-    void operator()(tesseract::TessBaseAPI* engine) const {
-        engine->End();
-        delete engine;
-    }
-};
-using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineEnd>;
-
-// GetUTF8Text hands over a buffer that the receiver frees with delete[].
-using TextBuffer = std::unique_ptr<char[]>;
-
-} // namespace
+namespace {} // namespace
 
 CheckImage::CheckImage(std::string path)
     : path(std::move(path)) {}

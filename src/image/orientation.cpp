@@ -1,5 +1,6 @@
 #include "image/orientation.h"
 
+#include "image/engine.h"
 #include "image/photo_preparation.h"
 #include "image/text_marks.h"
 
@@ -15,18 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
-// From the OpenMP runtime that tesseract runs on (image/receipt_photo.cpp).
-extern "C" void omp_set_max_active_levels(int levels);
-
 namespace {
-
-struct EngineEnd {
-    void operator()(tesseract::TessBaseAPI* engine) const {
-        engine->End();
-        delete engine;
-    }
-};
-using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineEnd>;
 
 // The band of `grey` most dense with letters, some five lines of it across
 // the photo (`across`) or down it, and as long as its letters reach, at a

@@ -1,9 +1,9 @@
 #include "image/photo_preparation.h"
 
-#include "image/photo_file.h"
 #include "image/dewarp.h"
 #include "image/image_size.h"
 #include "image/orientation.h"
+#include "image/photo_file.h"
 #include "image/text_marks.h"
 
 #include <opencv2/imgcodecs.hpp>

@@ -1,6 +1,7 @@
 #include "image/receipt_photo.h"
 
 #include "check/receipt_code.h"
+#include "image/engine.h"
 #include "image/engine_memory.h"
 #include "image/engine_messages.h"
 #include "image/engine_monitor.h"
@@ -22,20 +23,7 @@
 #include <stdexcept>
 #include <utility>
 
-// From the OpenMP runtime that tesseract runs on (GCC's libgomp, linked
-// directly); its header is the compiler's own and not every compiler has it.
-extern "C" void omp_set_max_active_levels(int levels);
-
 namespace {
-
-struct EngineEnd {
-    void operator()(tesseract::TessBaseAPI* engine) const {
-        engine->End();
-        delete engine;
-    }
-};
-using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineEnd>;
-using TextBuffer = std::unique_ptr<char[]>;
 
 // Preparation takes this share of the progress, the engines the rest.
 constexpr int prepared_percent = 10;
