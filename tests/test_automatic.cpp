@@ -14,6 +14,7 @@
 #include <cctype>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -294,7 +295,8 @@ const RowCase row_cases[] = {
      L"1469.00\n",
      {{"5 OC90 Фильтр масляный", 68900}, {"3 H7 Лампа 12V", 78000}}},
     {"a count of the goods above them",
-     L"Всего позиций: 2\n2 × Шаурма классическая 420,00 ₽\n1 × Лаваш 45,00 ₽\nИтого 465,00 "
+     L"Всего позиций: 2\n2 × Шаурма классическая 420,00 ₽\n1 × Лаваш 45,00 ₽\nИтого "
+     L"465,00 "
      L"₽\n",
      {{"Шаурма классическая", 42000}, {"Лаваш", 4500}}},
     {"a header's total column on a line of its own",
@@ -309,6 +311,81 @@ const RowCase row_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Apps, Rows, testing::ValuesIn(row_cases),
                          [](const testing::TestParamInfo<RowCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Price and quantity that both look like money add up either way round:
+// something on the receipt must say which is which, or the line is unread.
+struct OrderCase {
+    const char* title;
+    std::wstring text;
+    // Name, quantity and price of each goods line.
+    std::vector<std::tuple<std::string, double, double>> goods;
+    std::vector<std::size_t> unread = {};
+};
+
+void PrintTo(const OrderCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class Orders : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(Orders, AreTheReceiptsOrNamed) {
+    const OrderCase& c = GetParam();
+    const AutomaticReading r = read_automatically(c.text);
+    SCOPED_TRACE(describe(r));
+    std::vector<std::tuple<std::string, double, double>> goods;
+    for (const GoodsLine& g : r.lines)
+        goods.emplace_back(g.goods.get_name(), g.goods.get_quantity(),
+                           g.goods.get_price_per_unit());
+    EXPECT_EQ(goods, c.goods);
+    std::vector<std::size_t> unread;
+    for (const UnreadLine& u : r.unread)
+        unread.push_back(u.line);
+    EXPECT_EQ(unread, c.unread);
+}
+
+const OrderCase order_cases[] = {
+    {"a header with the price first",
+     L"Наименование  Цена  Кол-во  Сумма\nСыр Российский 200г  189,90  2,00  379,80\nИтого  "
+     L"379,80\n",
+     {{"Сыр Российский 200г", 2.0, 189.90}}},
+    {"a header with the quantity first",
+     L"ТОВАР         КОЛ-ВО   ЦЕНА     СУММА\nКофе зерновой   2,00   150,00   300,00\nИТОГО "
+     L"300,00\n",
+     {{"Кофе зерновой", 2.0, 150.00}}},
+    {"a header over whole numbers",
+     L"Наименование   Цена    Количество   Сумма\nКофе зерновой   150,00   2,00   300,00\n"
+     L"Пакет   5,00   1,00   5,00\nИтого 305,00\n",
+     {{"Кофе зерновой", 2.0, 150.00}, {"Пакет", 1.0, 5.00}}},
+    {"a whole quantity after the price",
+     L"Сыр Российский 200г  189,90  2,00  379,80\nИтого  379,80\n",
+     {{"Сыр Российский 200г", 2.0, 189.90}}},
+    {"a whole quantity before the price",
+     L"Сыр\n2.00 X 189.90 =379.80\nИТОГ =379.80\n",
+     {{"Сыр", 2.0, 189.90}}},
+    {"a whole quantity beside a price of kopecks",
+     L"Пакет\n2.50 X 4.00 =10.00\nИТОГ =10.00\n",
+     {{"Пакет", 4.0, 2.50}}},
+    {"two whole numbers and nothing to tell",
+     L"Кофе\n150.00 X 2.00 =300.00\nИТОГ =300.00\n",
+     {},
+     {1}},
+    {"the other lines print the price first",
+     L"Чай\n50.00 X 1.000 =50.00\nКофе\n150.00 X 2.00 =300.00\nИТОГ =350.00\n",
+     {{"Чай", 1.0, 50.00}, {"Кофе", 2.0, 150.00}}},
+    {"the other lines print the quantity first",
+     L"Чай\n1.000 X 50.00 =50.00\nКофе\n2.00 X 150.00 =300.00\nИТОГ =350.00\n",
+     {{"Чай", 1.0, 50.00}, {"Кофе", 2.0, 150.00}}},
+    {"the other lines disagree",
+     L"Чай\n1.000 X 50.00 =50.00\nКофе\n150.00 X 2.00 =300.00\nСахар\n65.00 X 1.000 "
+     L"=65.00\nИТОГ =415.00\n",
+     {{"Чай", 1.0, 50.00}, {"Сахар", 1.0, 65.00}},
+     {3}},
+};
+
+INSTANTIATE_TEST_SUITE_P(EitherWay, Orders, testing::ValuesIn(order_cases),
+                         [](const testing::TestParamInfo<OrderCase>& info) {
                              return title_of(info.param.title);
                          });
 

@@ -152,6 +152,7 @@ public:
 
     AutomaticReading read() {
         find_goods();
+        decide_orders();
         const std::size_t end = goods_end();
         // Lines without a unit price after the goods are payments and the like.
         found.erase(std::remove_if(found.begin(), found.end(),
@@ -888,15 +889,94 @@ private:
         keep_lines([&](std::size_t k) { return !subtotal[k]; });
     }
 
-    void build() {
-        // Prices and quantities that add up either way round go the way the
-        // receipt's other lines print them.
-        int quantity_first = 0;
-        for (const Found& f : found)
-            if (f.kind == Found::Kind::goods && !f.arithmetic.either_way)
-                quantity_first +=
-                    f.arithmetic.numbers.quantity.begin < f.arithmetic.numbers.price.begin ? 1 : -1;
+    // Whether the quantity of a line whose price and quantity add up either
+    // way round ("189,90  2,00  379,80") is its first number: a column header
+    // above says which column is which; else a whole number beside one that
+    // is not is the quantity; else the receipt's other lines, where their
+    // numbers' shapes settle it ("2.000 X 45.90") and all agree. No value
+    // where nothing decides.
+    class Orders {
+    public:
+        Orders(const std::wstring& text, const std::vector<TextLine>& lines,
+               const std::vector<Found>& found)
+            : t(text)
+            , lines(lines) {
+            for (const Found& f : found) {
+                if (f.kind != Found::Kind::goods || f.arithmetic.either_way)
+                    continue;
+                const GoodsNumbers& n = f.arithmetic.numbers;
+                ++(n.quantity.begin < n.price.begin ? quantity_first : price_first);
+            }
+        }
 
+        std::optional<bool> quantity_first_on(std::size_t line, const GoodsNumbers& n) {
+            for (; scanned < line; ++scanned) {
+                const std::wstring_view l = std::wstring_view(t).substr(
+                    lines[scanned].first, lines[scanned].last - lines[scanned].first);
+                // Every header that names a price holds a Ц; most lines do not.
+                if (l.find_first_of(L"Цц") == std::wstring_view::npos)
+                    continue;
+                if (const std::optional<bool> price = price_column_first(l)) {
+                    header = true;
+                    header_quantity_first = !*price;
+                }
+            }
+            if (header)
+                return header_quantity_first;
+            if (whole(n.q) != whole(n.p))
+                return whole(n.q);
+            if ((quantity_first > 0) != (price_first > 0))
+                return quantity_first > 0;
+            return std::nullopt;
+        }
+
+    private:
+        static bool whole(const std::string& digits) {
+            const std::size_t sep = digits.find_first_of(".,");
+            return sep == std::string::npos ||
+                   digits.find_first_not_of('0', sep + 1) == std::string::npos;
+        }
+
+        const std::wstring& t;
+        const std::vector<TextLine>& lines;
+        std::size_t quantity_first = 0;
+        std::size_t price_first = 0;
+        std::size_t scanned = 0;
+        // The nearest column header above, if any, and what it says.
+        bool header = false;
+        bool header_quantity_first = false;
+    };
+
+    // Lines whose price and quantity add up either way round are read the
+    // way that something on the receipt tells; where nothing does, they are
+    // unread lines: either way gives other numbers, and a guess would be a
+    // wrong row half the time.
+    void decide_orders() {
+        const auto open = [](const Found& f) {
+            return f.kind == Found::Kind::goods && f.arithmetic.either_way;
+        };
+        if (std::none_of(found.begin(), found.end(), open))
+            return;
+        Orders orders(t, lines, found);
+        for (Found& f : found) {
+            if (!open(f))
+                continue;
+            LineArithmetic& a = f.arithmetic;
+            const std::optional<bool> quantity_first =
+                orders.quantity_first_on(f.numbers_line, a.numbers);
+            if (!quantity_first) {
+                f.kind = Found::Kind::unread;
+                f.reason = UnreadLine::Reason::does_not_add_up;
+                a.printed_sum = fixed_value(a.numbers.s, 2);
+                continue;
+            }
+            if (!*quantity_first)
+                a.numbers = a.swapped();
+            a.either_way = false;
+        }
+    }
+
+    void build() {
         out.lines.reserve(found.size());
         origins.reserve(found.size());
         std::vector<std::pair<std::size_t, GoodsLine>> others;
@@ -911,7 +991,7 @@ private:
             switch (f.kind) {
             case Found::Kind::goods: {
                 const LineArithmetic& a = f.arithmetic;
-                const GoodsNumbers n = a.either_way && quantity_first < 0 ? a.swapped() : a.numbers;
+                const GoodsNumbers& n = a.numbers;
                 out.lines.push_back(own_line(f, n));
                 origins.push_back({i, false});
                 price_printed = true;

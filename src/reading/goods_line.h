@@ -45,7 +45,8 @@ struct GoodsLine {
 struct UnreadLine {
     enum class Reason : int {
         // A unit price, a quantity and a sum are printed, but the price times
-        // the quantity does not give the sum.
+        // the quantity does not give the sum, or gives it either way round
+        // and nothing on the receipt tells which number is the price.
         does_not_add_up = 0,
         // A price and a quantity are printed, but no sum to check them by.
         no_sum = 1,
