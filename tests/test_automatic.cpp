@@ -91,6 +91,8 @@ struct AutomaticCase {
     // Text lines (0-based) named as unread, and why.
     std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread = {};
     long long discount_kopecks = 0;
+    // Text recognition made the text.
+    bool recognised = false;
 };
 
 void PrintTo(const AutomaticCase& c, std::ostream* out) {
@@ -102,8 +104,8 @@ class AutomaticReceipts : public testing::TestWithParam<AutomaticCase> {};
 TEST_P(AutomaticReceipts, EveryGoodsLineIsReadAndNoneInvented) {
     const AutomaticCase& c = GetParam();
     const std::string receipt = std::string("automatic/") + c.receipt;
-    const AutomaticReading r =
-        read_automatically(from_utf8(read_file(test_data(receipt + ".txt"))));
+    const AutomaticReading r = read_automatically(from_utf8(read_file(test_data(receipt + ".txt"))),
+                                                  std::nullopt, c.recognised);
     const std::vector<ExpectedGoods> expected = expected_goods(receipt);
     SCOPED_TRACE(receipt + describe(r));
     ASSERT_EQ(r.lines.size(), expected.size());
@@ -137,39 +139,38 @@ using Reason = UnreadLine::Reason;
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, AutomaticReceipts,
-    testing::Values(AutomaticCase{"app-rows-cafe"}, AutomaticCase{"operator-page"},
-                    AutomaticCase{"old-register", {0, 1, 2, 3, 4}}, AutomaticCase{"numbered-vat"},
-                    AutomaticCase{"price-and-quantity"}, AutomaticCase{"fuel-three-lines"},
-                    AutomaticCase{"discount-taken-off", {}, {}, 7580},
-                    AutomaticCase{"price-first-columns"},
-                    AutomaticCase{"broken-line", {}, {{6, Reason::does_not_add_up}}},
-                    AutomaticCase{"row-without-price", {}, {{6, Reason::unconfirmed}}},
-                    AutomaticCase{"delivery-app"},
-                    // Written after the reading was finished (README).
-                    AutomaticCase{"pharmacy-to-pay"}, AutomaticCase{"canteen-rows"},
-                    AutomaticCase{"discount-columns-weights"}, AutomaticCase{"fuel-pump-between"},
-                    AutomaticCase{"numbered-apostrophes"}, AutomaticCase{"recognised-faults"},
-                    AutomaticCase{"old-register-subtotal", {0, 1, 2, 3, 4, 5}, {}, 2000},
-                    AutomaticCase{"discount-in-words", {}, {}, 15000},
-                    AutomaticCase{"line-discounts", {}, {}, 5365}, AutomaticCase{"units-pharmacy"},
-                    AutomaticCase{"units-hardware"}, AutomaticCase{"online-shop-fields"},
-                    AutomaticCase{"marketplace-fields"},
-                    AutomaticCase{"delivery-counts", {0, 1, 2, 3, 4}},
-                    AutomaticCase{"old-register-wrapped", {0, 1, 2, 3, 4}},
-                    AutomaticCase{"old-register-sections", {0, 1, 2, 3, 4}},
-                    // Written after the second round was finished (README).
-                    AutomaticCase{"later-old-register-discount", {0, 1, 2, 3, 4}, {}, 1715},
-                    AutomaticCase{"later-card-discount-columns", {}, {}, 12000},
-                    AutomaticCase{"later-pharmacy-units"}, AutomaticCase{"later-online-fields"},
-                    AutomaticCase{"later-delivery-rub", {0, 1, 2, 3}},
-                    AutomaticCase{"later-line-discounts", {}, {}, 9370},
-                    AutomaticCase{"later-old-register-wraps", {0, 1, 2, 3, 4}},
-                    AutomaticCase{"later-subtotal-and-code"},
-                    AutomaticCase{"after-old-register-date", {0, 1, 2, 3, 4, 5}},
-                    AutomaticCase{"after-marketplace-weight"},
-                    AutomaticCase{"after-delivery-glued", {0, 1, 2, 3}},
-                    AutomaticCase{"after-column-discounts", {}, {}, 11232},
-                    AutomaticCase{"after-subtotal-coupon", {}, {}, 3000}),
+    testing::Values(
+        AutomaticCase{"app-rows-cafe"}, AutomaticCase{"operator-page"},
+        AutomaticCase{"old-register", {0, 1, 2, 3, 4}}, AutomaticCase{"numbered-vat"},
+        AutomaticCase{"price-and-quantity"}, AutomaticCase{"fuel-three-lines"},
+        AutomaticCase{"discount-taken-off", {}, {}, 7580}, AutomaticCase{"price-first-columns"},
+        AutomaticCase{"broken-line", {}, {{6, Reason::does_not_add_up}}},
+        AutomaticCase{"row-without-price", {}, {{6, Reason::unconfirmed}}},
+        AutomaticCase{"delivery-app"},
+        // Written after the reading was finished (README).
+        AutomaticCase{"pharmacy-to-pay"}, AutomaticCase{"canteen-rows"},
+        AutomaticCase{"discount-columns-weights"}, AutomaticCase{"fuel-pump-between"},
+        AutomaticCase{"numbered-apostrophes"}, AutomaticCase{"recognised-faults", {}, {}, 0, true},
+        AutomaticCase{"old-register-subtotal", {0, 1, 2, 3, 4, 5}, {}, 2000},
+        AutomaticCase{"discount-in-words", {}, {}, 15000},
+        AutomaticCase{"line-discounts", {}, {}, 5365}, AutomaticCase{"units-pharmacy"},
+        AutomaticCase{"units-hardware"}, AutomaticCase{"online-shop-fields"},
+        AutomaticCase{"marketplace-fields"}, AutomaticCase{"delivery-counts", {0, 1, 2, 3, 4}},
+        AutomaticCase{"old-register-wrapped", {0, 1, 2, 3, 4}},
+        AutomaticCase{"old-register-sections", {0, 1, 2, 3, 4}},
+        // Written after the second round was finished (README).
+        AutomaticCase{"later-old-register-discount", {0, 1, 2, 3, 4}, {}, 1715},
+        AutomaticCase{"later-card-discount-columns", {}, {}, 12000},
+        AutomaticCase{"later-pharmacy-units"}, AutomaticCase{"later-online-fields"},
+        AutomaticCase{"later-delivery-rub", {0, 1, 2, 3}},
+        AutomaticCase{"later-line-discounts", {}, {}, 9370},
+        AutomaticCase{"later-old-register-wraps", {0, 1, 2, 3, 4}},
+        AutomaticCase{"later-subtotal-and-code"},
+        AutomaticCase{"after-old-register-date", {0, 1, 2, 3, 4, 5}},
+        AutomaticCase{"after-marketplace-weight"},
+        AutomaticCase{"after-delivery-glued", {0, 1, 2, 3}},
+        AutomaticCase{"after-column-discounts", {}, {}, 11232},
+        AutomaticCase{"after-subtotal-coupon", {}, {}, 3000}),
     case_title);
 
 // Receipts of the kinds in which a later set of receipts showed faults.
@@ -192,6 +193,8 @@ struct RowCase {
     // Name and sum of each goods line.
     std::vector<std::pair<std::string, long long>> goods;
     std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread = {};
+    // Text recognition made the text.
+    bool recognised = false;
 };
 
 void PrintTo(const RowCase& c, std::ostream* out) {
@@ -202,7 +205,7 @@ class Rows : public testing::TestWithParam<RowCase> {};
 
 TEST_P(Rows, AreReadOrNamed) {
     const RowCase& c = GetParam();
-    const AutomaticReading r = read_automatically(c.text);
+    const AutomaticReading r = read_automatically(c.text, std::nullopt, c.recognised);
     SCOPED_TRACE(describe(r));
     std::vector<std::pair<std::string, long long>> goods;
     for (const GoodsLine& g : r.lines)
@@ -234,7 +237,8 @@ const RowCase row_cases[] = {
     {"recognition faults in the numbers, and a total the goods miss",
      L"Батон нарезной 45.0О 1 45.0О\nМолоко 3,2% 79.90 2 159.80\nИТОГО 300.00\n",
      {{"Молоко 3,2%", 15980}},
-     {{0, UnreadLine::Reason::total_disagrees}}},
+     {{0, UnreadLine::Reason::total_disagrees}},
+     true},
     {"a goods line the register cancelled",
      L"ХЛЕБ =27.00\nСТОРНО =27.00\nМОЛОКО =34.90\nИТОГ =34.90\n",
      {{"МОЛОКО", 3490}}},
@@ -295,7 +299,8 @@ const RowCase row_cases[] = {
      L"1469.00\n",
      {{"5 OC90 Фильтр масляный", 68900}, {"3 H7 Лампа 12V", 78000}}},
     {"a count of the goods above them",
-     L"Всего позиций: 2\n2 × Шаурма классическая 420,00 ₽\n1 × Лаваш 45,00 ₽\nИтого "
+     L"Всего позиций: 2\n2 × Шаурма классическая 420,00 ₽\n1 × Лаваш 45,00 "
+     L"₽\nИтого "
      L"465,00 "
      L"₽\n",
      {{"Шаурма классическая", 42000}, {"Лаваш", 4500}}},
@@ -386,6 +391,125 @@ const OrderCase order_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EitherWay, Orders, testing::ValuesIn(order_cases),
                          [](const testing::TestParamInfo<OrderCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Only recognised text has its numbers changed, and only by the likeliest
+// faults of recognition, where one change alone makes the line add up;
+// typed text is read as it stands, typos and all.
+struct ChangeCase {
+    const char* title;
+    std::wstring text;
+    bool recognised;
+    // Each goods line: "NAME QUANTITY x PRICE = SUM", and "changed WHICH
+    // TEXT" where a number was changed, TEXT being what its place holds.
+    std::vector<std::string> goods;
+    std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread = {};
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class Changes : public testing::TestWithParam<ChangeCase> {};
+
+std::string line_and_change(const std::wstring& text, const GoodsLine& g) {
+    std::ostringstream out;
+    out << g.goods.get_name() << " " << g.goods.get_quantity() << " x "
+        << g.goods.get_price_per_unit() << " = "
+        << (g.sum_kopecks ? format_kopecks(*g.sum_kopecks) : "?");
+    if (g.changed) {
+        const char* which[] = {"price", "quantity", "sum"};
+        out << " changed " << which[static_cast<int>(g.changed->which)] << " "
+            << to_utf8(text.substr(g.changed->position, g.changed->length));
+    }
+    return out.str();
+}
+
+TEST_P(Changes, AreMadeOnlyWhereRecognitionMayHaveMisread) {
+    const ChangeCase& c = GetParam();
+    const AutomaticReading r = read_automatically(c.text, std::nullopt, c.recognised);
+    SCOPED_TRACE(describe(r));
+    std::vector<std::string> goods;
+    for (const GoodsLine& g : r.lines)
+        goods.push_back(line_and_change(c.text, g));
+    EXPECT_EQ(goods, c.goods);
+    std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread;
+    for (const UnreadLine& u : r.unread)
+        unread.emplace_back(u.line, u.reason);
+    EXPECT_EQ(unread, c.unread);
+}
+
+const std::wstring lost_digit =
+    L"Сыр\n2.000 X 837.96 =7675.92\nХлеб\n1.000 X 45.00 =45.00\nИТОГ =1720.92\n";
+const std::wstring digit_too_many = L"Пиво\n1 X 89.90 =899.00\nИТОГ =899.00\n";
+const std::wstring misread_eight = L"Молоко\n2 X 79.90 =159.30\nИТОГ =159.80\n";
+const std::wstring zero_as_letter = L"Молоко\n2 X 79.90 =159.8О\nИТОГ =159.80\n";
+const std::wstring quantity_one_lines =
+    L"Хлеб\n1 X 45.00 =45.00\nМолоко\n2 X 79.90 =159.80\nИТОГ =300.00\n";
+
+const ChangeCase change_cases[] = {
+    {"typed: a digit the sum holds that the price does not",
+     lost_digit,
+     false,
+     {"Хлеб 1 x 45 = 45.00"},
+     {{1, Reason::does_not_add_up}}},
+    {"recognised: a digit the sum holds that the price does not",
+     lost_digit,
+     true,
+     {},
+     {{1, Reason::does_not_add_up}, {3, Reason::total_disagrees}}},
+    {"typed: a digit too many", digit_too_many, false, {}, {{1, Reason::does_not_add_up}}},
+    {"recognised: a digit too many", digit_too_many, true, {}, {{1, Reason::does_not_add_up}}},
+    {"typed: a digit of the confusion table",
+     misread_eight,
+     false,
+     {},
+     {{1, Reason::does_not_add_up}}},
+    {"recognised: a digit of the confusion table",
+     misread_eight,
+     true,
+     {"Молоко 2 x 79.9 = 159.80 changed sum 159.30"}},
+    {"recognised: a lost decimal point",
+     L"Хлеб\n2 X 4550 =91.00\nИТОГ =91.00\n",
+     true,
+     {"Хлеб 2 x 45.5 = 91.00 changed price 4550"}},
+    {"recognised: a decimal point too many",
+     L"Гвозди\n1.2 X 35.00 =420.00\nИТОГ =420.00\n",
+     true,
+     {"Гвозди 12 x 35 = 420.00 changed quantity 1.2"}},
+    {"recognised: a seven read as a one",
+     L"Йогурт\n1 X 45.00 =315.00\nИТОГ =315.00\n",
+     true,
+     {"Йогурт 7 x 45 = 315.00 changed quantity 1"}},
+    {"recognised: the price and sum of a quantity 1 differ",
+     L"Хлеб\n1 X 45.80 =45.00\nИТОГ =45.00\n",
+     true,
+     {},
+     {{1, Reason::does_not_add_up}}},
+    {"recognised: a letter for a zero", zero_as_letter, true, {"Молоко 2 x 79.9 = 159.80"}},
+    {"recognised: a changed line where the total disagrees",
+     L"Молоко\n2 X 79.90 =159.30\nХлеб\n2 X 30.00 =60.00\nИТОГ =300.00\n",
+     true,
+     {"Хлеб 2 x 30 = 60.00"},
+     {{1, Reason::total_disagrees}}},
+    {"recognised: a changed line where the total agrees",
+     L"Молоко\n2 X 79.90 =159.30\nХлеб\n2 X 30.00 =60.00\nИТОГ =219.80\n",
+     true,
+     {"Молоко 2 x 79.9 = 159.80 changed sum 159.30", "Хлеб 2 x 30 = 60.00"}},
+    {"typed: quantity 1 lines where the total disagrees",
+     quantity_one_lines,
+     false,
+     {"Хлеб 1 x 45 = 45.00", "Молоко 2 x 79.9 = 159.80"}},
+    {"recognised: quantity 1 lines where the total disagrees",
+     quantity_one_lines,
+     true,
+     {"Молоко 2 x 79.9 = 159.80"},
+     {{1, Reason::total_disagrees}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recognition, Changes, testing::ValuesIn(change_cases),
+                         [](const testing::TestParamInfo<ChangeCase>& info) {
                              return title_of(info.param.title);
                          });
 
@@ -845,7 +969,7 @@ TEST_P(RecognisedReceipts, ConfirmedLinesHaveThePrintedNumbers) {
 
     const std::string raw = read_file(test_data(std::string("recognised/") + c.file));
     for (const std::wstring& text : {from_utf8(raw), without_blank_lines(raw)}) {
-        const AutomaticReading r = read_automatically(text);
+        const AutomaticReading r = read_automatically(text, std::nullopt, true);
         SCOPED_TRACE(describe(r));
         expect_confirmed_as_printed(printed, r);
         for (const GoodsLine& g : r.lines)

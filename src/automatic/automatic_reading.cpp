@@ -90,9 +90,6 @@ struct Found {
     // Where the numbers that a line without a unit price does not print
     // would stand, in the text.
     std::size_t place = 0;
-    // Recognition left its marks on the lines: look-alike letters read as
-    // digits or for a "≡".
-    bool misread = false;
     bool name_on_line = false;
     // A cancel line took it back.
     bool cancelled = false;
@@ -143,9 +140,10 @@ struct Storage {
 
 class Reader {
 public:
-    Reader(const std::wstring& text, std::optional<long long> code_total)
+    Reader(const std::wstring& text, std::optional<long long> code_total, bool recognised)
         : t(text)
         , code_total(code_total)
+        , recognised(recognised)
         , storage(Storage::cleared()) {
         split();
     }
@@ -212,7 +210,7 @@ private:
     const std::vector<LineItem>& items_of(std::size_t i) {
         const std::size_t slot = i % kept;
         if (item_lines[slot] != i) {
-            line_items(t, lines[i].first, lines[i].last, items[slot]);
+            line_items(t, lines[i].first, lines[i].last, recognised, items[slot]);
             item_lines[slot] = i;
         }
         return items[slot];
@@ -281,7 +279,7 @@ private:
                     i = *last;
                     continue;
                 }
-            LineArithmetic one = one_line_numbers(line);
+            LineArithmetic one = one_line_numbers(line, recognised);
             if (one.verdict != Verdict::none) {
                 const LineKinds& k = kinds_of(i);
                 if (k.total || k.service)
@@ -289,7 +287,7 @@ private:
                 // VAT lines print their rate and sum apart; only a sign
                 // makes a goods line of them.
                 if (k.vat)
-                    one = one_line_numbers(line, false);
+                    one = one_line_numbers(line, recognised, false);
                 if (one.verdict != Verdict::none) {
                     add(std::move(one), i, i);
                     continue;
@@ -300,7 +298,7 @@ private:
                     continue;
                 const std::optional<std::size_t> j = next_line(i);
                 if (j && lone_sum_line(items_of(*j)) && !kinds_of(*j).total) {
-                    add(two_line_numbers(line, items_of(*j)), i, *j);
+                    add(two_line_numbers(line, items_of(*j), recognised), i, *j);
                     i = *j;
                 } else {
                     Found f;
@@ -358,7 +356,7 @@ private:
         }
         if (sum_line != last)
             return std::nullopt;
-        add(labelled_numbers(fields), i, last);
+        add(labelled_numbers(fields, recognised), i, last);
         return last;
     }
 
@@ -369,13 +367,6 @@ private:
         f.numbers_line = numbers_line;
         f.name_end = a.numbers_begin > 0 ? line[a.numbers_begin].begin : 0;
         f.name_on_line = numbers_line == last_line || a.numbers_begin > 0;
-        // Only the numbers tell of recognition: a name may hold a letter
-        // glued to digits ("E27", "Е14") as printed.
-        for (std::size_t k = a.numbers_begin; k < line.size(); ++k)
-            f.misread = f.misread || line[k].lookalike;
-        for (std::size_t i = numbers_line + 1; i <= last_line && !f.misread; ++i)
-            for (const LineItem& it : items_of(i))
-                f.misread = f.misread || it.lookalike;
         f.arithmetic = std::move(a);
         f.last_line = last_line;
     }
@@ -732,6 +723,13 @@ private:
                     Confirmation::own_arithmetic,
                     f.name_line,
                     f.last_line};
+        if (n.changed) {
+            using Which = ChangedNumber::Which;
+            const NumberPlace& at = *n.changed == Which::price      ? n.price
+                                    : *n.changed == Which::quantity ? n.quantity
+                                                                    : n.sum;
+            g.changed = ChangedNumber{*n.changed, at.begin, at.end - at.begin};
+        }
         // A quantity glued to its price ("57.001"): each gets its digits.
         if (n.quantity.begin == n.price.begin &&
             n.price.end - n.price.begin == n.p.size() + n.q.size()) {
@@ -981,7 +979,6 @@ private:
         origins.reserve(found.size());
         std::vector<std::pair<std::size_t, GoodsLine>> others;
         bool price_printed = false;
-        bool recognised = false;
         long long unread_sums = 0;
         bool unread_sums_known = true;
         for (std::size_t i = 0; i < found.size(); ++i) {
@@ -995,13 +992,11 @@ private:
                 out.lines.push_back(own_line(f, n));
                 origins.push_back({i, false});
                 price_printed = true;
-                recognised = recognised || n.changed || f.misread;
                 break;
             }
             case Found::Kind::unread:
                 unread(f.numbers_line, f.reason);
                 price_printed = true;
-                recognised = recognised || f.misread;
                 if (f.arithmetic.printed_sum)
                     unread_sums += *f.arithmetic.printed_sum;
                 else
@@ -1047,11 +1042,30 @@ private:
             }
         }
 
-        // Where recognition left its marks and the goods miss the total, a
-        // quantity 1 line checks nothing but that price and sum were read
-        // alike.
-        if (recognised && out.total_kopecks &&
-            !(unread_sums_known && discount_for(unread_sums + goods_sum()))) {
+        // In recognised text whose goods miss the total, where the unread
+        // lines' sums do not make up for it, the lines whose numbers were
+        // changed go first: a change that makes a line add up may make it add
+        // up to other numbers than the printed ones.
+        const auto disagrees = [&] {
+            return recognised && out.total_kopecks &&
+                   !(unread_sums_known && discount_for(unread_sums + goods_sum()));
+        };
+        if (disagrees()) {
+            for (std::size_t k = 0; k < out.lines.size(); ++k) {
+                const GoodsLine& g = out.lines[k];
+                if (!g.changed)
+                    continue;
+                unread(found[origins[k].found].numbers_line, UnreadLine::Reason::total_disagrees);
+                if (g.changed->which == ChangedNumber::Which::sum)
+                    unread_sums_known = false;
+                else
+                    unread_sums += g.sum_kopecks.value_or(0);
+            }
+            keep_lines([&](std::size_t k) { return !out.lines[k].changed; });
+        }
+        // Then a quantity 1 line, which checks nothing but that price and sum
+        // were read alike.
+        if (disagrees()) {
             const auto doubted = [&](std::size_t k) {
                 return out.lines[k].confirmation == Confirmation::own_arithmetic &&
                        out.lines[k].goods.get_quantity() == 1.0;
@@ -1087,6 +1101,7 @@ private:
 
     const std::wstring& t;
     std::optional<long long> code_total;
+    const bool recognised;
     Storage& storage;
     std::vector<TextLine>& lines = storage.lines;
     static constexpr std::size_t kept = 8;
@@ -1122,6 +1137,6 @@ bool AutomaticReading::adds_up() const {
 }
 
 AutomaticReading read_automatically(const std::wstring& text,
-                                    std::optional<long long> code_total_kopecks) {
-    return Reader(text, code_total_kopecks).read();
+                                    std::optional<long long> code_total_kopecks, bool recognised) {
+    return Reader(text, code_total_kopecks, recognised).read();
 }
