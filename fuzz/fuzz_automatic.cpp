@@ -51,9 +51,21 @@ bool is_minus(wchar_t c) {
     return c == L'-' || c == L'\u2212' || c == L'–' || c == L'—';
 }
 
-// A minus glued before the number at `position` that is its sign: at the
-// line's beginning or after a blank, an equals sign, a colon or a bracket.
+// A minus before the number at `position` that is its sign: glued to it at
+// the line's beginning or after a blank, an equals sign, a colon or a
+// bracket; apart from it at the line's beginning or right after an equals
+// sign.
 bool negative_at(const std::wstring& text, std::size_t position) {
+    std::size_t apart = position;
+    while (apart > 0 && is_blank(text[apart - 1]))
+        --apart;
+    if (apart < position && apart > 0 && is_minus(text[apart - 1])) {
+        std::size_t before = apart - 1;
+        while (before > 0 && is_blank(text[before - 1]))
+            --before;
+        return before == 0 || text[before - 1] == L'\n' ||
+               (before == apart - 1 && (text[before - 1] == L'=' || text[before - 1] == L'≡'));
+    }
     if (position == 0 || !is_minus(text[position - 1]))
         return false;
     if (position == 1)

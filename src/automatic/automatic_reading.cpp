@@ -5,6 +5,7 @@
 #include "automatic/line_items.h"
 #include "automatic/receipt_words.h"
 #include "check/total_check.h"
+#include "repair/confusions.h"
 #include "utils/characters.h"
 
 #include <algorithm>
@@ -93,6 +94,9 @@ struct Found {
     bool name_on_line = false;
     // A cancel line took it back.
     bool cancelled = false;
+    // An unread line named only for holding a product of numbers
+    // ("80.00 * 2"), which after the goods is no goods line's.
+    bool product_only = false;
     // The name found, if any, and the line it begins on.
     std::optional<TextRange> name;
     // The parts of a wrapped name on the lines above its last, in order.
@@ -120,6 +124,8 @@ struct Storage {
     std::vector<std::pair<std::size_t, long long>> discount_lines;
     // Cancel lines with their amounts in kopecks.
     std::vector<std::pair<std::size_t, long long>> cancel_lines;
+    // Cancel lines without an amount, which take back the goods line below.
+    std::vector<std::size_t> cancel_below;
     std::vector<Found> found;
     std::vector<PriceNotPrinted> rows;
     std::vector<Origin> origins;
@@ -131,6 +137,7 @@ struct Storage {
         storage.read_kinds.clear();
         storage.discount_lines.clear();
         storage.cancel_lines.clear();
+        storage.cancel_below.clear();
         storage.found.clear();
         storage.rows.clear();
         storage.origins.clear();
@@ -155,7 +162,8 @@ public:
         // Lines without a unit price after the goods are payments and the like.
         found.erase(std::remove_if(found.begin(), found.end(),
                                    [&](const Found& f) {
-                                       return f.kind == Found::Kind::price_not_printed &&
+                                       return (f.kind == Found::Kind::price_not_printed ||
+                                               f.product_only) &&
                                               f.numbers_line >= end;
                                    }),
                     found.end());
@@ -241,8 +249,12 @@ private:
             // line's numbers.
             const TextLine& text_line = lines[i];
             if (std::none_of(t.begin() + static_cast<std::ptrdiff_t>(text_line.first),
-                             t.begin() + static_cast<std::ptrdiff_t>(text_line.last), is_digit))
+                             t.begin() + static_cast<std::ptrdiff_t>(text_line.last), is_digit)) {
+                // "СТОРНО" alone; few lines begin with its letter.
+                if (!text_line.blank() && capital(t[text_line.first]) == L'С' && kinds_of(i).cancel)
+                    cancel_below.push_back(i);
                 continue;
+            }
             const std::vector<LineItem>& line = items_of(i);
             if (std::none_of(line.begin(), line.end(),
                              [](const LineItem& it) { return it.is(LineItem::Kind::number); }))
@@ -266,12 +278,16 @@ private:
             const std::optional<PrintedNumber> amount =
                 negative ? last_amount(line) : std::optional<PrintedNumber>();
             const bool taken_off = amount && amount->negative;
-            if (const LineKinds& k = kinds_of(i);
-                (k.discount && !k.total) || k.cancel ||
-                (taken_off && !k.total && !k.vat && !k.service && !price_of_product(line, *amount)))
-                if (const std::optional<PrintedNumber> a = last_amount(line))
+            if (const LineKinds& k = kinds_of(i); (k.discount && !k.total) || k.cancel ||
+                                                  (taken_off && !k.total && !k.vat && !k.service &&
+                                                   !price_of_product(line, *amount))) {
+                if (const std::optional<PrintedNumber> a = last_amount(line)) {
                     if (const std::optional<long long> kopecks = fixed_value(a->digits, 2))
                         (k.cancel ? cancel_lines : discount_lines).emplace_back(i, *kopecks);
+                } else if (k.cancel) {
+                    cancel_below.push_back(i);
+                }
+            }
             if (taken_off)
                 continue;
             if (may_begin_fields(t, line) && !kinds_of(i).total && !kinds_of(i).service)
@@ -279,7 +295,13 @@ private:
                     i = *last;
                     continue;
                 }
-            LineArithmetic one = one_line_numbers(line, recognised);
+            // "… = 160.00 НДС 10% =14.55": the VAT after a goods line's
+            // numbers is none of them.
+            const std::size_t tail = vat_tail(line);
+            if (tail > 0)
+                before_vat.assign(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(tail));
+            const std::vector<LineItem>& numbers = tail > 0 ? before_vat : line;
+            LineArithmetic one = one_line_numbers(numbers, recognised);
             if (one.verdict != Verdict::none) {
                 const LineKinds& k = kinds_of(i);
                 if (k.total || k.service)
@@ -287,7 +309,7 @@ private:
                 // VAT lines print their rate and sum apart; only a sign
                 // makes a goods line of them.
                 if (k.vat)
-                    one = one_line_numbers(line, recognised, false);
+                    one = one_line_numbers(numbers, recognised, false);
                 if (one.verdict != Verdict::none) {
                     add(std::move(one), i, i);
                     continue;
@@ -325,8 +347,64 @@ private:
                 f.name_end = np->name_end > 0 ? line[np->name_end].begin : 0;
                 f.name_on_line = np->name_end > 0;
                 f.place = line[np->place].begin;
+                continue;
+            }
+            // A number, a multiplication sign and a number beside an amount
+            // are a goods line's, read or not: a line that gives no goods
+            // line then is named, never lost.
+            if (const LineKinds& k = kinds_of(i); k.total || k.service || k.discount)
+                continue;
+            if (const std::optional<UnreadLine::Reason> why = unread_product(line)) {
+                Found& f = found.emplace_back();
+                f.kind = Found::Kind::unread;
+                f.reason = *why;
+                f.product_only = true;
+                f.numbers_line = f.last_line = i;
             }
         }
+    }
+
+    // "… НДС 10% =14.55" after the numbers of a line: the item of the word
+    // НДС, or 0.
+    std::size_t vat_tail(const std::vector<LineItem>& line) const {
+        bool numbers = false;
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            const LineItem& it = line[k];
+            if (it.is(LineItem::Kind::number))
+                numbers = true;
+            else if (numbers && it.is(LineItem::Kind::word) && it.end - it.begin == 3 &&
+                     capital(t[it.begin]) == L'Н' && capital(t[it.begin + 1]) == L'Д' &&
+                     capital(t[it.begin + 2]) == L'С')
+                return k;
+        }
+        return 0;
+    }
+
+    // Why a line that holds a number, a multiplication sign and a number
+    // ("80.00 * 2", "2 шт × 95,00") and an amount of money is unread: no
+    // number after the product, or some that do not add up with it. No
+    // value for other lines.
+    static std::optional<UnreadLine::Reason> unread_product(const std::vector<LineItem>& line) {
+        using Kind = LineItem::Kind;
+        if (std::none_of(line.begin(), line.end(), [](const LineItem& it) {
+                return it.is(Kind::number) && is_money(it.digits);
+            }))
+            return std::nullopt;
+        for (std::size_t k = 1; k + 1 < line.size(); ++k) {
+            if (!line[k].is(Kind::sign) || !line[k + 1].is(Kind::number))
+                continue;
+            std::size_t before = k - 1;
+            // A unit or a currency after the number in front.
+            if (before > 0 && (line[before].unit || line[before].currency))
+                --before;
+            if (!line[before].is(Kind::number))
+                continue;
+            for (std::size_t after = k + 2; after < line.size(); ++after)
+                if (line[after].is(Kind::number))
+                    return UnreadLine::Reason::does_not_add_up;
+            return UnreadLine::Reason::no_sum;
+        }
+        return std::nullopt;
     }
 
     // "1 X -50.00": the amount is a price whose sum the line below prints,
@@ -377,7 +455,7 @@ private:
     std::size_t goods_end() {
         std::size_t from = 0;
         for (const Found& f : found)
-            if (f.kind != Found::Kind::price_not_printed)
+            if (f.kind != Found::Kind::price_not_printed && !f.product_only)
                 from = std::max(from, f.last_line + 1);
         for (std::size_t i = from; i < lines.size(); ++i)
             if (!lines[i].blank() && kinds_of(i).total && amount_of(i))
@@ -469,6 +547,16 @@ private:
     // Each cancel line takes back the nearest goods line above it of its
     // sum that no other took back.
     void cancel_goods() {
+        // A cancel line without an amount takes back the goods line right
+        // below it, whose name may stand between.
+        std::size_t below = 0;
+        for (const std::size_t line : cancel_below) {
+            while (below < found.size() && found[below].numbers_line <= line)
+                ++below;
+            if (below < found.size() && found[below].kind != Found::Kind::unread &&
+                found[below].numbers_line - line <= 4)
+                found[below].cancelled = true;
+        }
         if (cancel_lines.empty())
             return;
         std::unordered_map<long long, std::vector<std::size_t>> open;
@@ -1111,6 +1199,8 @@ private:
     std::vector<bool>& read_kinds = storage.read_kinds;
     std::vector<std::pair<std::size_t, long long>>& discount_lines = storage.discount_lines;
     std::vector<std::pair<std::size_t, long long>>& cancel_lines = storage.cancel_lines;
+    std::vector<std::size_t>& cancel_below = storage.cancel_below;
+    std::vector<LineItem> before_vat;
     std::size_t width = 0;
     std::size_t longest = 0;
     std::vector<Found>& found = storage.found;

@@ -254,14 +254,21 @@ bool is_minus(wchar_t c) {
 
 // A minus glued to a number is its sign where nothing glued stands before
 // it but an equals sign ("≡-50.00", "=-45.90", " -14.90", "(-5.00"); after
-// a word or a number it is a hyphen ("ТОМСК-50", "555-35-35").
+// a word or a number it is a hyphen ("ТОМСК-50", "555-35-35"). A minus apart
+// from its number is its sign at the line's beginning and after an equals
+// sign ("- 1 X 80.00 = - 80.00"); after a word it is a dash ("Круассан — 2
+// шт").
 void mark_negatives(std::vector<LineItem>& items) {
     for (std::size_t k = 1; k < items.size(); ++k) {
         LineItem& number = items[k];
         const LineItem& minus = items[k - 1];
         if (!number.is(LineItem::Kind::number) || !minus.is(LineItem::Kind::mark) ||
-            !is_minus(minus.mark) || minus.end != number.begin)
+            !is_minus(minus.mark))
             continue;
+        if (minus.end != number.begin) {
+            number.negative = k == 1 || items[k - 2].is(LineItem::Kind::equals);
+            continue;
+        }
         if (k == 1) {
             number.negative = true;
             continue;
