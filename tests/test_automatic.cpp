@@ -299,7 +299,8 @@ const RowCase row_cases[] = {
      L"1469.00\n",
      {{"5 OC90 Фильтр масляный", 68900}, {"3 H7 Лампа 12V", 78000}}},
     {"a count of the goods above them",
-     L"Всего позиций: 2\n2 × Шаурма классическая 420,00 ₽\n1 × Лаваш "
+     L"Всего позиций: 2\n2 × Шаурма классическая 420,00 ₽\n1 × "
+     L"Лаваш "
      L"45,00 "
      L"₽\nИтого "
      L"465,00 "
@@ -357,6 +358,57 @@ const RowCase row_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Apps, Rows, testing::ValuesIn(row_cases),
+                         [](const testing::TestParamInfo<RowCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Written after the fourth round was finished and read without changing it.
+const std::wstring numbered_with_vat =
+    L"КАССОВЫЙ ЧЕК\n1. Кефир 2,5% 900г  95.90 * 2 = 191.80 НДС 10% =17.44\n2. Батон нарезной  "
+    L"48.50 * 1 = 48.50 НДС 10% =4.41\n3. Шоколад Аленка  112.00 * 3 = 363.00 НДС 20% "
+    L"=60.50\nИТОГ =576.30\n";
+const std::wstring register_with_cancel =
+    L"КАССОВЫЙ ЧЕК\nПРИХОД\nСметана 15% 300г\n1.000 X 89.90 ≡89.90_Б\nЯйцо С1 10шт\n2.000 X "
+    L"119.90 ≡239.30_Б\nСТОРНО\nПакет майка\n1.000 X 7.00 ≡7.00_А\nОгурцы вес\n0.486 X "
+    L"189.90 ≡92.29_Б\nИТОГ ≡421.99\n";
+const std::wstring total_missed =
+    L"Чай черный 100г\n1 X 129.00 =129.00\nКофе молотый\n2 X 349.00 =698.00\nПеченье\n1 X "
+    L"65.00 =65.00\nИТОГО =957.00\n";
+
+const RowCase later_rows[] = {
+    {"typed numbered lines with VAT and a typo",
+     numbered_with_vat,
+     {{"Кефир 2,5% 900г", 19180}, {"Батон нарезной", 4850}},
+     {{3, Reason::does_not_add_up}}},
+    {"recognised numbered lines with VAT and a misread",
+     numbered_with_vat,
+     {{"Кефир 2,5% 900г", 19180}},
+     {{2, Reason::total_disagrees}, {3, Reason::does_not_add_up}},
+     true},
+    {"typed register lines with a cancel and a misread",
+     register_with_cancel,
+     {{"Сметана 15% 300г", 8990}, {"Огурцы вес", 9229}},
+     {{5, Reason::does_not_add_up}}},
+    {"recognised register lines with a cancel and a misread",
+     register_with_cancel,
+     {{"Сметана 15% 300г", 8990}, {"Яйцо С1 10шт", 23980}, {"Огурцы вес", 9229}},
+     {},
+     true},
+    {"typed lines whose total the goods miss",
+     total_missed,
+     {{"Чай черный 100г", 12900}, {"Кофе молотый", 69800}, {"Печенье", 6500}}},
+    {"recognised lines whose total the goods miss",
+     total_missed,
+     {{"Кофе молотый", 69800}},
+     {{1, Reason::total_disagrees}, {5, Reason::total_disagrees}},
+     true},
+    {"a returned deposit with the minus apart",
+     L"Вода 1,5л\n1 X 45.00 =45.00\nВозврат тары\n- 1 X 5.00 = - 5.00\nХлеб\n2 X 30.00 "
+     L"=60.00\nИТОГ =100.00\n",
+     {{"Вода 1,5л", 4500}, {"Хлеб", 6000}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(WrittenAfter, Rows, testing::ValuesIn(later_rows),
                          [](const testing::TestParamInfo<RowCase>& info) {
                              return title_of(info.param.title);
                          });
@@ -432,6 +484,23 @@ const OrderCase order_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EitherWay, Orders, testing::ValuesIn(order_cases),
+                         [](const testing::TestParamInfo<OrderCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Written after the fourth round was finished and read without changing it.
+const OrderCase later_order_cases[] = {
+    {"a header over a weight and whole numbers",
+     L"ООО \"Лавка\"\nКАССОВЫЙ ЧЕК\nНаименование          Цена     Кол-во    Сумма\nСыр Гауда "
+     L"45%        612,50      0,50    306,25\nМолоко 3,2% 1л        89,90      2,00    "
+     L"179,80\nХлеб Дарницкий        42,00      1,00     42,00\nИтого                         "
+     L"           528,05\n",
+     {{"Сыр Гауда 45%", 0.5, 612.50},
+      {"Молоко 3,2% 1л", 2.0, 89.90},
+      {"Хлеб Дарницкий", 1.0, 42.00}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(WrittenAfter, Orders, testing::ValuesIn(later_order_cases),
                          [](const testing::TestParamInfo<OrderCase>& info) {
                              return title_of(info.param.title);
                          });
