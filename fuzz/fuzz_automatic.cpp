@@ -9,13 +9,16 @@
 // - goods lines come in receipt order and span lines of the text; unread
 //   lines are in order, each a line of the text with its text;
 // - the total checked against is the QR code's where one is given;
-// - the result adds up only when the goods' sums less the discounts give it.
+// - the result adds up only when the goods' sums less the discounts give it;
+// - typed text has no number changed and no look-alike read as a digit; in
+//   recognised text a changed number's place is that of the goods line's
+//   number it names.
 //
 // The first input byte tells whether a QR code's total is given (bit 0: then
-// the next three bytes are its kopecks, little-endian) and how the rest
-// becomes wide text (bit 1): as UTF-8 when it is valid and one character per
-// byte when not, or as raw 32-bit characters, which may be no Unicode values
-// at all.
+// the next three bytes are its kopecks, little-endian), how the rest becomes
+// wide text (bit 1): as UTF-8 when it is valid and one character per byte
+// when not, or as raw 32-bit characters, which may be no Unicode values at
+// all, and whether text recognition made it (bit 2).
 #include "automatic/automatic_reading.h"
 #include "check/total_check.h"
 #include "fuzz_text.h"
@@ -48,9 +51,21 @@ bool is_minus(wchar_t c) {
     return c == L'-' || c == L'\u2212' || c == L'–' || c == L'—';
 }
 
-// A minus glued before the number at `position` that is its sign: at the
-// line's beginning or after a blank, an equals sign, a colon or a bracket.
+// A minus before the number at `position` that is its sign: glued to it at
+// the line's beginning or after a blank, an equals sign, a colon or a
+// bracket; apart from it at the line's beginning or right after an equals
+// sign.
 bool negative_at(const std::wstring& text, std::size_t position) {
+    std::size_t apart = position;
+    while (apart > 0 && is_blank(text[apart - 1]))
+        --apart;
+    if (apart < position && apart > 0 && is_minus(text[apart - 1])) {
+        std::size_t before = apart - 1;
+        while (before > 0 && is_blank(text[before - 1]))
+            --before;
+        return before == 0 || text[before - 1] == L'\n' ||
+               (before == apart - 1 && (text[before - 1] == L'=' || text[before - 1] == L'≡'));
+    }
     if (position == 0 || !is_minus(text[position - 1]))
         return false;
     if (position == 1)
@@ -97,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::wstring text = receipt_text(data + start, size - start, (data[0] & 2) != 0);
 
-    const AutomaticReading r = read_automatically(text, code_total);
+    const bool recognised = (data[0] & 4) != 0;
+    const AutomaticReading r = read_automatically(text, code_total, recognised);
     const std::size_t lines = line_count(text);
     std::size_t previous = 0;
     long long sum = 0;
@@ -109,8 +125,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_place(text, g.sum, "a sum's place holds other text");
         require(g.sum.length > 0, "a goods line without its printed sum");
         // A zero recognition read as a letter begins a number as it is read.
-        require(is_digit(text[g.sum.position]) || digit_lookalike(text[g.sum.position]) == L'0',
+        require(is_digit(text[g.sum.position]) ||
+                    (recognised && digit_lookalike(text[g.sum.position]) == L'0'),
                 "a sum's place that does not begin with a digit");
+        if (g.changed) {
+            require(recognised, "a number of typed text changed");
+            const FieldMatch& number = g.changed->which == ChangedNumber::Which::price ? g.price
+                                       : g.changed->which == ChangedNumber::Which::sum ? g.sum
+                                                                                       : g.quantity;
+            require(g.changed->position <= number.position &&
+                        number.position + number.length <= g.changed->position + g.changed->length,
+                    "a changed number's place that is not its number's");
+        }
         require(!negative_at(text, g.sum.position), "a negative sum read as a goods line's");
         require(g.first_line <= g.last_line && g.last_line < lines, "a goods line off the text");
         require(g.first_line >= previous, "goods lines out of order");

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -90,6 +91,8 @@ struct AutomaticCase {
     // Text lines (0-based) named as unread, and why.
     std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread = {};
     long long discount_kopecks = 0;
+    // Text recognition made the text.
+    bool recognised = false;
 };
 
 void PrintTo(const AutomaticCase& c, std::ostream* out) {
@@ -101,8 +104,8 @@ class AutomaticReceipts : public testing::TestWithParam<AutomaticCase> {};
 TEST_P(AutomaticReceipts, EveryGoodsLineIsReadAndNoneInvented) {
     const AutomaticCase& c = GetParam();
     const std::string receipt = std::string("automatic/") + c.receipt;
-    const AutomaticReading r =
-        read_automatically(from_utf8(read_file(test_data(receipt + ".txt"))));
+    const AutomaticReading r = read_automatically(from_utf8(read_file(test_data(receipt + ".txt"))),
+                                                  std::nullopt, c.recognised);
     const std::vector<ExpectedGoods> expected = expected_goods(receipt);
     SCOPED_TRACE(receipt + describe(r));
     ASSERT_EQ(r.lines.size(), expected.size());
@@ -136,39 +139,38 @@ using Reason = UnreadLine::Reason;
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, AutomaticReceipts,
-    testing::Values(AutomaticCase{"app-rows-cafe"}, AutomaticCase{"operator-page"},
-                    AutomaticCase{"old-register", {0, 1, 2, 3, 4}}, AutomaticCase{"numbered-vat"},
-                    AutomaticCase{"price-and-quantity"}, AutomaticCase{"fuel-three-lines"},
-                    AutomaticCase{"discount-taken-off", {}, {}, 7580},
-                    AutomaticCase{"price-first-columns"},
-                    AutomaticCase{"broken-line", {}, {{6, Reason::does_not_add_up}}},
-                    AutomaticCase{"row-without-price", {}, {{6, Reason::unconfirmed}}},
-                    AutomaticCase{"delivery-app"},
-                    // Written after the reading was finished (README).
-                    AutomaticCase{"pharmacy-to-pay"}, AutomaticCase{"canteen-rows"},
-                    AutomaticCase{"discount-columns-weights"}, AutomaticCase{"fuel-pump-between"},
-                    AutomaticCase{"numbered-apostrophes"}, AutomaticCase{"recognised-faults"},
-                    AutomaticCase{"old-register-subtotal", {0, 1, 2, 3, 4, 5}, {}, 2000},
-                    AutomaticCase{"discount-in-words", {}, {}, 15000},
-                    AutomaticCase{"line-discounts", {}, {}, 5365}, AutomaticCase{"units-pharmacy"},
-                    AutomaticCase{"units-hardware"}, AutomaticCase{"online-shop-fields"},
-                    AutomaticCase{"marketplace-fields"},
-                    AutomaticCase{"delivery-counts", {0, 1, 2, 3, 4}},
-                    AutomaticCase{"old-register-wrapped", {0, 1, 2, 3, 4}},
-                    AutomaticCase{"old-register-sections", {0, 1, 2, 3, 4}},
-                    // Written after the second round was finished (README).
-                    AutomaticCase{"later-old-register-discount", {0, 1, 2, 3, 4}, {}, 1715},
-                    AutomaticCase{"later-card-discount-columns", {}, {}, 12000},
-                    AutomaticCase{"later-pharmacy-units"}, AutomaticCase{"later-online-fields"},
-                    AutomaticCase{"later-delivery-rub", {0, 1, 2, 3}},
-                    AutomaticCase{"later-line-discounts", {}, {}, 9370},
-                    AutomaticCase{"later-old-register-wraps", {0, 1, 2, 3, 4}},
-                    AutomaticCase{"later-subtotal-and-code"},
-                    AutomaticCase{"after-old-register-date", {0, 1, 2, 3, 4, 5}},
-                    AutomaticCase{"after-marketplace-weight"},
-                    AutomaticCase{"after-delivery-glued", {0, 1, 2, 3}},
-                    AutomaticCase{"after-column-discounts", {}, {}, 11232},
-                    AutomaticCase{"after-subtotal-coupon", {}, {}, 3000}),
+    testing::Values(
+        AutomaticCase{"app-rows-cafe"}, AutomaticCase{"operator-page"},
+        AutomaticCase{"old-register", {0, 1, 2, 3, 4}}, AutomaticCase{"numbered-vat"},
+        AutomaticCase{"price-and-quantity"}, AutomaticCase{"fuel-three-lines"},
+        AutomaticCase{"discount-taken-off", {}, {}, 7580}, AutomaticCase{"price-first-columns"},
+        AutomaticCase{"broken-line", {}, {{6, Reason::does_not_add_up}}},
+        AutomaticCase{"row-without-price", {}, {{6, Reason::unconfirmed}}},
+        AutomaticCase{"delivery-app"},
+        // Written after the reading was finished (README).
+        AutomaticCase{"pharmacy-to-pay"}, AutomaticCase{"canteen-rows"},
+        AutomaticCase{"discount-columns-weights"}, AutomaticCase{"fuel-pump-between"},
+        AutomaticCase{"numbered-apostrophes"}, AutomaticCase{"recognised-faults", {}, {}, 0, true},
+        AutomaticCase{"old-register-subtotal", {0, 1, 2, 3, 4, 5}, {}, 2000},
+        AutomaticCase{"discount-in-words", {}, {}, 15000},
+        AutomaticCase{"line-discounts", {}, {}, 5365}, AutomaticCase{"units-pharmacy"},
+        AutomaticCase{"units-hardware"}, AutomaticCase{"online-shop-fields"},
+        AutomaticCase{"marketplace-fields"}, AutomaticCase{"delivery-counts", {0, 1, 2, 3, 4}},
+        AutomaticCase{"old-register-wrapped", {0, 1, 2, 3, 4}},
+        AutomaticCase{"old-register-sections", {0, 1, 2, 3, 4}},
+        // Written after the second round was finished (README).
+        AutomaticCase{"later-old-register-discount", {0, 1, 2, 3, 4}, {}, 1715},
+        AutomaticCase{"later-card-discount-columns", {}, {}, 12000},
+        AutomaticCase{"later-pharmacy-units"}, AutomaticCase{"later-online-fields"},
+        AutomaticCase{"later-delivery-rub", {0, 1, 2, 3}},
+        AutomaticCase{"later-line-discounts", {}, {}, 9370},
+        AutomaticCase{"later-old-register-wraps", {0, 1, 2, 3, 4}},
+        AutomaticCase{"later-subtotal-and-code"},
+        AutomaticCase{"after-old-register-date", {0, 1, 2, 3, 4, 5}},
+        AutomaticCase{"after-marketplace-weight"},
+        AutomaticCase{"after-delivery-glued", {0, 1, 2, 3}},
+        AutomaticCase{"after-column-discounts", {}, {}, 11232},
+        AutomaticCase{"after-subtotal-coupon", {}, {}, 3000}),
     case_title);
 
 // Receipts of the kinds in which a later set of receipts showed faults.
@@ -191,6 +193,8 @@ struct RowCase {
     // Name and sum of each goods line.
     std::vector<std::pair<std::string, long long>> goods;
     std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread = {};
+    // Text recognition made the text.
+    bool recognised = false;
 };
 
 void PrintTo(const RowCase& c, std::ostream* out) {
@@ -201,7 +205,7 @@ class Rows : public testing::TestWithParam<RowCase> {};
 
 TEST_P(Rows, AreReadOrNamed) {
     const RowCase& c = GetParam();
-    const AutomaticReading r = read_automatically(c.text);
+    const AutomaticReading r = read_automatically(c.text, std::nullopt, c.recognised);
     SCOPED_TRACE(describe(r));
     std::vector<std::pair<std::string, long long>> goods;
     for (const GoodsLine& g : r.lines)
@@ -233,7 +237,8 @@ const RowCase row_cases[] = {
     {"recognition faults in the numbers, and a total the goods miss",
      L"Батон нарезной 45.0О 1 45.0О\nМолоко 3,2% 79.90 2 159.80\nИТОГО 300.00\n",
      {{"Молоко 3,2%", 15980}},
-     {{0, UnreadLine::Reason::total_disagrees}}},
+     {{0, UnreadLine::Reason::total_disagrees}},
+     true},
     {"a goods line the register cancelled",
      L"ХЛЕБ =27.00\nСТОРНО =27.00\nМОЛОКО =34.90\nИТОГ =34.90\n",
      {{"МОЛОКО", 3490}}},
@@ -294,7 +299,11 @@ const RowCase row_cases[] = {
      L"1469.00\n",
      {{"5 OC90 Фильтр масляный", 68900}, {"3 H7 Лампа 12V", 78000}}},
     {"a count of the goods above them",
-     L"Всего позиций: 2\n2 × Шаурма классическая 420,00 ₽\n1 × Лаваш 45,00 ₽\nИтого 465,00 "
+     L"Всего позиций: 2\n2 × Шаурма классическая 420,00 ₽\n1 × "
+     L"Лаваш "
+     L"45,00 "
+     L"₽\nИтого "
+     L"465,00 "
      L"₽\n",
      {{"Шаурма классическая", 42000}, {"Лаваш", 4500}}},
     {"a header's total column on a line of its own",
@@ -305,10 +314,313 @@ const RowCase row_cases[] = {
      L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\n",
      {{"Чай", 10000}},
      {{0, UnreadLine::Reason::unconfirmed}}},
+    {"a VAT amount after the sum",
+     L"1. Молоко 80.00 * 2 = 160.00 НДС 10% =14.55\nИТОГ =160.00\n",
+     {{"Молоко", 16000}}},
+    {"a VAT amount apart after the sum",
+     L"Кефир 1% 2 X 45.50 =91.00   НДС 10%   8.27\nИТОГ 91.00\n",
+     {{"Кефир 1%", 9100}}},
+    {"a product whose sum is on no line",
+     L"1. Молоко 80.00 * 2\n=160.00 -10.00 =150.00\nИТОГ =150.00\n",
+     {},
+     {{0, UnreadLine::Reason::no_sum}}},
+    {"a letter in a typed sum",
+     L"Молоко\n2 X 79.90 =159.8О\nИТОГ =159.80\n",
+     {},
+     {{1, UnreadLine::Reason::no_sum}}},
+    {"a typed price without its point",
+     L"Хлеб\n2 X 4550 =91.00\nИТОГ =91.00\n",
+     {},
+     {{1, UnreadLine::Reason::does_not_add_up}}},
+    {"a name with a size",
+     L"Саморез 3.5x35\n1 X 5.00 =5.00\nИТОГ =5.00\n",
+     {{"Саморез 3.5x35", 500}}},
+    {"a dash before the quantity",
+     L"Круассан — 2 шт × 95,00 = 190,00\nИтого 190,00\n",
+     {{"Круассан", 19000}}},
+    {"a minus glued to the quantity and sum",
+     L"Хлеб\n1 X 30.00 =30.00\nМолоко\n-1 X 80.00 =-80.00\nИТОГ =30.00\n",
+     {{"Хлеб", 3000}}},
+    {"a minus apart before the quantity and sum",
+     L"Хлеб\n1 X 30.00 =30.00\nМолоко\n- 1 X 80.00 = - 80.00\nИТОГ =30.00\n",
+     {{"Хлеб", 3000}}},
+    {"a minus on the quantity only",
+     L"Хлеб\n1 X 30.00 =30.00\nМолоко\n-1 X 80.00 =80.00\nИТОГ =30.00\n",
+     {{"Хлеб", 3000}},
+     {{3, UnreadLine::Reason::does_not_add_up}}},
+    {"a cancel line without an amount over the line it takes back",
+     L"Хлеб\n1 X 30.00 =30.00\nСТОРНО\n1 X 80.00 =80.00\nИТОГ =30.00\n",
+     {{"Хлеб", 3000}}},
+    {"a cancel line without an amount over a name",
+     L"Хлеб\n1 X 30.00 =30.00\nСторно\nМолоко\n2 X 40.00 =80.00\nКефир\n1 X 55.00 "
+     L"=55.00\nИТОГ =85.00\n",
+     {{"Хлеб", 3000}, {"Кефир", 5500}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Apps, Rows, testing::ValuesIn(row_cases),
                          [](const testing::TestParamInfo<RowCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Written after the fourth round was finished and read without changing it.
+const std::wstring numbered_with_vat =
+    L"КАССОВЫЙ ЧЕК\n1. Кефир 2,5% 900г  95.90 * 2 = 191.80 НДС 10% =17.44\n2. Батон нарезной  "
+    L"48.50 * 1 = 48.50 НДС 10% =4.41\n3. Шоколад Аленка  112.00 * 3 = 363.00 НДС 20% "
+    L"=60.50\nИТОГ =576.30\n";
+const std::wstring register_with_cancel =
+    L"КАССОВЫЙ ЧЕК\nПРИХОД\nСметана 15% 300г\n1.000 X 89.90 ≡89.90_Б\nЯйцо С1 10шт\n2.000 X "
+    L"119.90 ≡239.30_Б\nСТОРНО\nПакет майка\n1.000 X 7.00 ≡7.00_А\nОгурцы вес\n0.486 X "
+    L"189.90 ≡92.29_Б\nИТОГ ≡421.99\n";
+const std::wstring total_missed =
+    L"Чай черный 100г\n1 X 129.00 =129.00\nКофе молотый\n2 X 349.00 =698.00\nПеченье\n1 X "
+    L"65.00 =65.00\nИТОГО =957.00\n";
+
+const RowCase later_rows[] = {
+    {"typed numbered lines with VAT and a typo",
+     numbered_with_vat,
+     {{"Кефир 2,5% 900г", 19180}, {"Батон нарезной", 4850}},
+     {{3, Reason::does_not_add_up}}},
+    {"recognised numbered lines with VAT and a misread",
+     numbered_with_vat,
+     {{"Кефир 2,5% 900г", 19180}},
+     {{2, Reason::total_disagrees}, {3, Reason::does_not_add_up}},
+     true},
+    {"typed register lines with a cancel and a misread",
+     register_with_cancel,
+     {{"Сметана 15% 300г", 8990}, {"Огурцы вес", 9229}},
+     {{5, Reason::does_not_add_up}}},
+    {"recognised register lines with a cancel and a misread",
+     register_with_cancel,
+     {{"Сметана 15% 300г", 8990}, {"Яйцо С1 10шт", 23980}, {"Огурцы вес", 9229}},
+     {},
+     true},
+    {"typed lines whose total the goods miss",
+     total_missed,
+     {{"Чай черный 100г", 12900}, {"Кофе молотый", 69800}, {"Печенье", 6500}}},
+    {"recognised lines whose total the goods miss",
+     total_missed,
+     {{"Кофе молотый", 69800}},
+     {{1, Reason::total_disagrees}, {5, Reason::total_disagrees}},
+     true},
+    {"a returned deposit with the minus apart",
+     L"Вода 1,5л\n1 X 45.00 =45.00\nВозврат тары\n- 1 X 5.00 = - 5.00\nХлеб\n2 X 30.00 "
+     L"=60.00\nИТОГ =100.00\n",
+     {{"Вода 1,5л", 4500}, {"Хлеб", 6000}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(WrittenAfter, Rows, testing::ValuesIn(later_rows),
+                         [](const testing::TestParamInfo<RowCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Price and quantity that both look like money add up either way round:
+// something on the receipt must say which is which, or the line is unread.
+struct OrderCase {
+    const char* title;
+    std::wstring text;
+    // Name, quantity and price of each goods line.
+    std::vector<std::tuple<std::string, double, double>> goods;
+    std::vector<std::size_t> unread = {};
+};
+
+void PrintTo(const OrderCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class Orders : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(Orders, AreTheReceiptsOrNamed) {
+    const OrderCase& c = GetParam();
+    const AutomaticReading r = read_automatically(c.text);
+    SCOPED_TRACE(describe(r));
+    std::vector<std::tuple<std::string, double, double>> goods;
+    for (const GoodsLine& g : r.lines)
+        goods.emplace_back(g.goods.get_name(), g.goods.get_quantity(),
+                           g.goods.get_price_per_unit());
+    EXPECT_EQ(goods, c.goods);
+    std::vector<std::size_t> unread;
+    for (const UnreadLine& u : r.unread)
+        unread.push_back(u.line);
+    EXPECT_EQ(unread, c.unread);
+}
+
+const OrderCase order_cases[] = {
+    {"a header with the price first",
+     L"Наименование  Цена  Кол-во  Сумма\nСыр Российский 200г  189,90  2,00  379,80\nИтого  "
+     L"379,80\n",
+     {{"Сыр Российский 200г", 2.0, 189.90}}},
+    {"a header with the quantity first",
+     L"ТОВАР         КОЛ-ВО   ЦЕНА     СУММА\nКофе зерновой   2,00   150,00   300,00\nИТОГО "
+     L"300,00\n",
+     {{"Кофе зерновой", 2.0, 150.00}}},
+    {"a header over whole numbers",
+     L"Наименование   Цена    Количество   Сумма\nКофе зерновой   150,00   2,00   300,00\n"
+     L"Пакет   5,00   1,00   5,00\nИтого 305,00\n",
+     {{"Кофе зерновой", 2.0, 150.00}, {"Пакет", 1.0, 5.00}}},
+    {"a whole quantity after the price",
+     L"Сыр Российский 200г  189,90  2,00  379,80\nИтого  379,80\n",
+     {{"Сыр Российский 200г", 2.0, 189.90}}},
+    {"a whole quantity before the price",
+     L"Сыр\n2.00 X 189.90 =379.80\nИТОГ =379.80\n",
+     {{"Сыр", 2.0, 189.90}}},
+    {"a whole quantity beside a price of kopecks",
+     L"Пакет\n2.50 X 4.00 =10.00\nИТОГ =10.00\n",
+     {{"Пакет", 4.0, 2.50}}},
+    {"two whole numbers and nothing to tell",
+     L"Кофе\n150.00 X 2.00 =300.00\nИТОГ =300.00\n",
+     {},
+     {1}},
+    {"the other lines print the price first",
+     L"Чай\n50.00 X 1.000 =50.00\nКофе\n150.00 X 2.00 =300.00\nИТОГ =350.00\n",
+     {{"Чай", 1.0, 50.00}, {"Кофе", 2.0, 150.00}}},
+    {"the other lines print the quantity first",
+     L"Чай\n1.000 X 50.00 =50.00\nКофе\n2.00 X 150.00 =300.00\nИТОГ =350.00\n",
+     {{"Чай", 1.0, 50.00}, {"Кофе", 2.0, 150.00}}},
+    {"the other lines disagree",
+     L"Чай\n1.000 X 50.00 =50.00\nКофе\n150.00 X 2.00 =300.00\nСахар\n65.00 X 1.000 "
+     L"=65.00\nИТОГ =415.00\n",
+     {{"Чай", 1.0, 50.00}, {"Сахар", 1.0, 65.00}},
+     {3}},
+};
+
+INSTANTIATE_TEST_SUITE_P(EitherWay, Orders, testing::ValuesIn(order_cases),
+                         [](const testing::TestParamInfo<OrderCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Written after the fourth round was finished and read without changing it.
+const OrderCase later_order_cases[] = {
+    {"a header over a weight and whole numbers",
+     L"ООО \"Лавка\"\nКАССОВЫЙ ЧЕК\nНаименование          Цена     Кол-во    Сумма\nСыр Гауда "
+     L"45%        612,50      0,50    306,25\nМолоко 3,2% 1л        89,90      2,00    "
+     L"179,80\nХлеб Дарницкий        42,00      1,00     42,00\nИтого                         "
+     L"           528,05\n",
+     {{"Сыр Гауда 45%", 0.5, 612.50},
+      {"Молоко 3,2% 1л", 2.0, 89.90},
+      {"Хлеб Дарницкий", 1.0, 42.00}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(WrittenAfter, Orders, testing::ValuesIn(later_order_cases),
+                         [](const testing::TestParamInfo<OrderCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// Only recognised text has its numbers changed, and only by the likeliest
+// faults of recognition, where one change alone makes the line add up;
+// typed text is read as it stands, typos and all.
+struct ChangeCase {
+    const char* title;
+    std::wstring text;
+    bool recognised;
+    // Each goods line: "NAME QUANTITY x PRICE = SUM", and "changed WHICH
+    // TEXT" where a number was changed, TEXT being what its place holds.
+    std::vector<std::string> goods;
+    std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread = {};
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class Changes : public testing::TestWithParam<ChangeCase> {};
+
+std::string line_and_change(const std::wstring& text, const GoodsLine& g) {
+    std::ostringstream out;
+    out << g.goods.get_name() << " " << g.goods.get_quantity() << " x "
+        << g.goods.get_price_per_unit() << " = "
+        << (g.sum_kopecks ? format_kopecks(*g.sum_kopecks) : "?");
+    if (g.changed) {
+        const char* which[] = {"price", "quantity", "sum"};
+        out << " changed " << which[static_cast<int>(g.changed->which)] << " "
+            << to_utf8(text.substr(g.changed->position, g.changed->length));
+    }
+    return out.str();
+}
+
+TEST_P(Changes, AreMadeOnlyWhereRecognitionMayHaveMisread) {
+    const ChangeCase& c = GetParam();
+    const AutomaticReading r = read_automatically(c.text, std::nullopt, c.recognised);
+    SCOPED_TRACE(describe(r));
+    std::vector<std::string> goods;
+    for (const GoodsLine& g : r.lines)
+        goods.push_back(line_and_change(c.text, g));
+    EXPECT_EQ(goods, c.goods);
+    std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread;
+    for (const UnreadLine& u : r.unread)
+        unread.emplace_back(u.line, u.reason);
+    EXPECT_EQ(unread, c.unread);
+}
+
+const std::wstring lost_digit =
+    L"Сыр\n2.000 X 837.96 =7675.92\nХлеб\n1.000 X 45.00 =45.00\nИТОГ =1720.92\n";
+const std::wstring digit_too_many = L"Пиво\n1 X 89.90 =899.00\nИТОГ =899.00\n";
+const std::wstring misread_eight = L"Молоко\n2 X 79.90 =159.30\nИТОГ =159.80\n";
+const std::wstring zero_as_letter = L"Молоко\n2 X 79.90 =159.8О\nИТОГ =159.80\n";
+const std::wstring quantity_one_lines =
+    L"Хлеб\n1 X 45.00 =45.00\nМолоко\n2 X 79.90 =159.80\nИТОГ =300.00\n";
+
+const ChangeCase change_cases[] = {
+    {"typed: a digit the sum holds that the price does not",
+     lost_digit,
+     false,
+     {"Хлеб 1 x 45 = 45.00"},
+     {{1, Reason::does_not_add_up}}},
+    {"recognised: a digit the sum holds that the price does not",
+     lost_digit,
+     true,
+     {},
+     {{1, Reason::does_not_add_up}, {3, Reason::total_disagrees}}},
+    {"typed: a digit too many", digit_too_many, false, {}, {{1, Reason::does_not_add_up}}},
+    {"recognised: a digit too many", digit_too_many, true, {}, {{1, Reason::does_not_add_up}}},
+    {"typed: a digit of the confusion table",
+     misread_eight,
+     false,
+     {},
+     {{1, Reason::does_not_add_up}}},
+    {"recognised: a digit of the confusion table",
+     misread_eight,
+     true,
+     {"Молоко 2 x 79.9 = 159.80 changed sum 159.30"}},
+    {"recognised: a lost decimal point",
+     L"Хлеб\n2 X 4550 =91.00\nИТОГ =91.00\n",
+     true,
+     {"Хлеб 2 x 45.5 = 91.00 changed price 4550"}},
+    {"recognised: a decimal point too many",
+     L"Гвозди\n1.2 X 35.00 =420.00\nИТОГ =420.00\n",
+     true,
+     {"Гвозди 12 x 35 = 420.00 changed quantity 1.2"}},
+    {"recognised: a seven read as a one",
+     L"Йогурт\n1 X 45.00 =315.00\nИТОГ =315.00\n",
+     true,
+     {"Йогурт 7 x 45 = 315.00 changed quantity 1"}},
+    {"recognised: the price and sum of a quantity 1 differ",
+     L"Хлеб\n1 X 45.80 =45.00\nИТОГ =45.00\n",
+     true,
+     {},
+     {{1, Reason::does_not_add_up}}},
+    {"recognised: a letter for a zero", zero_as_letter, true, {"Молоко 2 x 79.9 = 159.80"}},
+    {"recognised: a changed line where the total disagrees",
+     L"Молоко\n2 X 79.90 =159.30\nХлеб\n2 X 30.00 =60.00\nИТОГ =300.00\n",
+     true,
+     {"Хлеб 2 x 30 = 60.00"},
+     {{1, Reason::total_disagrees}}},
+    {"recognised: a changed line where the total agrees",
+     L"Молоко\n2 X 79.90 =159.30\nХлеб\n2 X 30.00 =60.00\nИТОГ =219.80\n",
+     true,
+     {"Молоко 2 x 79.9 = 159.80 changed sum 159.30", "Хлеб 2 x 30 = 60.00"}},
+    {"typed: quantity 1 lines where the total disagrees",
+     quantity_one_lines,
+     false,
+     {"Хлеб 1 x 45 = 45.00", "Молоко 2 x 79.9 = 159.80"}},
+    {"recognised: quantity 1 lines where the total disagrees",
+     quantity_one_lines,
+     true,
+     {"Молоко 2 x 79.9 = 159.80"},
+     {{1, Reason::total_disagrees}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recognition, Changes, testing::ValuesIn(change_cases),
+                         [](const testing::TestParamInfo<ChangeCase>& info) {
                              return title_of(info.param.title);
                          });
 
@@ -768,7 +1080,7 @@ TEST_P(RecognisedReceipts, ConfirmedLinesHaveThePrintedNumbers) {
 
     const std::string raw = read_file(test_data(std::string("recognised/") + c.file));
     for (const std::wstring& text : {from_utf8(raw), without_blank_lines(raw)}) {
-        const AutomaticReading r = read_automatically(text);
+        const AutomaticReading r = read_automatically(text, std::nullopt, true);
         SCOPED_TRACE(describe(r));
         expect_confirmed_as_printed(printed, r);
         for (const GoodsLine& g : r.lines)

@@ -59,7 +59,7 @@ TEST_P(RenderedReceipts, ConfirmedLinesHaveThePrintedNumbers) {
     const std::string path = dir.path().toStdString() + "/receipt.png";
     save_png(render_receipt(lines_of(printed_text), 0, c.pixel_size), path);
     const std::string recognised = CheckImage(path).parse_text();
-    const AutomaticReading r = read_automatically(from_utf8(recognised));
+    const AutomaticReading r = read_automatically(from_utf8(recognised), std::nullopt, true);
     SCOPED_TRACE("recognised:\n" + recognised);
 
     std::size_t next = 0;

@@ -658,10 +658,12 @@ INSTANTIATE_TEST_SUITE_P(
         Report{"no store module", [](const TempHome&) {}, parse_receipt,
                "No goods found: no line of the text holds a price, a quantity and their sum. No "
                "store module is installed. Put store module files into {stores} and choose "
-               "Reload store modules in the sumtrail menu",
+               "Reload store modules in the sumtrail menu. 2 lines not read: nothing confirms "
+               "their numbers (text lines 3, 4)",
                "Позиции не найдены: ни в одной строке текста нет цены, количества и их суммы. Не "
                "установлено ни одного модуля магазина. Положите файлы модулей магазинов в "
-               "{stores} и выберите «Перечитать модули магазинов» в меню sumtrail"},
+               "{stores} и выберите «Перечитать модули магазинов» в меню sumtrail. 2 строки не "
+               "прочитаны: их числа ничем не подтверждены (строки текста 3, 4)"},
         Report{"OK before a file was chosen",
                [](const TempHome& home) {
                    write_store(home, corner_shop, "corner.json", "Corner Shop");

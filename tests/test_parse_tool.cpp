@@ -757,12 +757,15 @@ TEST_F(ParseToolFiles, SaysWhatEachModuleFoundInAReceiptThatNoneReads) {
             all.push_back(line + "\n");
         return all;
     }();
-    ASSERT_EQ(lines.size(), 4u) << run.err;
+    ASSERT_EQ(lines.size(), 5u) << run.err;
     EXPECT_EQ(lines[0], "sumtrail-parse: no store module finds goods in receipt \"-\", nor the "
                         "automatic reading\n");
     EXPECT_EQ(lines[1].rfind(said, 0), 0u) << lines[1];
     EXPECT_EQ(lines[2], "sumtrail-parse: " + common);
     EXPECT_EQ(lines[3], "sumtrail-parse: " + corner);
+    // The automatic reading names the product it has no sum to check by.
+    EXPECT_EQ(lines[4], "sumtrail-parse: text line 3 \"Bread 1.20 x 2 pc\": not read: no sum to "
+                        "check its price and quantity by\n");
 
     // Among several receipts, each line names its receipt.
     const std::string good = file("good.txt", corner_shop_receipt);

@@ -5,6 +5,7 @@
 #include "automatic/line_items.h"
 #include "automatic/receipt_words.h"
 #include "check/total_check.h"
+#include "repair/confusions.h"
 #include "utils/characters.h"
 
 #include <algorithm>
@@ -90,12 +91,12 @@ struct Found {
     // Where the numbers that a line without a unit price does not print
     // would stand, in the text.
     std::size_t place = 0;
-    // Recognition left its marks on the lines: look-alike letters read as
-    // digits or for a "≡".
-    bool misread = false;
     bool name_on_line = false;
     // A cancel line took it back.
     bool cancelled = false;
+    // An unread line named only for holding a product of numbers
+    // ("80.00 * 2"), which after the goods is no goods line's.
+    bool product_only = false;
     // The name found, if any, and the line it begins on.
     std::optional<TextRange> name;
     // The parts of a wrapped name on the lines above its last, in order.
@@ -123,6 +124,8 @@ struct Storage {
     std::vector<std::pair<std::size_t, long long>> discount_lines;
     // Cancel lines with their amounts in kopecks.
     std::vector<std::pair<std::size_t, long long>> cancel_lines;
+    // Cancel lines without an amount, which take back the goods line below.
+    std::vector<std::size_t> cancel_below;
     std::vector<Found> found;
     std::vector<PriceNotPrinted> rows;
     std::vector<Origin> origins;
@@ -134,6 +137,7 @@ struct Storage {
         storage.read_kinds.clear();
         storage.discount_lines.clear();
         storage.cancel_lines.clear();
+        storage.cancel_below.clear();
         storage.found.clear();
         storage.rows.clear();
         storage.origins.clear();
@@ -143,20 +147,23 @@ struct Storage {
 
 class Reader {
 public:
-    Reader(const std::wstring& text, std::optional<long long> code_total)
+    Reader(const std::wstring& text, std::optional<long long> code_total, bool recognised)
         : t(text)
         , code_total(code_total)
+        , recognised(recognised)
         , storage(Storage::cleared()) {
         split();
     }
 
     AutomaticReading read() {
         find_goods();
+        decide_orders();
         const std::size_t end = goods_end();
         // Lines without a unit price after the goods are payments and the like.
         found.erase(std::remove_if(found.begin(), found.end(),
                                    [&](const Found& f) {
-                                       return f.kind == Found::Kind::price_not_printed &&
+                                       return (f.kind == Found::Kind::price_not_printed ||
+                                               f.product_only) &&
                                               f.numbers_line >= end;
                                    }),
                     found.end());
@@ -211,7 +218,7 @@ private:
     const std::vector<LineItem>& items_of(std::size_t i) {
         const std::size_t slot = i % kept;
         if (item_lines[slot] != i) {
-            line_items(t, lines[i].first, lines[i].last, items[slot]);
+            line_items(t, lines[i].first, lines[i].last, recognised, items[slot]);
             item_lines[slot] = i;
         }
         return items[slot];
@@ -242,8 +249,12 @@ private:
             // line's numbers.
             const TextLine& text_line = lines[i];
             if (std::none_of(t.begin() + static_cast<std::ptrdiff_t>(text_line.first),
-                             t.begin() + static_cast<std::ptrdiff_t>(text_line.last), is_digit))
+                             t.begin() + static_cast<std::ptrdiff_t>(text_line.last), is_digit)) {
+                // "СТОРНО" alone; few lines begin with its letter.
+                if (!text_line.blank() && capital(t[text_line.first]) == L'С' && kinds_of(i).cancel)
+                    cancel_below.push_back(i);
                 continue;
+            }
             const std::vector<LineItem>& line = items_of(i);
             if (std::none_of(line.begin(), line.end(),
                              [](const LineItem& it) { return it.is(LineItem::Kind::number); }))
@@ -267,12 +278,16 @@ private:
             const std::optional<PrintedNumber> amount =
                 negative ? last_amount(line) : std::optional<PrintedNumber>();
             const bool taken_off = amount && amount->negative;
-            if (const LineKinds& k = kinds_of(i);
-                (k.discount && !k.total) || k.cancel ||
-                (taken_off && !k.total && !k.vat && !k.service && !price_of_product(line, *amount)))
-                if (const std::optional<PrintedNumber> a = last_amount(line))
+            if (const LineKinds& k = kinds_of(i); (k.discount && !k.total) || k.cancel ||
+                                                  (taken_off && !k.total && !k.vat && !k.service &&
+                                                   !price_of_product(line, *amount))) {
+                if (const std::optional<PrintedNumber> a = last_amount(line)) {
                     if (const std::optional<long long> kopecks = fixed_value(a->digits, 2))
                         (k.cancel ? cancel_lines : discount_lines).emplace_back(i, *kopecks);
+                } else if (k.cancel) {
+                    cancel_below.push_back(i);
+                }
+            }
             if (taken_off)
                 continue;
             if (may_begin_fields(t, line) && !kinds_of(i).total && !kinds_of(i).service)
@@ -280,7 +295,13 @@ private:
                     i = *last;
                     continue;
                 }
-            LineArithmetic one = one_line_numbers(line);
+            // "… = 160.00 НДС 10% =14.55": the VAT after a goods line's
+            // numbers is none of them.
+            const std::size_t tail = vat_tail(line);
+            if (tail > 0)
+                before_vat.assign(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(tail));
+            const std::vector<LineItem>& numbers = tail > 0 ? before_vat : line;
+            LineArithmetic one = one_line_numbers(numbers, recognised);
             if (one.verdict != Verdict::none) {
                 const LineKinds& k = kinds_of(i);
                 if (k.total || k.service)
@@ -288,7 +309,7 @@ private:
                 // VAT lines print their rate and sum apart; only a sign
                 // makes a goods line of them.
                 if (k.vat)
-                    one = one_line_numbers(line, false);
+                    one = one_line_numbers(numbers, recognised, false);
                 if (one.verdict != Verdict::none) {
                     add(std::move(one), i, i);
                     continue;
@@ -299,7 +320,7 @@ private:
                     continue;
                 const std::optional<std::size_t> j = next_line(i);
                 if (j && lone_sum_line(items_of(*j)) && !kinds_of(*j).total) {
-                    add(two_line_numbers(line, items_of(*j)), i, *j);
+                    add(two_line_numbers(line, items_of(*j), recognised), i, *j);
                     i = *j;
                 } else {
                     Found f;
@@ -326,8 +347,64 @@ private:
                 f.name_end = np->name_end > 0 ? line[np->name_end].begin : 0;
                 f.name_on_line = np->name_end > 0;
                 f.place = line[np->place].begin;
+                continue;
+            }
+            // A number, a multiplication sign and a number beside an amount
+            // are a goods line's, read or not: a line that gives no goods
+            // line then is named, never lost.
+            if (const LineKinds& k = kinds_of(i); k.total || k.service || k.discount)
+                continue;
+            if (const std::optional<UnreadLine::Reason> why = unread_product(line)) {
+                Found& f = found.emplace_back();
+                f.kind = Found::Kind::unread;
+                f.reason = *why;
+                f.product_only = true;
+                f.numbers_line = f.last_line = i;
             }
         }
+    }
+
+    // "… НДС 10% =14.55" after the numbers of a line: the item of the word
+    // НДС, or 0.
+    std::size_t vat_tail(const std::vector<LineItem>& line) const {
+        bool numbers = false;
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            const LineItem& it = line[k];
+            if (it.is(LineItem::Kind::number))
+                numbers = true;
+            else if (numbers && it.is(LineItem::Kind::word) && it.end - it.begin == 3 &&
+                     capital(t[it.begin]) == L'Н' && capital(t[it.begin + 1]) == L'Д' &&
+                     capital(t[it.begin + 2]) == L'С')
+                return k;
+        }
+        return 0;
+    }
+
+    // Why a line that holds a number, a multiplication sign and a number
+    // ("80.00 * 2", "2 шт × 95,00") and an amount of money is unread: no
+    // number after the product, or some that do not add up with it. No
+    // value for other lines.
+    static std::optional<UnreadLine::Reason> unread_product(const std::vector<LineItem>& line) {
+        using Kind = LineItem::Kind;
+        if (std::none_of(line.begin(), line.end(), [](const LineItem& it) {
+                return it.is(Kind::number) && is_money(it.digits);
+            }))
+            return std::nullopt;
+        for (std::size_t k = 1; k + 1 < line.size(); ++k) {
+            if (!line[k].is(Kind::sign) || !line[k + 1].is(Kind::number))
+                continue;
+            std::size_t before = k - 1;
+            // A unit or a currency after the number in front.
+            if (before > 0 && (line[before].unit || line[before].currency))
+                --before;
+            if (!line[before].is(Kind::number))
+                continue;
+            for (std::size_t after = k + 2; after < line.size(); ++after)
+                if (line[after].is(Kind::number))
+                    return UnreadLine::Reason::does_not_add_up;
+            return UnreadLine::Reason::no_sum;
+        }
+        return std::nullopt;
     }
 
     // "1 X -50.00": the amount is a price whose sum the line below prints,
@@ -357,7 +434,7 @@ private:
         }
         if (sum_line != last)
             return std::nullopt;
-        add(labelled_numbers(fields), i, last);
+        add(labelled_numbers(fields, recognised), i, last);
         return last;
     }
 
@@ -368,13 +445,6 @@ private:
         f.numbers_line = numbers_line;
         f.name_end = a.numbers_begin > 0 ? line[a.numbers_begin].begin : 0;
         f.name_on_line = numbers_line == last_line || a.numbers_begin > 0;
-        // Only the numbers tell of recognition: a name may hold a letter
-        // glued to digits ("E27", "Е14") as printed.
-        for (std::size_t k = a.numbers_begin; k < line.size(); ++k)
-            f.misread = f.misread || line[k].lookalike;
-        for (std::size_t i = numbers_line + 1; i <= last_line && !f.misread; ++i)
-            for (const LineItem& it : items_of(i))
-                f.misread = f.misread || it.lookalike;
         f.arithmetic = std::move(a);
         f.last_line = last_line;
     }
@@ -385,7 +455,7 @@ private:
     std::size_t goods_end() {
         std::size_t from = 0;
         for (const Found& f : found)
-            if (f.kind != Found::Kind::price_not_printed)
+            if (f.kind != Found::Kind::price_not_printed && !f.product_only)
                 from = std::max(from, f.last_line + 1);
         for (std::size_t i = from; i < lines.size(); ++i)
             if (!lines[i].blank() && kinds_of(i).total && amount_of(i))
@@ -477,6 +547,16 @@ private:
     // Each cancel line takes back the nearest goods line above it of its
     // sum that no other took back.
     void cancel_goods() {
+        // A cancel line without an amount takes back the goods line right
+        // below it, whose name may stand between.
+        std::size_t below = 0;
+        for (const std::size_t line : cancel_below) {
+            while (below < found.size() && found[below].numbers_line <= line)
+                ++below;
+            if (below < found.size() && found[below].kind != Found::Kind::unread &&
+                found[below].numbers_line - line <= 4)
+                found[below].cancelled = true;
+        }
         if (cancel_lines.empty())
             return;
         std::unordered_map<long long, std::vector<std::size_t>> open;
@@ -731,6 +811,13 @@ private:
                     Confirmation::own_arithmetic,
                     f.name_line,
                     f.last_line};
+        if (n.changed) {
+            using Which = ChangedNumber::Which;
+            const NumberPlace& at = *n.changed == Which::price      ? n.price
+                                    : *n.changed == Which::quantity ? n.quantity
+                                                                    : n.sum;
+            g.changed = ChangedNumber{*n.changed, at.begin, at.end - at.begin};
+        }
         // A quantity glued to its price ("57.001"): each gets its digits.
         if (n.quantity.begin == n.price.begin &&
             n.price.end - n.price.begin == n.p.size() + n.q.size()) {
@@ -888,20 +975,98 @@ private:
         keep_lines([&](std::size_t k) { return !subtotal[k]; });
     }
 
-    void build() {
-        // Prices and quantities that add up either way round go the way the
-        // receipt's other lines print them.
-        int quantity_first = 0;
-        for (const Found& f : found)
-            if (f.kind == Found::Kind::goods && !f.arithmetic.either_way)
-                quantity_first +=
-                    f.arithmetic.numbers.quantity.begin < f.arithmetic.numbers.price.begin ? 1 : -1;
+    // Whether the quantity of a line whose price and quantity add up either
+    // way round ("189,90  2,00  379,80") is its first number: a column header
+    // above says which column is which; else a whole number beside one that
+    // is not is the quantity; else the receipt's other lines, where their
+    // numbers' shapes settle it ("2.000 X 45.90") and all agree. No value
+    // where nothing decides.
+    class Orders {
+    public:
+        Orders(const std::wstring& text, const std::vector<TextLine>& lines,
+               const std::vector<Found>& found)
+            : t(text)
+            , lines(lines) {
+            for (const Found& f : found) {
+                if (f.kind != Found::Kind::goods || f.arithmetic.either_way)
+                    continue;
+                const GoodsNumbers& n = f.arithmetic.numbers;
+                ++(n.quantity.begin < n.price.begin ? quantity_first : price_first);
+            }
+        }
 
+        std::optional<bool> quantity_first_on(std::size_t line, const GoodsNumbers& n) {
+            for (; scanned < line; ++scanned) {
+                const std::wstring_view l = std::wstring_view(t).substr(
+                    lines[scanned].first, lines[scanned].last - lines[scanned].first);
+                // Every header that names a price holds a Ц; most lines do not.
+                if (l.find_first_of(L"Цц") == std::wstring_view::npos)
+                    continue;
+                if (const std::optional<bool> price = price_column_first(l)) {
+                    header = true;
+                    header_quantity_first = !*price;
+                }
+            }
+            if (header)
+                return header_quantity_first;
+            if (whole(n.q) != whole(n.p))
+                return whole(n.q);
+            if ((quantity_first > 0) != (price_first > 0))
+                return quantity_first > 0;
+            return std::nullopt;
+        }
+
+    private:
+        static bool whole(const std::string& digits) {
+            const std::size_t sep = digits.find_first_of(".,");
+            return sep == std::string::npos ||
+                   digits.find_first_not_of('0', sep + 1) == std::string::npos;
+        }
+
+        const std::wstring& t;
+        const std::vector<TextLine>& lines;
+        std::size_t quantity_first = 0;
+        std::size_t price_first = 0;
+        std::size_t scanned = 0;
+        // The nearest column header above, if any, and what it says.
+        bool header = false;
+        bool header_quantity_first = false;
+    };
+
+    // Lines whose price and quantity add up either way round are read the
+    // way that something on the receipt tells; where nothing does, they are
+    // unread lines: either way gives other numbers, and a guess would be a
+    // wrong row half the time.
+    void decide_orders() {
+        const auto open = [](const Found& f) {
+            return f.kind == Found::Kind::goods && f.arithmetic.either_way;
+        };
+        if (std::none_of(found.begin(), found.end(), open))
+            return;
+        Orders orders(t, lines, found);
+        for (Found& f : found) {
+            if (!open(f))
+                continue;
+            LineArithmetic& a = f.arithmetic;
+            const std::optional<bool> quantity_first =
+                orders.quantity_first_on(f.numbers_line, a.numbers);
+            if (!quantity_first) {
+                f.kind = Found::Kind::unread;
+                f.reason = UnreadLine::Reason::does_not_add_up;
+                a.printed_sum = fixed_value(a.numbers.s, 2);
+                continue;
+            }
+            if (!*quantity_first)
+                a.numbers = a.swapped();
+            a.either_way = false;
+        }
+    }
+
+    void build() {
         out.lines.reserve(found.size());
         origins.reserve(found.size());
         std::vector<std::pair<std::size_t, GoodsLine>> others;
         bool price_printed = false;
-        bool recognised = false;
         long long unread_sums = 0;
         bool unread_sums_known = true;
         for (std::size_t i = 0; i < found.size(); ++i) {
@@ -911,17 +1076,15 @@ private:
             switch (f.kind) {
             case Found::Kind::goods: {
                 const LineArithmetic& a = f.arithmetic;
-                const GoodsNumbers n = a.either_way && quantity_first < 0 ? a.swapped() : a.numbers;
+                const GoodsNumbers& n = a.numbers;
                 out.lines.push_back(own_line(f, n));
                 origins.push_back({i, false});
                 price_printed = true;
-                recognised = recognised || n.changed || f.misread;
                 break;
             }
             case Found::Kind::unread:
                 unread(f.numbers_line, f.reason);
                 price_printed = true;
-                recognised = recognised || f.misread;
                 if (f.arithmetic.printed_sum)
                     unread_sums += *f.arithmetic.printed_sum;
                 else
@@ -967,11 +1130,30 @@ private:
             }
         }
 
-        // Where recognition left its marks and the goods miss the total, a
-        // quantity 1 line checks nothing but that price and sum were read
-        // alike.
-        if (recognised && out.total_kopecks &&
-            !(unread_sums_known && discount_for(unread_sums + goods_sum()))) {
+        // In recognised text whose goods miss the total, where the unread
+        // lines' sums do not make up for it, the lines whose numbers were
+        // changed go first: a change that makes a line add up may make it add
+        // up to other numbers than the printed ones.
+        const auto disagrees = [&] {
+            return recognised && out.total_kopecks &&
+                   !(unread_sums_known && discount_for(unread_sums + goods_sum()));
+        };
+        if (disagrees()) {
+            for (std::size_t k = 0; k < out.lines.size(); ++k) {
+                const GoodsLine& g = out.lines[k];
+                if (!g.changed)
+                    continue;
+                unread(found[origins[k].found].numbers_line, UnreadLine::Reason::total_disagrees);
+                if (g.changed->which == ChangedNumber::Which::sum)
+                    unread_sums_known = false;
+                else
+                    unread_sums += g.sum_kopecks.value_or(0);
+            }
+            keep_lines([&](std::size_t k) { return !out.lines[k].changed; });
+        }
+        // Then a quantity 1 line, which checks nothing but that price and sum
+        // were read alike.
+        if (disagrees()) {
             const auto doubted = [&](std::size_t k) {
                 return out.lines[k].confirmation == Confirmation::own_arithmetic &&
                        out.lines[k].goods.get_quantity() == 1.0;
@@ -1007,6 +1189,7 @@ private:
 
     const std::wstring& t;
     std::optional<long long> code_total;
+    const bool recognised;
     Storage& storage;
     std::vector<TextLine>& lines = storage.lines;
     static constexpr std::size_t kept = 8;
@@ -1016,6 +1199,8 @@ private:
     std::vector<bool>& read_kinds = storage.read_kinds;
     std::vector<std::pair<std::size_t, long long>>& discount_lines = storage.discount_lines;
     std::vector<std::pair<std::size_t, long long>>& cancel_lines = storage.cancel_lines;
+    std::vector<std::size_t>& cancel_below = storage.cancel_below;
+    std::vector<LineItem> before_vat;
     std::size_t width = 0;
     std::size_t longest = 0;
     std::vector<Found>& found = storage.found;
@@ -1042,6 +1227,6 @@ bool AutomaticReading::adds_up() const {
 }
 
 AutomaticReading read_automatically(const std::wstring& text,
-                                    std::optional<long long> code_total_kopecks) {
-    return Reader(text, code_total_kopecks).read();
+                                    std::optional<long long> code_total_kopecks, bool recognised) {
+    return Reader(text, code_total_kopecks, recognised).read();
 }

@@ -36,10 +36,12 @@ struct AutomaticReading {
 };
 
 // Reads the goods of `text` by their arithmetic (see README, "The automatic
-// reading"). A goods line is one whose price times quantity gives its sum,
-// perhaps after one recognition fault is undone where exactly one change
-// makes it add up; a line that prints no unit price is kept only when the
-// goods then add up to the total, or when no line of the receipt prints one.
-// Never throws for any text.
+// reading"). A goods line is one whose price times quantity gives its sum;
+// where text recognition made the text (`recognised`: a photo's text, not a
+// typed, pasted or loaded one), perhaps after one recognition fault is undone
+// where exactly one change makes it add up. A line that prints no unit price
+// is kept only when the goods then add up to the total, or when no line of
+// the receipt prints one. Never throws for any text.
 AutomaticReading read_automatically(const std::wstring& text,
-                                    std::optional<long long> code_total_kopecks = std::nullopt);
+                                    std::optional<long long> code_total_kopecks = std::nullopt,
+                                    bool recognised = false);

@@ -153,17 +153,6 @@ Numbers numbers_ending_at(const std::vector<LineItem>& items, std::size_t k) {
     return out;
 }
 
-// Whether `change` is `printed` with one digit replaced, the rest in place.
-bool is_digit_swap(const std::string& printed, const std::string& change) {
-    if (printed.size() != change.size())
-        return false;
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < printed.size(); ++i)
-        if (printed[i] != change[i] && (++differ > 1 || printed[i] < '0' || printed[i] > '9'))
-            return false;
-    return differ == 1;
-}
-
 // Whether item `k` ends an amount of money, alone or with the thousands
 // before it ("2 090,00", whose last group alone is no number).
 bool ends_money(const std::vector<LineItem>& items, std::size_t k) {
@@ -242,9 +231,11 @@ private:
 // storage is kept from line to line: every line with numbers has readings.
 class Readings {
 public:
-    Readings()
+    // Only in recognised text may a number be changed to make a line add up.
+    explicit Readings(bool recognised)
         : readings(storage(0))
-        , glued(storage(1)) {
+        , glued(storage(1))
+        , recognised(recognised) {
         readings.clear();
         glued.clear();
     }
@@ -288,7 +279,7 @@ public:
         r.numbers.p = x.digits.substr(0, sep + 3);
         r.numbers.q = x.digits.substr(sep + 3);
         r.numbers.s = s.digits;
-        r.numbers.changed = true;
+        r.numbers.changed = ChangedNumber::Which::quantity;
         r.numbers_begin = numbers_begin;
         r.check();
         glued.push_back(std::move(r));
@@ -315,44 +306,48 @@ public:
         if (exact_keys.size() > 0)
             return unread();
 
-        // A digit read for one that looks like it, as the confusion table
-        // has them, is the likeliest fault; a digit or point lost or added
-        // comes after.
-        for (const bool likeliest : {true, false}) {
-            Keys keys;
-            std::optional<Reading> repaired;
-            const auto consider = [&](const Reading& r) {
-                const std::optional<Key> key = adding(r.numbers.q, r.numbers.p, r.numbers.s);
-                if (!key || keys.has(*key))
-                    return;
-                keys.add(*key);
-                repaired = r;
-            };
-            for (const Reading& r : readings) {
-                for (std::string GoodsNumbers::*role :
-                     {&GoodsNumbers::q, &GoodsNumbers::p, &GoodsNumbers::s}) {
-                    const std::string& printed = r.numbers.*role;
-                    if (printed.size() > longest_number)
-                        continue;
-                    for (const std::wstring& wide_change : single_changes(wide(printed))) {
-                        const std::string change = narrow(wide_change);
-                        if (is_digit_swap(printed, change) != likeliest)
-                            continue;
-                        Reading c = r;
-                        c.numbers.*role = change;
-                        c.numbers.changed = true;
-                        consider(c);
-                        if (keys.size() > 1)
-                            return unread();
-                    }
+        // Typed text is read as it stands: a typo is no recognition fault,
+        // and changing a number until the line adds up would invent one.
+        if (!recognised)
+            return shaped ? unread() : out;
+        // The likeliest faults of recognition, undone: a digit read for one
+        // that looks like it, a decimal point lost or added, the sign
+        // between a quantity and its price lost. Exactly one such change
+        // must make the line add up.
+        Keys keys;
+        std::optional<Reading> repaired;
+        const auto consider = [&](const Reading& r) {
+            const std::optional<Key> key = adding(r.numbers.q, r.numbers.p, r.numbers.s);
+            if (!key || keys.has(*key))
+                return;
+            keys.add(*key);
+            repaired = r;
+        };
+        using Which = ChangedNumber::Which;
+        for (const Reading& r : readings) {
+            // Of a quantity 1, price and sum are the same number printed
+            // twice: where they differ, nothing tells which was misread.
+            const bool one = fixed_value(r.numbers.q, 3) == 1000;
+            for (const auto& [role, which] : {std::pair{&GoodsNumbers::q, Which::quantity},
+                                              std::pair{&GoodsNumbers::p, Which::price},
+                                              std::pair{&GoodsNumbers::s, Which::sum}}) {
+                const std::string& printed = r.numbers.*role;
+                if (printed.size() > longest_number || (one && which != Which::quantity))
+                    continue;
+                for (const std::wstring& change : confusion_changes(wide(printed))) {
+                    Reading c = r;
+                    c.numbers.*role = narrow(change);
+                    c.numbers.changed = which;
+                    consider(c);
+                    if (keys.size() > 1)
+                        return unread();
                 }
             }
-            if (!likeliest)
-                for (const Reading& r : glued)
-                    consider(r);
-            if (keys.size() == 1)
-                return accepted(std::move(*repaired));
         }
+        for (const Reading& r : glued)
+            consider(r);
+        if (keys.size() == 1)
+            return accepted(std::move(*repaired));
         return shaped ? unread() : out;
     }
 
@@ -415,6 +410,7 @@ private:
 
     std::vector<Reading>& readings;
     std::vector<Reading>& glued;
+    const bool recognised;
     bool shaped = false;
     std::optional<long long> printed_sum;
 };
@@ -603,8 +599,8 @@ bool labelled_fields(const std::wstring& text, const std::vector<LineItem>& item
     return true;
 }
 
-LineArithmetic labelled_numbers(const LabelledFields& fields) {
-    Readings readings;
+LineArithmetic labelled_numbers(const LabelledFields& fields, bool recognised) {
+    Readings readings(recognised);
     if (fields.complete())
         readings.add_labelled(*fields.quantity, *fields.price, *fields.sum);
     return readings.decide();
@@ -655,7 +651,8 @@ double number_value(const std::string& digits) {
     return static_cast<double>(v) / scale;
 }
 
-LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool unsigned_rows) {
+LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool recognised,
+                                bool unsigned_rows) {
     // The last number, and the last amount of money where that is another.
     std::size_t sums[2];
     std::size_t count = 0;
@@ -669,7 +666,7 @@ LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool unsigne
         if (money)
             break;
     }
-    Readings readings;
+    Readings readings(recognised);
     for (std::size_t n = 0; n < count; ++n) {
         const std::size_t k = sums[n];
         if (!may_end_line(items, k))
@@ -758,10 +755,10 @@ std::optional<std::size_t> lone_sum_line(const std::vector<LineItem>& items) {
 }
 
 LineArithmetic two_line_numbers(const std::vector<LineItem>& product,
-                                const std::vector<LineItem>& sum_line) {
+                                const std::vector<LineItem>& sum_line, bool recognised) {
     const std::optional<Product> p = product_line(product);
     const std::optional<std::size_t> s_end = lone_sum_line(sum_line);
-    Readings readings;
+    Readings readings(recognised);
     if (!p || !s_end)
         return readings.decide();
     std::size_t a_end = p->sign;

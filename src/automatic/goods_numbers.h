@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automatic/line_items.h"
+#include "reading/goods_line.h"
 
 #include <cstddef>
 #include <optional>
@@ -49,14 +50,15 @@ struct GoodsNumbers {
     NumberPlace quantity;
     NumberPlace price;
     NumberPlace sum;
-    // The numbers as read, plain digits: as printed, or with one of them one
-    // recognition fault away (number_changes.h) where only that makes the
-    // line add up. A quantity and price glued together ("57.001" for
-    // "57.00 *1") share their place.
+    // The numbers as read, plain digits: as printed or, in recognised text,
+    // with one of them one recognition fault away (confusion_changes of
+    // number_changes.h) where only that makes the line add up. A quantity
+    // and price glued together ("57.001" for "57.00 *1") share their place.
     std::string q;
     std::string p;
     std::string s;
-    bool changed = false;
+    // The number that was changed, if one was.
+    std::optional<ChangedNumber::Which> changed;
 };
 
 struct LineArithmetic {
@@ -85,8 +87,11 @@ struct LineArithmetic {
 // "1.000 X 49.90 ≡49.90_А", "64.90 *1.528 = 99.17", "НДС 20% 289.99 30.00
 // 259.99*1 шт 259.99", "89.99 2ШТ 179.98", "320,00 1 320,00", "1 150,00
 // 150,00": the quantity, price and sum on one line. Without `unsigned_rows`
-// the quantity and price must have a multiplication sign between them.
-LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool unsigned_rows = true);
+// the quantity and price must have a multiplication sign between them. Only
+// with `recognised` (text recognition made the text) may a number be changed
+// to make the line add up.
+LineArithmetic one_line_numbers(const std::vector<LineItem>& items, bool recognised,
+                                bool unsigned_rows = true);
 
 // "2 X 45.90" alone on its line, the product of a goods line whose sum
 // follows on a line of its own.
@@ -101,7 +106,7 @@ std::optional<std::size_t> lone_sum_line(const std::vector<LineItem>& items);
 
 // The product line's numbers with the sum on the line below.
 LineArithmetic two_line_numbers(const std::vector<LineItem>& product,
-                                const std::vector<LineItem>& sum_line);
+                                const std::vector<LineItem>& sum_line, bool recognised);
 
 // A goods line that prints no unit price: "NAME =99.90" (quantity 1),
 // "*2.000 =45.80" (the price is the one that gives the sum). `name_end` is
@@ -150,7 +155,7 @@ bool labelled_fields(const std::wstring& text, const std::vector<LineItem>& item
 bool may_begin_fields(const std::wstring& text, const std::vector<LineItem>& items);
 
 // The arithmetic of complete fields; their roles are their labels'.
-LineArithmetic labelled_numbers(const LabelledFields& fields);
+LineArithmetic labelled_numbers(const LabelledFields& fields, bool recognised);
 
 // The last money amount of a line of totals or discounts, with thousands
 // blanks joined; no value when there is none.

@@ -113,15 +113,16 @@ std::optional<Number> number_at(const std::wstring& t, std::size_t i, std::size_
 
 class ChunkReader {
 public:
-    ChunkReader(const std::wstring& text, std::vector<LineItem>& out)
+    ChunkReader(const std::wstring& text, bool recognised, std::vector<LineItem>& out)
         : t(text)
+        , recognised(recognised)
         , items(out) {}
 
     // Reads t[b, e), a run of chunk characters.
     void read(std::size_t b, std::size_t e) {
         // Most chunks are words: a letter that stands for no digit or sign.
-        if (is_letter(t[b]) && digit_lookalike(t[b]) == 0 && !is_sign_letter(t[b]) &&
-            !is_misread_equals_letter(t[b])) {
+        if (is_letter(t[b]) && !is_sign_letter(t[b]) &&
+            (!recognised || (digit_lookalike(t[b]) == 0 && !is_misread_equals_letter(t[b])))) {
             word(b, e);
             return;
         }
@@ -137,7 +138,7 @@ private:
         std::size_t i = b;
         // "ЗХ 70.80", "lх 7.19": a quantity read as a look-alike letter before
         // the sign.
-        if (e - b >= 2 && digit_lookalike(t[b]) > L'0' && is_sign_letter(t[b + 1]) &&
+        if (recognised && e - b >= 2 && digit_lookalike(t[b]) > L'0' && is_sign_letter(t[b + 1]) &&
             (e - b == 2 || is_digit(t[b + 2]))) {
             LineItem n = item(LineItem::Kind::number, b, b + 1);
             n.digits = std::string(1, static_cast<char>(digit_lookalike(t[b])));
@@ -145,7 +146,8 @@ private:
             items.push_back(std::move(n));
             items.push_back(item(LineItem::Kind::sign, b + 1, b + 2));
             i = b + 2;
-        } else if (e - b >= 2 && is_misread_equals_letter(t[b]) && is_digit(t[b + 1])) {
+        } else if (recognised && e - b >= 2 && is_misread_equals_letter(t[b]) &&
+                   is_digit(t[b + 1])) {
             // "Е59.90": the "≡" read as a letter.
             LineItem equals = item(LineItem::Kind::equals, b, b + 1);
             equals.lookalike = true;
@@ -159,9 +161,11 @@ private:
             return true;
         }
         while (i < e) {
-            if (!is_digit(t[i]) && digit_lookalike(t[i]) == 0)
+            if (!is_digit(t[i]) && (!recognised || digit_lookalike(t[i]) == 0))
                 return false;
-            std::optional<Number> n = number_at(t, i, e, true);
+            std::optional<Number> n;
+            if (recognised)
+                n = number_at(t, i, e, true);
             if (!n)
                 n = number_at(t, i, e, false);
             if (!n)
@@ -240,6 +244,7 @@ private:
     }
 
     const std::wstring& t;
+    const bool recognised;
     std::vector<LineItem>& items;
 };
 
@@ -249,14 +254,21 @@ bool is_minus(wchar_t c) {
 
 // A minus glued to a number is its sign where nothing glued stands before
 // it but an equals sign ("≡-50.00", "=-45.90", " -14.90", "(-5.00"); after
-// a word or a number it is a hyphen ("ТОМСК-50", "555-35-35").
+// a word or a number it is a hyphen ("ТОМСК-50", "555-35-35"). A minus apart
+// from its number is its sign at the line's beginning and after an equals
+// sign ("- 1 X 80.00 = - 80.00"); after a word it is a dash ("Круассан — 2
+// шт").
 void mark_negatives(std::vector<LineItem>& items) {
     for (std::size_t k = 1; k < items.size(); ++k) {
         LineItem& number = items[k];
         const LineItem& minus = items[k - 1];
         if (!number.is(LineItem::Kind::number) || !minus.is(LineItem::Kind::mark) ||
-            !is_minus(minus.mark) || minus.end != number.begin)
+            !is_minus(minus.mark))
             continue;
+        if (minus.end != number.begin) {
+            number.negative = k == 1 || items[k - 2].is(LineItem::Kind::equals);
+            continue;
+        }
         if (k == 1) {
             number.negative = true;
             continue;
@@ -318,10 +330,14 @@ bool is_currency_word(std::wstring_view word) {
     return is(L"Р") || is(L"РУБ") || is(L"RUB");
 }
 
-void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
+void line_items(const std::wstring& text, std::size_t begin, std::size_t end, bool recognised,
                 std::vector<LineItem>& items) {
     items.clear();
-    ChunkReader chunks(text, items);
+    ChunkReader chunks(text, recognised, items);
+    // Typed text means its signs: a "+" is no multiplication sign there.
+    const auto sign = [&](wchar_t c) {
+        return is_multiplication_sign(c) || (recognised && is_misread_multiplication_sign(c));
+    };
     for (std::size_t i = begin; i < end;) {
         const wchar_t c = text[i];
         if (is_blank(c)) {
@@ -330,9 +346,8 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
         }
         // Letters and digits begin most items; no sign is either.
         const bool chunk = is_letter(c) || is_digit(c);
-        if (chunk || (!(c == L'=' || c == L'≡') &&
-                      !(is_multiplication_sign(c) || is_misread_multiplication_sign(c)) &&
-                      in_chunk(c) && !is_separator(c) && !is_thousands_mark(c))) {
+        if (chunk || (!(c == L'=' || c == L'≡') && !sign(c) && in_chunk(c) && !is_separator(c) &&
+                      !is_thousands_mark(c))) {
             std::size_t j = i;
             while (j < end && in_chunk(text[j]))
                 ++j;
@@ -351,7 +366,7 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
         it.digits_end = i + 1;
         if (c == L'=' || c == L'≡') {
             it.kind = LineItem::Kind::equals;
-        } else if (is_multiplication_sign(c) || is_misread_multiplication_sign(c)) {
+        } else if (sign(c)) {
             it.kind = LineItem::Kind::sign;
         } else {
             it.kind = LineItem::Kind::mark;

@@ -10,7 +10,8 @@
 // whole text. Recognised text is read as what was printed where that is
 // plain: look-alike letters between digits are digits ("1О9.9О"), a "≡"
 // read as a letter glued to a sum is an equals sign ("Е59.90"), a lone "З"
-// before a multiplication sign is a quantity 3 ("ЗХ 70.80").
+// before a multiplication sign is a quantity 3 ("ЗХ 70.80"), a "+" between
+// numbers is a multiplication sign. Typed text is read as it stands.
 
 struct LineItem {
     enum class Kind { number, sign, equals, word, mark };
@@ -41,8 +42,8 @@ struct LineItem {
 };
 
 // The items of the line text[begin, end), in order, into `items`, which
-// keeps its storage.
-void line_items(const std::wstring& text, std::size_t begin, std::size_t end,
+// keeps its storage; `recognised`: text recognition made the text.
+void line_items(const std::wstring& text, std::size_t begin, std::size_t end, bool recognised,
                 std::vector<LineItem>& items);
 
 // Whether `word` (any case) is a unit of quantity, with or without its full

@@ -564,6 +564,24 @@ LineKinds line_kinds(std::wstring_view line) {
     return k;
 }
 
+std::optional<bool> price_column_first(std::wstring_view line) {
+    const Words w(line);
+    if (w.has_digit)
+        return std::nullopt;
+    std::optional<std::size_t> price;
+    std::optional<std::size_t> quantity;
+    for (std::size_t i = 0; i < w.count(); ++i) {
+        const std::wstring_view word = w.word(i);
+        if (!price && word == L"ЦЕНА"sv)
+            price = i;
+        if (!quantity && (word == L"КОЛ"sv || word == L"КОЛИЧЕСТВО"sv))
+            quantity = i;
+    }
+    if (!price || !quantity)
+        return std::nullopt;
+    return *price < *quantity;
+}
+
 std::size_t vat_prefix_length(std::wstring_view line) {
     std::size_t i = 0;
     for (const wchar_t c : L"НДС"sv) {

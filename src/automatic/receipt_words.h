@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,12 @@ struct LineKinds {
 };
 
 LineKinds line_kinds(std::wstring_view line);
+
+// A column header that names the price and the quantity columns ("Цена
+// Кол-во  Сумма", "КОЛ-ВО  ЦЕНА  ИТОГ"): whether the price column comes
+// before the quantity's. No value for a line that holds a digit or does not
+// name both.
+std::optional<bool> price_column_first(std::wstring_view line);
 
 // A line that begins with "НДС" and its rate, as column layouts print it in
 // front of the numbers of a goods line: the length of that beginning with

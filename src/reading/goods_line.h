@@ -21,6 +21,19 @@ enum class Confirmation : int {
     own_arithmetic = 2,
 };
 
+// A number of a goods line read other than the text has it: in recognised
+// text, a recognition fault undone because that change alone makes the line
+// add up.
+struct ChangedNumber {
+    enum class Which : int { price = 0, quantity = 1, sum = 2 };
+    Which which = Which::price;
+    // Its place in the text as recognised, counted in wide characters. A
+    // quantity glued to its price ("57.001" for "57.00 *1") is the quantity,
+    // at the place of both.
+    std::size_t position = 0;
+    std::size_t length = 0;
+};
+
 // One goods line of a receipt, with the places of what it was read from.
 struct GoodsLine {
     Goods goods;
@@ -38,6 +51,9 @@ struct GoodsLine {
     // The text lines (0-based) the goods line spans, first to last.
     std::size_t first_line = 0;
     std::size_t last_line = 0;
+    // The number changed to make the line add up, where one was, so that it
+    // can be shown as changed.
+    std::optional<ChangedNumber> changed = std::nullopt;
 };
 
 // A line that looks like a goods line but whose numbers nothing confirms, so
@@ -45,7 +61,8 @@ struct GoodsLine {
 struct UnreadLine {
     enum class Reason : int {
         // A unit price, a quantity and a sum are printed, but the price times
-        // the quantity does not give the sum.
+        // the quantity does not give the sum, or gives it either way round
+        // and nothing on the receipt tells which number is the price.
         does_not_add_up = 0,
         // A price and a quantity are printed, but no sum to check them by.
         no_sum = 1,

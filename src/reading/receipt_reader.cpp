@@ -29,7 +29,8 @@ bool is_mismatch(const LineCheck& lines, std::size_t index) {
 }
 
 ReceiptResult automatic_result(const ReceiptText& receipt) {
-    AutomaticReading reading = read_automatically(receipt.text, receipt.code_total_kopecks);
+    AutomaticReading reading =
+        read_automatically(receipt.text, receipt.code_total_kopecks, receipt.recognised);
     ReceiptResult result;
     result.reader = ReceiptResult::Reader::automatic;
     result.lines = std::move(reading.lines);

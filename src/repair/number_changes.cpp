@@ -66,6 +66,32 @@ std::vector<std::wstring> single_changes(const std::wstring& n) {
     return std::vector<std::wstring>(out.begin(), out.end());
 }
 
+std::vector<std::wstring> confusion_changes(const std::wstring& n) {
+    std::set<std::wstring> out;
+    const auto add = [&](const std::wstring& candidate) {
+        if (candidate != n && is_plain_number(candidate))
+            out.insert(candidate);
+    };
+    const std::size_t separator =
+        static_cast<std::size_t>(std::find_if(n.begin(), n.end(), is_separator) - n.begin());
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        if (!is_digit(n[i]))
+            continue;
+        for (const wchar_t* printed = printed_digits(n[i]); *printed; ++printed) {
+            std::wstring s = n;
+            s[i] = *printed;
+            add(s);
+        }
+    }
+    if (separator == n.size()) {
+        for (std::size_t i = 1; i < n.size(); ++i)
+            add(n.substr(0, i) + L'.' + n.substr(i));
+    } else {
+        add(n.substr(0, separator) + n.substr(separator + 1));
+    }
+    return std::vector<std::wstring>(out.begin(), out.end());
+}
+
 bool adds_up(const std::wstring& quantity, const std::wstring& price, const std::wstring& sum) {
     const std::optional<double> q = value_of(quantity);
     const std::optional<double> p = value_of(price);

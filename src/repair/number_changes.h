@@ -18,6 +18,14 @@ bool is_plain_number(const std::wstring& number);
 // repeats and without `number` itself.
 std::vector<std::wstring> single_changes(const std::wstring& number);
 
+// The plain numbers that the likeliest recognition faults make of `number`,
+// undone: one digit read for another that looks like it, as the confusion
+// table has them (printed_digits), or a decimal point lost or one too many.
+// A digit lost or one too many is left out: undoing those would find a
+// number for almost any line, typos and all. In text order of no particular
+// meaning; without repeats and without `number` itself.
+std::vector<std::wstring> confusion_changes(const std::wstring& number);
+
 // Whether quantity times price, rounded to the kopeck, gives the sum. False
 // for numbers that are not plain or beyond what a double holds.
 bool adds_up(const std::wstring& quantity, const std::wstring& price, const std::wstring& sum);
