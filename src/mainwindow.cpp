@@ -829,10 +829,9 @@ void MainWindow::on_chooseImageButton_clicked() {
                                                      "%n goods line(s) still do not add up",
                                                      nullptr, wrong));
         }
-        if (photo.lines_from_others > 0)
+        if (const int others = static_cast<int>(photo.lines_from_others); others > 0)
             parts.push_back(Message::translate(
-                "MainWindow", "%n goods line(s) taken from other readings of the photo", nullptr,
-                static_cast<int>(photo.lines_from_others)));
+                "MainWindow", "%n goods line(s) taken from other readings", nullptr, others));
         if (photo.too_coarse)
             parts.push_back(Message::translate("MainWindow",
                                                "The letters of the photo are too small to read "

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -288,21 +290,39 @@ std::string smudged_photo(const std::string& path, const std::string& smudged) {
 }
 
 // A line that cannot be read on the photo costs that line only: the other
-// goods come out and the smudged one is named, with its line, as not read.
+// goods come out as printed and the smudged one is named, with its line, as
+// not read. With the goods then short of the total, the automatic reading
+// also names the line of quantity 1, whose price and sum may share a
+// misread digit, rather than presenting it.
 TEST_F(ParseToolPhoto, ALineSmudgedOnThePhotoIsNamedAndTheOthersComeOut) {
     const std::string path = smudged_photo(dir.path().toStdString() + "/smudged.jpg", "3.");
     const PhotoReceipt& receipt = photo_receipt("e_numbered");
-    for (const std::string& module : {modules + "/numbered-lines.json", std::string("auto")}) {
-        SCOPED_TRACE(module);
-        const ProgramRun run = parse({"--photo", module, path});
+    struct Case {
+        std::string module;
+        // The goods named as not read: their lines as printed begin so.
+        std::vector<std::string> named;
+    };
+    for (const Case& c : {Case{modules + "/numbered-lines.json", {"3.ГРЕЧКА"}},
+                          Case{"auto", {"2.ХЛЕБ", "3.ГРЕЧКА"}}}) {
+        SCOPED_TRACE(c.module);
+        const ProgramRun run = parse({"--photo", c.module, path});
         EXPECT_EQ(run.exit_code, 0) << run.err;
         std::string expected;
         std::istringstream records(expected_records(receipt));
-        for (std::string record; std::getline(records, record);)
-            if (record.rfind("ГРЕЧКА", 0) != 0)
+        for (std::string record; std::getline(records, record);) {
+            const bool named =
+                std::any_of(c.named.begin(), c.named.end(), [&](const std::string& n) {
+                    return record.rfind(n.substr(n.find('.') + 1), 0) == 0;
+                });
+            if (!named)
                 expected += record + "\n";
+        }
         EXPECT_EQ(without_totals(run.out), expected) << run.err;
-        EXPECT_NE(run.err.find("\": not read: "), std::string::npos) << run.err;
+        for (const std::string& name : c.named)
+            EXPECT_TRUE(std::regex_search(
+                run.err, std::regex("text line [0-9]+ \"" + name + "[^\n]*\": not read: ")))
+                << name << "\n"
+                << run.err;
     }
 }
 

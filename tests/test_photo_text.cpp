@@ -148,9 +148,11 @@ TEST(ChosenPhotoText, RecognisedReadingsAreRepairedAndKeepTheirPlaces) {
         EXPECT_EQ(chosen.lines[9].text, printed[9]);
         ASSERT_EQ(chosen.lines[9].changed.size(), 1u);
         EXPECT_EQ(chosen.lines[9].changed[0].first, printed[9].find(L"159.90_") + 5);
-        for (std::size_t i = 0; i < chosen.lines.size(); ++i)
-            if (i != 9)
+        for (std::size_t i = 0; i < chosen.lines.size(); ++i) {
+            if (i != 9) {
                 EXPECT_TRUE(chosen.lines[i].changed.empty()) << i;
+            }
+        }
     }
 }
 

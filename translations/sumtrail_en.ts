@@ -123,10 +123,10 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n goods line(s) taken from other readings of the photo</source>
+        <source>%n goods line(s) taken from other readings</source>
         <translation>
-            <numerusform>%n goods line taken from another reading of the photo</numerusform>
-            <numerusform>%n goods lines taken from other readings of the photo</numerusform>
+            <numerusform>%n goods line taken from another reading</numerusform>
+            <numerusform>%n goods lines taken from other readings</numerusform>
         </translation>
     </message>
 </context>

@@ -404,11 +404,11 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n goods line(s) taken from other readings of the photo</source>
+        <source>%n goods line(s) taken from other readings</source>
         <translation>
-            <numerusform>%n позиция взята из другого прочтения фото</numerusform>
-            <numerusform>%n позиции взяты из других прочтений фото</numerusform>
-            <numerusform>%n позиций взято из других прочтений фото</numerusform>
+            <numerusform>%n позиция взята из другого прочтения</numerusform>
+            <numerusform>%n позиции взяты из других прочтений</numerusform>
+            <numerusform>%n позиций взято из других прочтений</numerusform>
         </translation>
     </message>
     <message>

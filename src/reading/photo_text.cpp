@@ -74,6 +74,17 @@ bool keeps_and_adds(const ReceiptResult& before, const ReceiptResult& after) {
     return after.confirmed() > before.confirmed();
 }
 
+// Whether `after` confirms a second copy of a goods line `before` confirms.
+bool repeats(const ReceiptResult& before, const ReceiptResult& after) {
+    const std::map<Key, int> had = confirmed_keys(before);
+    for (const auto& [key, count] : confirmed_keys(after)) {
+        const auto found = had.find(key);
+        if (found != had.end() && count > found->second)
+            return true;
+    }
+    return false;
+}
+
 bool adds_up_to_total(const ReceiptResult& result) {
     return result.total().confirmed();
 }
@@ -117,10 +128,10 @@ PhotoLines replaced(const PhotoLines& lines, const LineBox& region, const PhotoL
     return out;
 }
 
-PhotoLines lines_of(const PhotoLines& reading, const GoodsLine& line) {
-    const std::size_t last = std::min(line.last_line + 1, reading.size());
-    return PhotoLines(reading.begin() + static_cast<std::ptrdiff_t>(line.first_line),
-                      reading.begin() + static_cast<std::ptrdiff_t>(last));
+PhotoLines lines_of(const PhotoLines& reading, std::size_t first, std::size_t last) {
+    const std::size_t end = std::min(last + 1, reading.size());
+    return PhotoLines(reading.begin() + static_cast<std::ptrdiff_t>(std::min(first, end)),
+                      reading.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 class Chooser {
@@ -154,7 +165,13 @@ public:
                 continue;
             for (const GoodsLine& line : results[other].lines) {
                 if (confirmed(line))
-                    take_where_none(other, line);
+                    take_where_none(other, line.first_line, line.last_line);
+            }
+            // A line of quantity 1 doubted only because that reading's goods
+            // miss the total may be the one that makes them meet it.
+            for (const UnreadLine& line : results[other].unread) {
+                if (line.reason == UnreadLine::Reason::total_disagrees)
+                    take_where_none(other, line.line, line.line, false);
             }
         }
         if (!adds_up_to_total(out.result) && out.result.receipt_total_kopecks)
@@ -163,6 +180,11 @@ public:
     }
 
 private:
+    bool has_line_at(const LineBox& region) const {
+        return std::any_of(out.lines.begin(), out.lines.end(),
+                           [&](const PhotoLine& line) { return same_place(line.box, region); });
+    }
+
     // Whether the chosen text confirms a goods line at `region`.
     bool confirms_at(const LineBox& region) const {
         for (const GoodsLine& line : out.result.lines)
@@ -172,14 +194,25 @@ private:
         return false;
     }
 
-    // Goods line `line` of reading `other`, where the chosen text confirms
-    // none at its place.
-    void take_where_none(std::size_t other, const GoodsLine& line) {
-        const LineBox region = region_of(readings[other], line.first_line, line.last_line);
+    // Lines [first, last] of reading `other`, where the chosen text confirms
+    // no goods line at their place.
+    // Lines that the chosen text lacks are put in only when confirmed in
+    // their own reading, and never as a second copy of a goods line the text
+    // confirms already: readings that place a line differently must not
+    // count it twice.
+    void take_where_none(std::size_t other, std::size_t first, std::size_t last,
+                         bool confirmed_there = true) {
+        const LineBox region = region_of(readings[other], first, last);
         if (region.empty() || confirms_at(region))
             return;
-        const PhotoLines candidate = replaced(out.lines, region, lines_of(readings[other], line));
+        const bool put_in = !has_line_at(region);
+        if (put_in && !confirmed_there)
+            return;
+        const PhotoLines candidate =
+            replaced(out.lines, region, lines_of(readings[other], first, last));
         const ReceiptResult result = read(text_of(candidate));
+        if (put_in && repeats(out.result, result))
+            return;
         if (keeps_and_adds(out.result, result)) {
             out.lines = candidate;
             out.text = text_of(out.lines);
@@ -204,7 +237,8 @@ private:
                                     region))
                         continue;
                     const PhotoLines candidate =
-                        replaced(out.lines, region, lines_of(readings[other], theirs));
+                        replaced(out.lines, region,
+                                 lines_of(readings[other], theirs.first_line, theirs.last_line));
                     const ReceiptResult result = read(text_of(candidate));
                     if (adds_up_to_total(result) && result.confirmed() >= chosen.confirmed()) {
                         out.lines = candidate;

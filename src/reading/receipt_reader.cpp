@@ -160,21 +160,47 @@ std::vector<GoodsLine> goods_lines(const Evaluation& e, const std::wstring& text
 
 namespace {
 
-// A goods line that lost a number on the photo is one that no pattern of
-// the module matches at all; the automatic reading still tells it by its
-// shape, and names it where no goods line of the module stands.
-void name_what_the_module_cannot_see(ReceiptResult& result, const ReceiptText& receipt) {
-    const auto taken = [&](std::size_t line) {
+// Recognition breaks in a goods line what a module's patterns need — a unit
+// misread, a stray mark before a number, a number lost — where the line's
+// arithmetic may still hold; no pattern of the module then matches it at all.
+// The automatic reading tells such lines by their arithmetic alone: where no
+// goods line of the module stands, the lines it confirms by their own
+// arithmetic are taken, and those it names as not read are named.
+void complete_with_the_automatic_reading(ReceiptResult& result, const ReceiptText& receipt) {
+    ReceiptResult automatic = automatic_result(receipt);
+    const auto module_reads = [&](std::size_t first, std::size_t last) {
         for (const GoodsLine& goods : result.lines)
-            if (goods.first_line <= line && line <= goods.last_line)
+            if (goods.first_line <= last && first <= goods.last_line)
                 return true;
+        return false;
+    };
+    std::vector<GoodsLine> taken;
+    for (GoodsLine& line : automatic.lines)
+        if (line.confirmation == Confirmation::own_arithmetic &&
+            !module_reads(line.first_line, line.last_line))
+            taken.push_back(std::move(line));
+    for (GoodsLine& line : taken) {
+        result.unread.erase(std::remove_if(result.unread.begin(), result.unread.end(),
+                                           [&](const UnreadLine& unread) {
+                                               return line.first_line <= unread.line &&
+                                                      unread.line <= line.last_line;
+                                           }),
+                            result.unread.end());
+        result.lines.push_back(std::move(line));
+    }
+    std::stable_sort(
+        result.lines.begin(), result.lines.end(),
+        [](const GoodsLine& a, const GoodsLine& b) { return a.first_line < b.first_line; });
+    const auto named = [&](std::size_t line) {
+        if (module_reads(line, line))
+            return true;
         for (const UnreadLine& unread : result.unread)
             if (unread.line == line)
                 return true;
         return false;
     };
-    for (UnreadLine& unread : automatic_result(receipt).unread)
-        if (!taken(unread.line))
+    for (UnreadLine& unread : automatic.unread)
+        if (!named(unread.line))
             result.unread.push_back(std::move(unread));
     std::stable_sort(result.unread.begin(), result.unread.end(),
                      [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
@@ -188,7 +214,6 @@ ReceiptResult line_by_line(const StoreModule& module, const ReceiptText& receipt
     result.evaluation.reading = std::move(reading.matches);
     result.lines = std::move(reading.lines);
     result.unread = std::move(reading.unread);
-    name_what_the_module_cannot_see(result, receipt);
     result.receipt_total_kopecks = result.evaluation.receipt_total_kopecks =
         receipt_total(module, receipt.text, receipt.code_total_kopecks, result.evaluation.notes);
     return result;
@@ -244,8 +269,11 @@ ReceiptResult read_by_count(const ReceiptText& receipt, const StoreChoice& store
 }
 
 ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& store) {
-    if (store.kind == StoreChoice::Kind::module)
-        return line_by_line(store.modules.front(), receipt);
+    if (store.kind == StoreChoice::Kind::module) {
+        ReceiptResult result = line_by_line(store.modules.front(), receipt);
+        complete_with_the_automatic_reading(result, receipt);
+        return result;
+    }
     std::optional<ReceiptResult> best;
     std::vector<ModuleAttempt> attempts;
     for (std::size_t i = 0; i < store.modules.size(); ++i) {
@@ -263,8 +291,12 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
         }
         attempts.push_back(std::move(attempt));
     }
-    // As by count: the automatic reading where no module reads the receipt
-    // to its total and the automatic reading does.
+    // The modules are compared by what their own patterns read; the one that
+    // reads some goods is completed. As by count, the automatic reading
+    // stands where no module reads the receipt to its total and the
+    // automatic reading does.
+    if (best && best->has_goods())
+        complete_with_the_automatic_reading(*best, receipt);
     ReceiptResult result;
     if (best && best->has_goods() && adds_up_to_total(*best)) {
         result = std::move(*best);
