@@ -66,6 +66,12 @@ Options:
   --help     show this help and exit
   --         end of options (for a file name that begins with "-")
 
+Limits: a receipt text of more than 16 MB, a store module of more than 1 MB,
+a photo file of more than 256 MB or 50 megapixels, a JPEG of more than 1000
+scans, and named pipes and devices (but standard input) are refused with a
+message. A photo still being read after 120 s is stopped with an error for
+it; the environment variable SUMTRAIL_PHOTO_SECONDS gives another time.
+
 The text is taken as sumtrail's text editor hands it over: every kind of line
 end becomes a line feed and a no-break space a blank. Numbers are read and
 written under the locale of the environment, as in sumtrail itself.
