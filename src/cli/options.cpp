@@ -68,8 +68,8 @@ Options:
 
 Limits: a receipt text of more than 16 MB, a store module of more than 1 MB,
 a photo file of more than 256 MB or 50 megapixels, a JPEG of more than 1000
-scans, and named pipes and devices (but standard input) are refused with a
-message. A photo still being read after 120 s is stopped with an error for
+scans, and a named pipe or device given as a file are refused with a message
+(standard input is read up to the bound of a text). A photo still being read after 120 s is stopped with an error for
 it; the environment variable SUMTRAIL_PHOTO_SECONDS gives another time.
 
 The text is taken as sumtrail's text editor hands it over: every kind of line
