@@ -109,6 +109,32 @@ TEST(ChosenPhotoText, TheTotalDecidesBetweenLinesThatBothAddUp) {
     EXPECT_EQ(chosen.result.verdict(), Verdict::adds_up);
 }
 
+// A reading that lost the lines between a name and the numbers of the goods
+// below it would pair them, and their arithmetic confirms the pair: the name
+// of the milk with the bread's numbers. It gets the lines it lost back from
+// the reading that has them, so that each name keeps its own numbers and the
+// milk, whose sum no reading read, is named.
+TEST(ChosenPhotoText, AReadingThatLostLinesGetsThemBackFromTheOthers) {
+    const StoreModule module = common_layout();
+    const auto at = [](int y, const wchar_t* text) {
+        return PhotoLine{text, {30, y, 600, 25}, {}};
+    };
+    const PhotoLines base = {at(100, L"Молоко"), at(130, L"2 X 80.00 =175.00"),
+                             at(160, L"Хлеб"),   at(190, L"2 X 40.00 =87.00"),
+                             at(220, L"Сыр"),    at(250, L"2 X 100.00 =200.00")};
+    const PhotoLines lost = {at(100, L"Молоко"), at(190, L"2 X 40.00 =80.00"), at(220, L"Сыр"),
+                             at(250, L"2 X 100.00 =200.00")};
+    const ChosenPhotoText chosen = choose_photo_text({base, lost}, reader(module), 1);
+    EXPECT_EQ(names(chosen.result), (std::vector<std::string>{"Хлеб", "Сыр"}));
+    EXPECT_EQ(chosen.result.confirmed(), 2u);
+    EXPECT_EQ(chosen.result.lines[0].goods.get_price_per_unit(), 40.0);
+    ASSERT_EQ(chosen.result.unread.size(), 1u);
+    EXPECT_EQ(chosen.result.unread[0].line, 1u);
+    ASSERT_EQ(chosen.lines.size(), base.size());
+    for (std::size_t i = 0; i < base.size(); ++i)
+        EXPECT_EQ(chosen.lines[i].box.y, base[i].box.y) << i;
+}
+
 TEST(ChosenPhotoText, WithoutGoodsTheFallbackReadingIsTheText) {
     const StoreModule module = common_layout();
     PhotoLines noise = {{L"░░░", {}, {}}};

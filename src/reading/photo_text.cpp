@@ -85,6 +85,20 @@ bool repeats(const ReceiptResult& before, const ReceiptResult& after) {
     return false;
 }
 
+// Whether `after` confirms every goods line `before` does but `line`.
+bool keeps_all_but(const ReceiptResult& before, const ReceiptResult& after, const GoodsLine& line) {
+    std::map<Key, int> had = confirmed_keys(before);
+    if (--had[key_of(line)] == 0)
+        had.erase(key_of(line));
+    const std::map<Key, int> has = confirmed_keys(after);
+    for (const auto& [key, count] : had) {
+        const auto found = has.find(key);
+        if (found == has.end() || found->second < count)
+            return false;
+    }
+    return true;
+}
+
 bool adds_up_to_total(const ReceiptResult& result) {
     return result.total().confirmed();
 }
@@ -97,34 +111,48 @@ bool better_base(const ReceiptResult& a, const ReceiptResult& b) {
     return adds_up_to_total(a) && !adds_up_to_total(b);
 }
 
-// `lines` with the lines at `region` replaced by `taken`; with no line there,
-// `taken` goes in where its place comes from top to bottom.
-PhotoLines replaced(const PhotoLines& lines, const LineBox& region, const PhotoLines& taken) {
-    std::optional<std::size_t> first;
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!same_place(lines[i].box, region))
-            continue;
-        first = first.value_or(i);
-        last = i;
+// `lines` with `taken` put in by place: each taken line replaces the one line
+// of `lines` at its place, the lines replaced following each other; where no
+// taken line has a line at its place, they go in where their place comes from
+// top to bottom. No value where the places do not pair one to one — a reading
+// that lost lines pairs a name with the numbers of the goods below it, whose
+// lines would otherwise be dropped unseen.
+std::optional<PhotoLines> replaced(const PhotoLines& lines, const PhotoLines& taken) {
+    std::vector<std::size_t> at;
+    for (const PhotoLine& line : taken) {
+        std::vector<std::size_t> matches;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (same_place(lines[i].box, line.box))
+                matches.push_back(i);
+        if (matches.size() > 1)
+            return std::nullopt;
+        if (matches.size() == 1)
+            at.push_back(matches.front());
     }
     PhotoLines out;
-    if (first) {
-        out.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(*first));
+    if (!at.empty()) {
+        if (at.size() != taken.size())
+            return std::nullopt;
+        for (std::size_t k = 1; k < at.size(); ++k)
+            if (at[k] != at[0] + k)
+                return std::nullopt;
+        out.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(at.front()));
         out.insert(out.end(), taken.begin(), taken.end());
-        out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(last + 1), lines.end());
+        out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(at.back() + 1),
+                   lines.end());
         return out;
     }
-    std::size_t at = lines.size();
+    const int top = taken.empty() ? 0 : taken.front().box.y;
+    std::size_t where = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!lines[i].box.empty() && lines[i].box.y > region.y) {
-            at = i;
+        if (!lines[i].box.empty() && lines[i].box.y > top) {
+            where = i;
             break;
         }
     }
-    out.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(at));
+    out.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(where));
     out.insert(out.end(), taken.begin(), taken.end());
-    out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end());
+    out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(where), lines.end());
     return out;
 }
 
@@ -132,6 +160,39 @@ PhotoLines lines_of(const PhotoLines& reading, std::size_t first, std::size_t la
     const std::size_t end = std::min(last + 1, reading.size());
     return PhotoLines(reading.begin() + static_cast<std::ptrdiff_t>(std::min(first, end)),
                       reading.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// Reading `r` with the lines it lost put back: where a gap of at least a line
+// lies between two of its lines and another reading has lines wholly inside
+// it, the first such reading's lines there go in. A reading that lost the lines
+// between a name and the numbers below would otherwise pair them, and their
+// arithmetic may confirm a name with another goods line's numbers.
+PhotoLines with_lost_lines(const std::vector<PhotoLines>& readings, std::size_t r) {
+    const PhotoLines& lines = readings[r];
+    PhotoLines out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out.push_back(lines[i]);
+        if (i + 1 == lines.size() || lines[i].box.empty() || lines[i + 1].box.empty())
+            continue;
+        const int top = lines[i].box.y + lines[i].box.height;
+        const int bottom = lines[i + 1].box.y;
+        if (bottom - top < std::min(lines[i].box.height, lines[i + 1].box.height))
+            continue;
+        for (std::size_t other = 0; other < readings.size(); ++other) {
+            if (other == r)
+                continue;
+            PhotoLines inside;
+            for (const PhotoLine& line : readings[other])
+                if (!line.box.empty() && line.box.y >= top &&
+                    line.box.y + line.box.height <= bottom)
+                    inside.push_back(line);
+            if (!inside.empty()) {
+                out.insert(out.end(), inside.begin(), inside.end());
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 class Chooser {
@@ -205,16 +266,20 @@ private:
         const LineBox region = region_of(readings[other], first, last);
         if (region.empty() || confirms_at(region))
             return;
-        const bool put_in = !has_line_at(region);
+        const PhotoLines taken = lines_of(readings[other], first, last);
+        const bool put_in = std::none_of(taken.begin(), taken.end(), [&](const PhotoLine& line) {
+            return has_line_at(line.box);
+        });
         if (put_in && !confirmed_there)
             return;
-        const PhotoLines candidate =
-            replaced(out.lines, region, lines_of(readings[other], first, last));
-        const ReceiptResult result = read(text_of(candidate));
+        const std::optional<PhotoLines> candidate = replaced(out.lines, taken);
+        if (!candidate)
+            return;
+        const ReceiptResult result = read(text_of(*candidate));
         if (put_in && repeats(out.result, result))
             return;
         if (keeps_and_adds(out.result, result)) {
-            out.lines = candidate;
+            out.lines = *candidate;
             out.text = text_of(out.lines);
             out.result = result;
             ++out.lines_from_others;
@@ -236,12 +301,14 @@ private:
                         !same_place(region_of(readings[other], theirs.first_line, theirs.last_line),
                                     region))
                         continue;
-                    const PhotoLines candidate =
-                        replaced(out.lines, region,
-                                 lines_of(readings[other], theirs.first_line, theirs.last_line));
-                    const ReceiptResult result = read(text_of(candidate));
-                    if (adds_up_to_total(result) && result.confirmed() >= chosen.confirmed()) {
-                        out.lines = candidate;
+                    const std::optional<PhotoLines> candidate = replaced(
+                        out.lines, lines_of(readings[other], theirs.first_line, theirs.last_line));
+                    if (!candidate)
+                        continue;
+                    const ReceiptResult result = read(text_of(*candidate));
+                    if (adds_up_to_total(result) && result.confirmed() >= chosen.confirmed() &&
+                        keeps_all_but(chosen, result, mine)) {
+                        out.lines = *candidate;
                         out.text = text_of(out.lines);
                         out.result = result;
                         ++out.lines_from_others;
@@ -274,7 +341,10 @@ ChosenPhotoText choose_photo_text(const std::vector<PhotoLines>& readings,
                                   std::size_t fallback) {
     if (readings.empty())
         return {};
-    return Chooser(readings, read).choose(fallback);
+    std::vector<PhotoLines> filled;
+    for (std::size_t i = 0; i < readings.size(); ++i)
+        filled.push_back(with_lost_lines(readings, i));
+    return Chooser(filled, read).choose(fallback);
 }
 
 ChosenPhotoText read_photo_readings(const std::vector<RecognisedReading>& readings,
