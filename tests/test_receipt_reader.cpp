@@ -96,19 +96,23 @@ TEST(ReceiptReader, RecognisedTextIsReadLineByLine) {
 // Recognised text in which a goods line took a mark the module's patterns do
 // not allow (here a VAT tail after the sum): line by line, the automatic
 // reading's confirmation of that line by its own arithmetic completes the
-// module's reading, in its place; the same text typed is read as ever.
+// module's reading, in its place, inside the receipt's body as the module
+// cuts it out; the same text typed is read as ever.
 TEST(ReceiptReader, WhatTheModuleCannotSeeTheAutomaticReadingCompletes) {
     const StoreModule module(std::string(SUMTRAIL_SAMPLE_MODULES) + "/numbered-lines.json");
-    const std::wstring text = L"КАССОВЫЙ ЧЕК\n"
+    const std::wstring text = L"Предыдущий чек: 1.СОК 50.00 *2 =100.00 НДС 20%\n"
+                              L"КАССОВЫЙ ЧЕК\n"
                               L"1.МОЛОКО 3,2% 1Л  79.90 *2      =   159.80\n"
                               L"2.ГРЕЧКА 900Г  102.00 *3   =   306.00 НДС 10%\n"
                               L"3.СЕЛЬДЬ ВЕС  340.00*0.405      =   137.70\n"
-                              L"ИТОГО =603.50\n";
+                              L"ИТОГО =603.50\n"
+                              L"Бонусы начислены\n"
+                              L"3 X 5.00 =15.00\n";
     const ReceiptResult r =
         read_receipt_text({text, std::nullopt, true, true}, StoreChoice::one(module));
     ASSERT_EQ(r.lines.size(), 3u);
     EXPECT_EQ(r.lines[1].goods.get_name(), "ГРЕЧКА 900Г");
-    EXPECT_EQ(r.lines[1].first_line, 2u);
+    EXPECT_EQ(r.lines[1].first_line, 3u);
     EXPECT_EQ(r.confirmed(), 3u);
     EXPECT_TRUE(r.unread.empty());
     EXPECT_EQ(r.verdict(), Verdict::adds_up);

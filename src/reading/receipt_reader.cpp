@@ -163,11 +163,17 @@ namespace {
 // Recognition breaks in a goods line what a module's patterns need — a unit
 // misread, a stray mark before a number, a number lost — where the line's
 // arithmetic may still hold; no pattern of the module then matches it at all.
-// The automatic reading tells such lines by their arithmetic alone: where no
-// goods line of the module stands, the lines it confirms by their own
-// arithmetic are taken, and those it names as not read are named.
+// The automatic reading tells such lines by their arithmetic alone: inside
+// the receipt's body as the module cuts it out, where no goods line of the
+// module stands, the named lines it confirms by their own arithmetic are
+// taken, and those it names as not read are named.
 void complete_with_the_automatic_reading(ReceiptResult& result, const ReceiptText& receipt) {
     ReceiptResult automatic = automatic_result(receipt);
+    const BodyRange& body = result.evaluation.reading.body;
+    const auto in_body = [&](std::size_t position) {
+        return position >= body.start && position < body.start + body.length;
+    };
+    const LineIndex index(receipt.text);
     const auto module_reads = [&](std::size_t first, std::size_t last) {
         for (const GoodsLine& goods : result.lines)
             if (goods.first_line <= last && first <= goods.last_line)
@@ -176,7 +182,8 @@ void complete_with_the_automatic_reading(ReceiptResult& result, const ReceiptTex
     };
     std::vector<GoodsLine> taken;
     for (GoodsLine& line : automatic.lines)
-        if (line.confirmation == Confirmation::own_arithmetic &&
+        if (line.confirmation == Confirmation::own_arithmetic && line.name.length > 0 &&
+            in_body(line.name.position) && in_body(line.sum.position) &&
             !module_reads(line.first_line, line.last_line))
             taken.push_back(std::move(line));
     for (GoodsLine& line : taken) {
@@ -200,7 +207,7 @@ void complete_with_the_automatic_reading(ReceiptResult& result, const ReceiptTex
         return false;
     };
     for (UnreadLine& unread : automatic.unread)
-        if (!named(unread.line))
+        if (!named(unread.line) && in_body(index.start(unread.line)))
             result.unread.push_back(std::move(unread));
     std::stable_sort(result.unread.begin(), result.unread.end(),
                      [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
