@@ -342,10 +342,16 @@ int print_texts(const Arguments& arguments) {
     if (workers > 1)
         setenv("OMP_THREAD_LIMIT", "1", 0);
     for_each_index(texts.size(), workers, [&](std::size_t i) {
+        const std::string& receipt = arguments.receipts[i];
         try {
-            texts[i] = read_receipt_input(arguments, arguments.receipts[i]).text;
+            texts[i] = read_receipt_input(arguments, receipt).text;
         } catch (const Failure& failure) {
             failures[i] = failure;
+        } catch (const std::bad_alloc&) {
+            failures[i] = Failure{exit_receipt,
+                                  "there is not enough memory to read receipt \"" + receipt + "\""};
+        } catch (const std::exception& e) {
+            failures[i] = Failure{exit_output, "receipt \"" + receipt + "\": " + e.what()};
         }
     });
     const bool several = texts.size() > 1;

@@ -125,13 +125,24 @@ void put_together(PhotoOutcome& outcome, const PhotoText& photo,
         for (const TextMatch& change : photo.repair.changed)
             outcome.changed.emplace_back(change.position, change.length);
         outcome.lines_not_adding_up = photo.repair.lines_not_adding_up;
+        outcome.numbers_repaired = photo.repair.numbers_repaired;
         return;
     }
     outcome.repaired_text = to_utf8(chosen.text);
+    outcome.numbers_repaired = 0;
     std::size_t start = 0;
     for (const PhotoLine& line : chosen.lines) {
-        for (const auto& [position, length] : line.changed)
+        // A number counts once however many of its characters changed.
+        std::size_t counted_to = 0;
+        for (const auto& [position, length] : line.changed) {
             outcome.changed.emplace_back(start + position, length);
+            if (position < counted_to)
+                continue;
+            ++outcome.numbers_repaired;
+            counted_to = line.text.find_first_of(L" \t", position + length);
+            if (counted_to == std::wstring::npos)
+                counted_to = line.text.size();
+        }
         outcome.text_lines.push_back(
             {to_utf8(line.text), line.box.x, line.box.y, line.box.width, line.box.height});
         start += line.text.size() + 1;
@@ -156,7 +167,6 @@ PhotoOutcome recognise_photo(const std::string& path, const std::string& module_
             modules, progress, thrifty ? PhotoEffort::thrifty : PhotoEffort::thorough);
         outcome.text = photo.text;
         put_together(outcome, photo, loaded);
-        outcome.numbers_repaired = photo.repair.numbers_repaired;
         outcome.variant = photo.variant.describe();
         outcome.fit = photo.evaluation ? static_cast<int>(photo.evaluation->fit()) : 0;
         outcome.text_height = photo.text_height;
