@@ -162,13 +162,46 @@ PhotoLines lines_of(const PhotoLines& reading, std::size_t first, std::size_t la
                       reading.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
+// Whether each line of `lines` with a place starts below the one before.
+bool top_to_bottom(const PhotoLines& lines) {
+    const PhotoLine* previous = nullptr;
+    for (const PhotoLine& line : lines) {
+        if (line.box.empty())
+            continue;
+        if (previous != nullptr && line.box.y <= previous->box.y)
+            return false;
+        previous = &line;
+    }
+    return true;
+}
+
+// The index of the one line of `lines` at the place of `box`, if one is.
+std::optional<std::size_t> line_at(const PhotoLines& lines, const LineBox& box) {
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!same_place(lines[i].box, box))
+            continue;
+        if (found)
+            return std::nullopt;
+        found = i;
+    }
+    return found;
+}
+
 // Reading `r` with the lines it lost put back: where a gap of at least a line
-// lies between two of its lines and another reading has lines wholly inside
-// it, the first such reading's lines there go in. A reading that lost the lines
-// between a name and the numbers below would otherwise pair them, and their
-// arithmetic may confirm a name with another goods line's numbers.
+// lies between two of its lines, and another reading has those two lines at
+// the same places with lines between them, wholly inside the gap, the first
+// such reading's lines there go in. A reading that lost the lines between a
+// name and the numbers below would otherwise pair them, and their arithmetic
+// may confirm a name with another goods line's numbers. Both edges must agree,
+// so that a reading that places every line a little apart lends nothing twice.
 PhotoLines with_lost_lines(const std::vector<PhotoLines>& readings, std::size_t r) {
     const PhotoLines& lines = readings[r];
+    // A reading that goes down one column and then up the next has gaps that
+    // the other column fills, and its lines are in no order of places: it
+    // neither takes nor lends lines here.
+    if (!top_to_bottom(lines))
+        return lines;
     PhotoLines out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         out.push_back(lines[i]);
@@ -179,17 +212,24 @@ PhotoLines with_lost_lines(const std::vector<PhotoLines>& readings, std::size_t 
         if (bottom - top < std::min(lines[i].box.height, lines[i + 1].box.height))
             continue;
         for (std::size_t other = 0; other < readings.size(); ++other) {
-            if (other == r)
+            if (other == r || !top_to_bottom(readings[other]))
                 continue;
-            PhotoLines inside;
-            for (const PhotoLine& line : readings[other])
-                if (!line.box.empty() && line.box.y >= top &&
-                    line.box.y + line.box.height <= bottom)
-                    inside.push_back(line);
-            if (!inside.empty()) {
-                out.insert(out.end(), inside.begin(), inside.end());
-                break;
-            }
+            const PhotoLines& theirs = readings[other];
+            const std::optional<std::size_t> above = line_at(theirs, lines[i].box);
+            const std::optional<std::size_t> below = line_at(theirs, lines[i + 1].box);
+            if (!above || !below || *below <= *above + 1)
+                continue;
+            const bool inside = std::all_of(
+                theirs.begin() + static_cast<std::ptrdiff_t>(*above + 1),
+                theirs.begin() + static_cast<std::ptrdiff_t>(*below), [&](const PhotoLine& line) {
+                    return !line.box.empty() && line.box.y >= top &&
+                           line.box.y + line.box.height <= bottom;
+                });
+            if (!inside)
+                continue;
+            out.insert(out.end(), theirs.begin() + static_cast<std::ptrdiff_t>(*above + 1),
+                       theirs.begin() + static_cast<std::ptrdiff_t>(*below));
+            break;
         }
     }
     return out;
