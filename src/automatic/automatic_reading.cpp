@@ -97,7 +97,8 @@ struct Found {
     // A cancel line took it back.
     bool cancelled = false;
     // An unread line named only for holding a product of numbers
-    // ("80.00 * 2"), which after the goods is no goods line's.
+    // ("80.00 * 2") or the amounts of a row, which after the goods is no
+    // goods line's.
     bool product_only = false;
     // The name found, if any, and the line it begins on.
     std::optional<TextRange> name;
@@ -381,12 +382,60 @@ private:
                 f.reason = *why;
                 f.product_only = true;
                 f.numbers_line = f.last_line = i;
-            } else if (!kinds_of(i).vat && !kinds_of(i).heading && numbered_row(line)) {
-                Found& f = found.emplace_back();
-                f.kind = Found::Kind::unread;
-                f.numbers_line = f.last_line = i;
+            } else if (recognised && !kinds_of(i).vat && !kinds_of(i).heading) {
+                if (numbered_row(line)) {
+                    Found& f = found.emplace_back();
+                    f.kind = Found::Kind::unread;
+                    f.product_only = true;
+                    f.numbers_line = f.last_line = i;
+                } else if (named_amounts(line)) {
+                    row_like.push_back(i);
+                }
             }
         }
+        name_rows_among_rows();
+    }
+
+    // A line of a name and amounts that gives no goods line is a goods row
+    // whose quantity recognition spoilt where a goods row of one line stands
+    // right above or below it.
+    void name_rows_among_rows() {
+        const auto is_row = [&](std::size_t line) {
+            return std::any_of(found.begin(), found.end(), [&](const Found& f) {
+                return f.kind == Found::Kind::goods && f.numbers_line == line &&
+                       f.last_line == line && f.name_end > 0;
+            });
+        };
+        for (const std::size_t i : row_like) {
+            if (!((i > 0 && is_row(i - 1)) || is_row(i + 1)))
+                continue;
+            Found f;
+            f.kind = Found::Kind::unread;
+            f.product_only = true;
+            f.numbers_line = f.last_line = i;
+            found.insert(std::upper_bound(found.begin(), found.end(), i,
+                                          [](std::size_t line, const Found& other) {
+                                              return line < other.numbers_line;
+                                          }),
+                         std::move(f));
+        }
+        row_like.clear();
+    }
+
+    // "Сметана порция 45,00 Ba 135,00": words first, then two amounts or
+    // more.
+    static bool named_amounts(const std::vector<LineItem>& line) {
+        using Kind = LineItem::Kind;
+        if (line.empty() || !line[0].is(Kind::word))
+            return false;
+        std::size_t k = 0;
+        while (k < line.size() && !line[k].is(Kind::number))
+            ++k;
+        std::size_t amounts = 0;
+        for (; k < line.size(); ++k)
+            if (line[k].is(Kind::number) && is_money(line[k].digits) && !line[k].negative)
+                ++amounts;
+        return amounts >= 2;
     }
 
     // "… НДС 10% =14.55" after the numbers of a line: the item of the word
@@ -1247,6 +1296,8 @@ private:
     std::vector<std::size_t>& cancel_below = storage.cancel_below;
     std::vector<LineItem> before_vat;
     std::vector<LineItem> joined;
+    // Lines that may be goods rows whose quantity is spoilt.
+    std::vector<std::size_t> row_like;
     std::size_t width = 0;
     std::size_t longest = 0;
     std::vector<Found>& found = storage.found;

@@ -463,8 +463,9 @@ bool join_broken_numbers(std::vector<LineItem>& items) {
         // A blank or two on either side, as recognition leaves them.
         if (separator.begin - whole.end > 2 || decimals.begin - separator.end > 2)
             continue;
-        // "1. 100 Сыр": a position number at the line's beginning.
-        if (k == 0 && separator.begin == whole.end)
+        // "1. 100 Сыр": a position number at the line's beginning, which is
+        // never 0 ("0. 734 Х 129.99").
+        if (k == 0 && separator.begin == whole.end && whole.digits != "0")
             continue;
         // "24. 03.2023", "1 .50 .00": no number goes on after its decimals.
         if (k + 3 < items.size() && items[k + 3].is(Kind::mark) &&
