@@ -226,7 +226,7 @@ private:
             // line as recognised already adds up: then two readings would.
             if (recognised) {
                 joined = items[slot];
-                if (join_broken_numbers(joined) &&
+                if (join_broken_numbers(t, joined) &&
                     one_line_numbers(items[slot], recognised).verdict != Verdict::adds_up)
                     items[slot].swap(joined);
             }

@@ -874,6 +874,11 @@ bool spoilt_quantity(const std::wstring& text, const std::vector<LineItem>& item
             junk = junk || !is_letter(text[i]) || digit_lookalike(text[i]) != 0;
         sign = starts_with_sign && junk;
     }
+    // "в 3.000": a letter read for the sign before a quantity of three
+    // decimals, which no name is.
+    if (!sign && equals == 2 && first.is(Kind::word) && first.end - first.begin == 1 &&
+        is_number(items[1]) && decimals(items[1].digits) == 3 && !items[1].has_unit())
+        return true;
     if (!sign)
         return false;
     for (std::size_t k = 1; k < equals; ++k)

@@ -443,9 +443,31 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end, bo
     mark_negatives(items, recognised);
 }
 
-bool join_broken_numbers(std::vector<LineItem>& items) {
+bool join_broken_numbers(const std::wstring& text, std::vector<LineItem>& items) {
     using Kind = LineItem::Kind;
     bool joined = false;
+    // "*з. 000": a 3 read as a letter, after the sign of an old register's
+    // quantity.
+    for (std::size_t k = 1; k + 1 < items.size(); ++k) {
+        LineItem& three = items[k];
+        const LineItem& decimals = items[k + 1];
+        if (items[k - 1].is(Kind::sign) && three.is(Kind::word) && three.end - three.begin == 2 &&
+            digit_lookalike(text[three.begin]) == L'3' && is_separator(text[three.begin + 1]) &&
+            decimals.is(Kind::number) && decimals.digits.size() == 3 &&
+            decimals.digits.find_first_not_of("0123456789") == std::string::npos &&
+            decimals.begin - three.end <= 2) {
+            three.kind = Kind::number;
+            three.digits = "3";
+            three.digits += static_cast<char>(text[three.begin + 1]);
+            three.digits += decimals.digits;
+            three.end = decimals.end;
+            three.digits_end = decimals.digits_end;
+            three.lookalike = true;
+            three.unit = false;
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(k + 1));
+            joined = true;
+        }
+    }
     for (std::size_t k = 0; k + 2 < items.size(); ++k) {
         LineItem& whole = items[k];
         const LineItem& separator = items[k + 1];
