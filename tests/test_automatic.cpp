@@ -93,6 +93,9 @@ struct AutomaticCase {
     long long discount_kopecks = 0;
     // Text recognition made the text.
     bool recognised = false;
+    // Goods lines that nothing confirms: they print no unit price, and the
+    // goods miss the total.
+    std::vector<std::size_t> by_nothing = {};
 };
 
 void PrintTo(const AutomaticCase& c, std::ostream* out) {
@@ -118,8 +121,11 @@ TEST_P(AutomaticReceipts, EveryGoodsLineIsReadAndNoneInvented) {
         EXPECT_EQ(g.sum_kopecks, expected[i].sum_kopecks);
         const bool by_total =
             std::find(c.by_total.begin(), c.by_total.end(), i) != c.by_total.end();
-        EXPECT_EQ(g.confirmation,
-                  by_total ? Confirmation::receipt_total : Confirmation::own_arithmetic);
+        const bool by_nothing =
+            std::find(c.by_nothing.begin(), c.by_nothing.end(), i) != c.by_nothing.end();
+        EXPECT_EQ(g.confirmation, by_nothing ? Confirmation::none
+                                  : by_total ? Confirmation::receipt_total
+                                             : Confirmation::own_arithmetic);
     }
     std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread;
     for (const UnreadLine& u : r.unread)
@@ -183,6 +189,21 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"currency-electronics"}, AutomaticCase{"currency-words"},
                     AutomaticCase{"positions-articles"},
                     AutomaticCase{"delivery-count-header", {0, 1, 2, 3, 4, 5}}),
+    case_title);
+
+// Photos' text as recognition breaks its numbers, written after the reading
+// of such text was finished (README).
+INSTANTIATE_TEST_SUITE_P(
+    PhotoText, AutomaticReceipts,
+    testing::Values(
+        AutomaticCase{"photo-two-lines-broken", {}, {}, 0, true},
+        AutomaticCase{
+            "photo-old-register-spoilt", {}, {{9, Reason::incomplete}}, 0, true, {0, 1, 2}},
+        AutomaticCase{"photo-app-rows-spoilt",
+                      {},
+                      {{4, Reason::does_not_add_up}, {6, Reason::does_not_add_up}},
+                      0,
+                      true}),
     case_title);
 
 // Short receipts whose rows the receipt's total, their own labels or the
