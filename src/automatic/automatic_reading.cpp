@@ -360,6 +360,14 @@ private:
                 const LineKinds& k = kinds_of(i);
                 if (k.total || k.service || k.discount || k.vat || k.heading || k.mark)
                     continue;
+                if (recognised && !np->quantity && np->name_end > 0 &&
+                    spoilt_words(line[np->name_begin].begin, line[np->name_end].begin)) {
+                    Found& f = found.emplace_back();
+                    f.kind = Found::Kind::unread;
+                    f.reason = UnreadLine::Reason::unconfirmed;
+                    f.numbers_line = f.last_line = i;
+                    continue;
+                }
                 Found& f = found.emplace_back();
                 f.kind = Found::Kind::price_not_printed;
                 f.row = rows.size();
@@ -420,6 +428,19 @@ private:
                          std::move(f));
         }
         row_like.clear();
+    }
+
+    // "ый =481.70": what recognition left of a total's or payment's words
+    // in t[begin, end), one or two small letters, which name no goods.
+    bool spoilt_words(std::size_t begin, std::size_t end) const {
+        std::size_t letters = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const wchar_t c = t[i];
+            if (is_digit(c) || (is_letter(c) && capital(c) == c))
+                return false;
+            letters += is_letter(c) ? 1 : 0;
+        }
+        return letters > 0 && letters <= 2;
     }
 
     // "Сметана порция 45,00 Ba 135,00": words first, then two amounts or
@@ -1177,8 +1198,10 @@ private:
             }
             case Found::Kind::unread:
                 unread(f.numbers_line, f.reason, f.missing);
-                // An old register's spoilt quantity prints no price either.
-                price_printed = price_printed || f.reason != UnreadLine::Reason::incomplete;
+                // An old register's spoilt quantity or words print no price
+                // either.
+                price_printed = price_printed || (f.reason != UnreadLine::Reason::incomplete &&
+                                                  f.reason != UnreadLine::Reason::unconfirmed);
                 if (f.arithmetic.printed_sum)
                     unread_sums += *f.arithmetic.printed_sum;
                 else
