@@ -93,6 +93,9 @@ struct AutomaticCase {
     long long discount_kopecks = 0;
     // Text recognition made the text.
     bool recognised = false;
+    // Goods lines that nothing confirms: they print no unit price, and the
+    // goods miss the total.
+    std::vector<std::size_t> by_nothing = {};
 };
 
 void PrintTo(const AutomaticCase& c, std::ostream* out) {
@@ -118,8 +121,11 @@ TEST_P(AutomaticReceipts, EveryGoodsLineIsReadAndNoneInvented) {
         EXPECT_EQ(g.sum_kopecks, expected[i].sum_kopecks);
         const bool by_total =
             std::find(c.by_total.begin(), c.by_total.end(), i) != c.by_total.end();
-        EXPECT_EQ(g.confirmation,
-                  by_total ? Confirmation::receipt_total : Confirmation::own_arithmetic);
+        const bool by_nothing =
+            std::find(c.by_nothing.begin(), c.by_nothing.end(), i) != c.by_nothing.end();
+        EXPECT_EQ(g.confirmation, by_nothing ? Confirmation::none
+                                  : by_total ? Confirmation::receipt_total
+                                             : Confirmation::own_arithmetic);
     }
     std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread;
     for (const UnreadLine& u : r.unread)
@@ -183,6 +189,21 @@ INSTANTIATE_TEST_SUITE_P(
                     AutomaticCase{"currency-electronics"}, AutomaticCase{"currency-words"},
                     AutomaticCase{"positions-articles"},
                     AutomaticCase{"delivery-count-header", {0, 1, 2, 3, 4, 5}}),
+    case_title);
+
+// Photos' text as recognition breaks its numbers, written after the reading
+// of such text was finished (README).
+INSTANTIATE_TEST_SUITE_P(
+    PhotoText, AutomaticReceipts,
+    testing::Values(
+        AutomaticCase{"photo-two-lines-broken", {}, {}, 0, true},
+        AutomaticCase{
+            "photo-old-register-spoilt", {}, {{9, Reason::incomplete}}, 0, true, {0, 1, 2}},
+        AutomaticCase{"photo-app-rows-spoilt",
+                      {},
+                      {{4, Reason::does_not_add_up}, {6, Reason::does_not_add_up}},
+                      0,
+                      true}),
     case_title);
 
 // Short receipts whose rows the receipt's total, their own labels or the
@@ -620,6 +641,124 @@ const ChangeCase change_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Recognition, Changes, testing::ValuesIn(change_cases),
+                         [](const testing::TestParamInfo<ChangeCase>& info) {
+                             return title_of(info.param.title);
+                         });
+
+// What recognition does to a line's numbers besides single digits: a blank
+// at the decimal separator, stray letters before a unit, a mark read as a
+// dash, a "з" for a 3 and a "ж" for a "*". A line is read so only where its
+// arithmetic then confirms it; a line that shows a quantity it cannot read
+// is named, never read as a quantity 1.
+const ChangeCase photo_fault_cases[] = {
+    {"recognised: a blank before the decimal point of a price",
+     L"Кефир 1% 900г\n2 X 64 .90 =129.80\nИТОГ =129.80\n",
+     true,
+     {"Кефир 1% 900г 2 x 64.9 = 129.80"}},
+    {"typed: a blank before the decimal point of a price",
+     L"Кефир 1% 900г\n2 X 64 .90 =129.80\nИТОГ =129.80\n",
+     false,
+     {},
+     {{1, Reason::does_not_add_up}}},
+    {"recognised: a blank after the decimal comma of a sum",
+     L"Печенье овсяное\n3 X 42,50 =127, 50\nИТОГ =127,50\n",
+     true,
+     {"Печенье овсяное 3 x 42.5 = 127.50"}},
+    {"recognised: a broken price of thousands in an app row",
+     L"1. Сковорода 28 см   1 249 ,00   2   2 498,00\nИтого: 2 498,00\n",
+     true,
+     {"Сковорода 28 см 2 x 1249 = 2498.00"}},
+    {"recognised: a blank inside a quantity",
+     L"Яблоки Голден\n1 .500 X 124.90 =187.35\nИТОГ =187.35\n",
+     true,
+     {"Яблоки Голден 1.5 x 124.9 = 187.35"}},
+    {"recognised: broken sums of an old register and its total",
+     L"Пакет\n1 X 6.99 =6.99\nХЛЕБ РЖАНОЙ =34 .50\nИТОГ =41 .49\n",
+     true,
+     {"Пакет 1 x 6.99 = 6.99", "ХЛЕБ РЖАНОЙ 1 x 34.5 = 34.50"}},
+    {"recognised: a weight broken after its zero at the line's beginning",
+     L"Яблоки Гала вес\n0. 734 Х 129.99 =95.41\nИТОГ =95.41\n",
+     true,
+     {"Яблоки Гала вес 0.734 x 129.99 = 95.41"}},
+    {"recognised: a position number before an article code",
+     L"1. 100 Сыр Тильзитэр\n2 X 150.00 =300.00\nИТОГ =300.00\n",
+     true,
+     {"100 Сыр Тильзитэр 2 x 150 = 300.00"}},
+    {"recognised: a broken number where the line adds up as recognised",
+     L"Гайка М8\n1 X 5.00 =5.00 12 .50\nИТОГ =5.00\n",
+     true,
+     {"Гайка М8 1 x 5 = 5.00"}},
+    {"recognised: stray letters before a weight's unit",
+     L"Помидоры сливка\n1.250лКГ X 219.00 =273.75\nИТОГ =273.75\n",
+     true,
+     {"Помидоры сливка 1.25 x 219 = 273.75"}},
+    {"recognised: a dash read before a quantity",
+     L"Кабель ВВГ 3х1.5 38.40 —7.5М 288.00\nИтого 288.00\n",
+     true,
+     {"Кабель ВВГ 3х1.5 7.5 x 38.4 = 288.00"}},
+    {"recognised: a discount with its minus between amounts",
+     L"Сок яблочный\n139.99 -40.00 99.99 * 1 99.99\nИТОГ 99.99\n",
+     true,
+     {"Сок яблочный 1 x 99.99 = 99.99"}},
+    {"recognised: a star read as a letter between price and quantity",
+     L"2.БАТОН НАРЕЗНОЙ        32.90ж2.000= 65.80\nИТОГ =65.80\n",
+     true,
+     {"БАТОН НАРЕЗНОЙ 2 x 32.9 = 65.80"}},
+    {"recognised: a three read as a letter in an old register's quantity",
+     L"МУКА ПШЕНИЧНАЯ 2КГ\n*з.000 =231.00\nИТОГ =231.00\n",
+     true,
+     {"МУКА ПШЕНИЧНАЯ 2КГ 3 x 77 = 231.00"}},
+    {"recognised: a three read as a letter with a blank after its point",
+     L"ЗЕФИР ВАНИЛЬНЫЙ\n*З. 000 =147.00\nИТОГ =147.00\n",
+     true,
+     {"ЗЕФИР ВАНИЛЬНЫЙ 3 x 49 = 147.00"}},
+    {"recognised: a letter read for the sign of an old register's quantity",
+     L"ХЛЕБ БЕЛЫЙ =28.50\nМОЛОКО 3.2%\nв 2.000 =91.80\nИТОГ =120.30\n",
+     true,
+     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50"},
+     {{2, Reason::incomplete}}},
+    {"recognised: an old register's quantity spoilt after its sign",
+     L"ХЛЕБ БЕЛЫЙ =28.50\nСАХАР 1КГ\nхз. 0б0 =174.00\nИТОГ =202.50\n",
+     true,
+     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50"},
+     {{2, Reason::incomplete}}},
+    {"recognised: what is left of a total's words under a spoilt quantity",
+     L"ХЛЕБ БЕЛЫЙ =28.50\nСАХАР 1КГ\nхз. 0б0 =174.00\nие =202.50\nСДАЧА =0.00\n",
+     true,
+     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50"},
+     {{2, Reason::incomplete}, {3, Reason::unconfirmed}}},
+    {"typed: a name of two small letters",
+     L"ХЛЕБ БЕЛЫЙ =28.50\nие =202.50\n",
+     false,
+     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50", "ие 1 x 202.5 = 202.50"}},
+    {"recognised: an old register's quantity lost after its sign",
+     L"МАСЛО 82.5%\n* ?.000 =389.70\nИТОГ =389.70\n",
+     true,
+     {},
+     {{1, Reason::incomplete}}},
+    {"recognised: a numbered row whose quantity is lost",
+     L"1. Чай черный 60,00 2 120,00\n2. Пирожок с луком 65,00 Za 195,00\nИтого: 315,00\n",
+     true,
+     {"Чай черный 2 x 60 = 120.00"},
+     {{1, Reason::does_not_add_up}}},
+    {"recognised: a row whose quantity is lost among rows",
+     L"Пельмени домашние 250,00 2 500,00\nМорс клюквенный 90,00 ii 270,00\nКомпот 60,00 1 "
+     L"60,00\nИтого: 830,00\n",
+     true,
+     {"Пельмени домашние 2 x 250 = 500.00"},
+     {{1, Reason::does_not_add_up}, {2, Reason::total_disagrees}}},
+    {"recognised: a payment line with two amounts after the rows",
+     L"Пельмени домашние 250,00 2 500,00\nИтого: 500,00\nКартой 500,00 Сдача 0,00\n",
+     true,
+     {"Пельмени домашние 2 x 250 = 500.00"}},
+    {"recognised: a numbered row of thousands whose sum is misread",
+     L"1. Торт \"Прага\" 1 290,00 11290, 00\n2. Сок 2,00 1 2,00\nИтого: 1 292,00\n",
+     true,
+     {},
+     {{0, Reason::does_not_add_up}, {1, Reason::total_disagrees}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(PhotoFaults, Changes, testing::ValuesIn(photo_fault_cases),
                          [](const testing::TestParamInfo<ChangeCase>& info) {
                              return title_of(info.param.title);
                          });

@@ -84,6 +84,8 @@ struct Found {
     // Lines without a unit price: their numbers, in Reader::rows.
     std::size_t row = 0;
     UnreadLine::Reason reason = UnreadLine::Reason::does_not_add_up;
+    // With UnreadLine::Reason::incomplete, the parts that were not read.
+    unsigned missing = 0;
     // Where the name on the numbers line begins and ends, in the text; 0
     // for none.
     std::size_t name_begin = 0;
@@ -95,7 +97,8 @@ struct Found {
     // A cancel line took it back.
     bool cancelled = false;
     // An unread line named only for holding a product of numbers
-    // ("80.00 * 2"), which after the goods is no goods line's.
+    // ("80.00 * 2") or the amounts of a row, which after the goods is no
+    // goods line's.
     bool product_only = false;
     // The name found, if any, and the line it begins on.
     std::optional<TextRange> name;
@@ -219,6 +222,14 @@ private:
         const std::size_t slot = i % kept;
         if (item_lines[slot] != i) {
             line_items(t, lines[i].first, lines[i].last, recognised, items[slot]);
+            // A number broken at its separator is read whole, unless the
+            // line as recognised already adds up: then two readings would.
+            if (recognised) {
+                joined = items[slot];
+                if (join_broken_numbers(t, joined) &&
+                    one_line_numbers(items[slot], recognised).verdict != Verdict::adds_up)
+                    items[slot].swap(joined);
+            }
             item_lines[slot] = i;
         }
         return items[slot];
@@ -334,10 +345,29 @@ private:
             std::optional<PriceNotPrinted> np = price_not_printed(line);
             if (!np)
                 np = counted_row(line);
+            if (recognised && (!np || !np->quantity) && spoilt_quantity(t, line)) {
+                const LineKinds& k = kinds_of(i);
+                if (k.total || k.service || k.discount || k.vat)
+                    continue;
+                Found& f = found.emplace_back();
+                f.kind = Found::Kind::unread;
+                f.reason = UnreadLine::Reason::incomplete;
+                f.missing = UnreadLine::quantity;
+                f.numbers_line = f.last_line = i;
+                continue;
+            }
             if (np) {
                 const LineKinds& k = kinds_of(i);
                 if (k.total || k.service || k.discount || k.vat || k.heading || k.mark)
                     continue;
+                if (recognised && !np->quantity && np->name_end > 0 &&
+                    spoilt_words(line[np->name_begin].begin, line[np->name_end].begin)) {
+                    Found& f = found.emplace_back();
+                    f.kind = Found::Kind::unread;
+                    f.reason = UnreadLine::Reason::unconfirmed;
+                    f.numbers_line = f.last_line = i;
+                    continue;
+                }
                 Found& f = found.emplace_back();
                 f.kind = Found::Kind::price_not_printed;
                 f.row = rows.size();
@@ -360,8 +390,73 @@ private:
                 f.reason = *why;
                 f.product_only = true;
                 f.numbers_line = f.last_line = i;
+            } else if (recognised && !kinds_of(i).vat && !kinds_of(i).heading) {
+                if (numbered_row(line)) {
+                    Found& f = found.emplace_back();
+                    f.kind = Found::Kind::unread;
+                    f.product_only = true;
+                    f.numbers_line = f.last_line = i;
+                } else if (named_amounts(line)) {
+                    row_like.push_back(i);
+                }
             }
         }
+        name_rows_among_rows();
+    }
+
+    // A line of a name and amounts that gives no goods line is a goods row
+    // whose quantity recognition spoilt where a goods row of one line stands
+    // right above or below it.
+    void name_rows_among_rows() {
+        const auto is_row = [&](std::size_t line) {
+            return std::any_of(found.begin(), found.end(), [&](const Found& f) {
+                return f.kind == Found::Kind::goods && f.numbers_line == line &&
+                       f.last_line == line && f.name_end > 0;
+            });
+        };
+        for (const std::size_t i : row_like) {
+            if (!((i > 0 && is_row(i - 1)) || is_row(i + 1)))
+                continue;
+            Found f;
+            f.kind = Found::Kind::unread;
+            f.product_only = true;
+            f.numbers_line = f.last_line = i;
+            found.insert(std::upper_bound(found.begin(), found.end(), i,
+                                          [](std::size_t line, const Found& other) {
+                                              return line < other.numbers_line;
+                                          }),
+                         std::move(f));
+        }
+        row_like.clear();
+    }
+
+    // "ый =481.70": what recognition left of a total's or payment's words
+    // in t[begin, end), one or two small letters, which name no goods.
+    bool spoilt_words(std::size_t begin, std::size_t end) const {
+        std::size_t letters = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const wchar_t c = t[i];
+            if (is_digit(c) || (is_letter(c) && capital(c) == c))
+                return false;
+            letters += is_letter(c) ? 1 : 0;
+        }
+        return letters > 0 && letters <= 2;
+    }
+
+    // "Сметана порция 45,00 Ba 135,00": words first, then two amounts or
+    // more.
+    static bool named_amounts(const std::vector<LineItem>& line) {
+        using Kind = LineItem::Kind;
+        if (line.empty() || !line[0].is(Kind::word))
+            return false;
+        std::size_t k = 0;
+        while (k < line.size() && !line[k].is(Kind::number))
+            ++k;
+        std::size_t amounts = 0;
+        for (; k < line.size(); ++k)
+            if (line[k].is(Kind::number) && is_money(line[k].digits) && !line[k].negative)
+                ++amounts;
+        return amounts >= 2;
     }
 
     // "… НДС 10% =14.55" after the numbers of a line: the item of the word
@@ -405,6 +500,25 @@ private:
             return UnreadLine::Reason::no_sum;
         }
         return std::nullopt;
+    }
+
+    // "3. Сметана порция 45,00 Ba 135,00": a position number, a name and
+    // two amounts or more after it, a goods row whatever recognition made of
+    // its quantity. The amounts exclude article codes and weights in the
+    // name.
+    static bool numbered_row(const std::vector<LineItem>& line) {
+        using Kind = LineItem::Kind;
+        if (line.size() < 5 || !line[0].is(Kind::number) || line[0].has_unit() ||
+            line[0].digits.size() > 3 ||
+            line[0].digits.find_first_not_of("0123456789") != std::string::npos ||
+            !line[1].is(Kind::mark) || line[1].begin != line[0].end ||
+            !(line[1].mark == L'.' || line[1].mark == L')') || !line[2].is(Kind::word))
+            return false;
+        std::size_t amounts = 0;
+        for (std::size_t k = 3; k < line.size(); ++k)
+            if (line[k].is(Kind::number) && is_money(line[k].digits) && !line[k].negative)
+                ++amounts;
+        return amounts >= 2;
     }
 
     // "1 X -50.00": the amount is a price whose sum the line below prints,
@@ -793,8 +907,8 @@ private:
 
     std::string line_text(std::size_t i) const { return utf8(t, lines[i].begin, lines[i].end); }
 
-    void unread(std::size_t line, UnreadLine::Reason reason) {
-        out.unread.push_back({line, line_text(line), reason});
+    void unread(std::size_t line, UnreadLine::Reason reason, unsigned missing = 0) {
+        out.unread.push_back({line, line_text(line), reason, missing});
     }
 
     GoodsLine own_line(const Found& f, const GoodsNumbers& n) const {
@@ -1083,8 +1197,11 @@ private:
                 break;
             }
             case Found::Kind::unread:
-                unread(f.numbers_line, f.reason);
-                price_printed = true;
+                unread(f.numbers_line, f.reason, f.missing);
+                // An old register's spoilt quantity or words print no price
+                // either.
+                price_printed = price_printed || (f.reason != UnreadLine::Reason::incomplete &&
+                                                  f.reason != UnreadLine::Reason::unconfirmed);
                 if (f.arithmetic.printed_sum)
                     unread_sums += *f.arithmetic.printed_sum;
                 else
@@ -1201,6 +1318,9 @@ private:
     std::vector<std::pair<std::size_t, long long>>& cancel_lines = storage.cancel_lines;
     std::vector<std::size_t>& cancel_below = storage.cancel_below;
     std::vector<LineItem> before_vat;
+    std::vector<LineItem> joined;
+    // Lines that may be goods rows whose quantity is spoilt.
+    std::vector<std::size_t> row_like;
     std::size_t width = 0;
     std::size_t longest = 0;
     std::vector<Found>& found = storage.found;

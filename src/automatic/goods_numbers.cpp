@@ -850,6 +850,43 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
     return out;
 }
 
+bool spoilt_quantity(const std::wstring& text, const std::vector<LineItem>& items) {
+    std::size_t equals = 0;
+    while (equals < items.size() && !items[equals].is(Kind::equals))
+        ++equals;
+    if (equals == 0 || equals + 1 >= items.size())
+        return false;
+    bool sum = false;
+    for (std::size_t k = equals + 1; k < items.size(); ++k)
+        sum = sum || ends_money(items, k);
+    if (!sum)
+        return false;
+    // The sign: a "*" or "x" apart with something after it, or a short word
+    // that begins with a sign and holds no word's letters ("хз.", "х2,О").
+    const LineItem& first = items[0];
+    bool sign = first.is(Kind::sign) && equals > 1;
+    if (first.is(Kind::word) && !first.unit && first.end - first.begin <= 4) {
+        const wchar_t c = text[first.begin];
+        const bool starts_with_sign =
+            (is_multiplication_sign(c) && c != L'*') || c == L'ж' || c == L'Ж';
+        bool junk = false;
+        for (std::size_t i = first.begin + 1; i < first.end; ++i)
+            junk = junk || !is_letter(text[i]) || digit_lookalike(text[i]) != 0;
+        sign = starts_with_sign && junk;
+    }
+    // "в 3.000": a letter read for the sign before a quantity of three
+    // decimals, which no name is.
+    if (!sign && equals == 2 && first.is(Kind::word) && first.end - first.begin == 1 &&
+        is_number(items[1]) && decimals(items[1].digits) == 3 && !items[1].has_unit())
+        return true;
+    if (!sign)
+        return false;
+    for (std::size_t k = 1; k < equals; ++k)
+        if (items[k].is(Kind::word) && !items[k].unit)
+            return false;
+    return true;
+}
+
 std::optional<PriceNotPrinted> counted_row(const std::vector<LineItem>& items) {
     std::size_t k = 0;
     if (items.size() < 4 || !is_number(items[0]) || !is_quantity(items[0].digits) ||

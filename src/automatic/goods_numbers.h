@@ -129,6 +129,12 @@ struct PriceNotPrinted {
 };
 std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& items);
 
+// "*з.0б0 =174.00", "хз. 090 =174.00": in recognised text, the line of an
+// old register's quantity that recognition spoilt: a multiplication sign
+// with a number or junk after it and no word, an equals sign and a sum. It
+// is no "NAME =SUM" line, whose quantity is 1.
+bool spoilt_quantity(const std::wstring& text, const std::vector<LineItem>& items);
+
 // "2 × Шаурма классическая   420,00 ₽": a quantity, a sign, the name and
 // the line's sum, perhaps with a currency sign, as delivery apps print their
 // rows without a unit price.

@@ -36,6 +36,11 @@ bool is_sign_letter(wchar_t c) {
     return is_multiplication_sign(c) && c != L'*';
 }
 
+// Recognition reads a "*" glued to digits as a "ж" ("32.90ж2.000").
+bool is_misread_star(wchar_t c) {
+    return c == L'ж' || c == L'Ж';
+}
+
 // Whether the look-alike at `j` stands beside a letter that is no look-alike: then it is a letter
 // of a word ("ООО", "МОЛОКО"), not a digit.
 bool is_letter_beside(const std::wstring& t, std::size_t j, std::size_t to) {
@@ -121,7 +126,7 @@ public:
     // Reads t[b, e), a run of chunk characters.
     void read(std::size_t b, std::size_t e) {
         // Most chunks are words: a letter that stands for no digit or sign.
-        if (is_letter(t[b]) && !is_sign_letter(t[b]) &&
+        if (is_letter(t[b]) && !sign_letter(t[b]) &&
             (!recognised || (digit_lookalike(t[b]) == 0 && !is_misread_equals_letter(t[b])))) {
             word(b, e);
             return;
@@ -134,8 +139,44 @@ public:
     }
 
 private:
+    bool sign_letter(wchar_t c) const {
+        return is_sign_letter(c) || (recognised && is_misread_star(c));
+    }
+
+    // "з.000": a 3 read as the letter before a quantity's three decimals,
+    // which no word of a receipt looks like.
+    bool misread_three(std::size_t b, std::size_t e) const {
+        return recognised && e - b == 5 && digit_lookalike(t[b]) == L'3' &&
+               is_separator(t[b + 1]) && is_digit(t[b + 2]) && is_digit(t[b + 3]) &&
+               is_digit(t[b + 4]);
+    }
+
+    // The letters t[b, e) after a quantity as a unit; in recognised text
+    // also with one or two stray letters glued before it ("0.750кКГ"), where
+    // the unit has two letters or more. The length of the stray letters.
+    std::optional<std::size_t> unit_letters(std::size_t b, std::size_t e) const {
+        const std::wstring_view letters = std::wstring_view(t).substr(b, e - b);
+        if (is_quantity_unit(letters))
+            return 0;
+        if (!recognised)
+            return std::nullopt;
+        for (std::size_t stray = 1; stray <= 2 && e - b >= stray + 2; ++stray)
+            if (is_quantity_unit(letters.substr(stray)))
+                return stray;
+        return std::nullopt;
+    }
+
     bool read_parts(std::size_t b, std::size_t e) {
         std::size_t i = b;
+        if (misread_three(b, e)) {
+            LineItem n = item(LineItem::Kind::number, b, e);
+            n.digits = "3";
+            for (std::size_t k = b + 1; k < e; ++k)
+                n.digits += static_cast<char>(t[k]);
+            n.lookalike = true;
+            items.push_back(std::move(n));
+            return true;
+        }
         // "ЗХ 70.80", "lх 7.19": a quantity read as a look-alike letter before
         // the sign.
         if (recognised && e - b >= 2 && digit_lookalike(t[b]) > L'0' && is_sign_letter(t[b + 1]) &&
@@ -153,9 +194,12 @@ private:
             equals.lookalike = true;
             items.push_back(equals);
             i = b + 1;
-        } else if (e - b >= 2 && is_sign_letter(t[b]) && is_digit(t[b + 1])) {
+        } else if (e - b >= 2 && sign_letter(t[b]) && is_digit(t[b + 1])) {
             items.push_back(item(LineItem::Kind::sign, b, b + 1));
             i = b + 1;
+        } else if (e - b >= 2 && sign_letter(t[b]) && misread_three(b + 1, e)) {
+            items.push_back(item(LineItem::Kind::sign, b, b + 1));
+            return read_parts(b + 1, e);
         } else if (e - b == 1 && is_sign_letter(t[b])) {
             items.push_back(item(LineItem::Kind::sign, b, b + 1));
             return true;
@@ -190,7 +234,7 @@ private:
                 ++letters;
             if (letters == i)
                 return false;
-            if (letters - i == 1 && is_sign_letter(t[i])) {
+            if (letters - i == 1 && sign_letter(t[i])) {
                 items.push_back(std::move(number));
                 items.push_back(item(LineItem::Kind::sign, i, i + 1));
                 i = letters;
@@ -200,11 +244,12 @@ private:
             // "4.256м2": square and cubic metres.
             if (unit_end < e && (t[unit_end] == L'2' || t[unit_end] == L'3'))
                 ++unit_end;
-            const std::size_t unit_letters = unit_end;
+            const std::size_t unit_letters_end = unit_end;
             if (unit_end + 1 == e && t[unit_end] == L'.')
                 ++unit_end;
-            if (unit_end != e ||
-                !is_quantity_unit(std::wstring_view(t).substr(i, unit_letters - i))) {
+            const std::optional<std::size_t> stray =
+                unit_end == e ? unit_letters(i, unit_letters_end) : std::nullopt;
+            if (!stray) {
                 // "698,00р.", "490,00руб.": a currency glued to an amount.
                 if (!is_currency_word(std::wstring_view(t).substr(i, e - i)))
                     return false;
@@ -248,6 +293,12 @@ private:
     std::vector<LineItem>& items;
 };
 
+// Digits as money prints them: a separator and two decimals.
+bool is_money_digits(const std::string& digits) {
+    const std::size_t separator = digits.find_first_of(".,");
+    return separator != std::string::npos && separator > 0 && separator + 3 == digits.size();
+}
+
 bool is_minus(wchar_t c) {
     return c == L'-' || c == L'\u2212' || c == L'–' || c == L'—';
 }
@@ -258,13 +309,27 @@ bool is_minus(wchar_t c) {
 // from its number is its sign at the line's beginning and after an equals
 // sign ("- 1 X 80.00 = - 80.00"); after a word it is a dash ("Круассан — 2
 // шт").
-void mark_negatives(std::vector<LineItem>& items) {
+//
+// Recognition reads a stray mark before a quantity as a dash: in recognised
+// text a dash before a number that is no money, between an amount apart
+// before it and a number after it, is no minus ("42.50 —12.5М 531.25") and
+// no item; the line's arithmetic decides whether the three make a goods line.
+void mark_negatives(std::vector<LineItem>& items, bool recognised) {
     for (std::size_t k = 1; k < items.size(); ++k) {
         LineItem& number = items[k];
         const LineItem& minus = items[k - 1];
         if (!number.is(LineItem::Kind::number) || !minus.is(LineItem::Kind::mark) ||
             !is_minus(minus.mark))
             continue;
+        if (recognised && k >= 2 && !is_money_digits(number.digits) &&
+            items[k - 2].is(LineItem::Kind::number) && items[k - 2].end < minus.begin &&
+            is_money_digits(items[k - 2].digits) &&
+            std::any_of(items.begin() + static_cast<std::ptrdiff_t>(k + 1), items.end(),
+                        [](const LineItem& it) { return it.is(LineItem::Kind::number); })) {
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(k - 1));
+            --k;
+            continue;
+        }
         if (minus.end != number.begin) {
             number.negative = k == 1 || items[k - 2].is(LineItem::Kind::equals);
             continue;
@@ -375,5 +440,67 @@ void line_items(const std::wstring& text, std::size_t begin, std::size_t end, bo
         }
         ++i;
     }
-    mark_negatives(items);
+    mark_negatives(items, recognised);
+}
+
+bool join_broken_numbers(const std::wstring& text, std::vector<LineItem>& items) {
+    using Kind = LineItem::Kind;
+    bool joined = false;
+    // "*з. 000": a 3 read as a letter, after the sign of an old register's
+    // quantity.
+    for (std::size_t k = 1; k + 1 < items.size(); ++k) {
+        LineItem& three = items[k];
+        const LineItem& decimals = items[k + 1];
+        if (items[k - 1].is(Kind::sign) && three.is(Kind::word) && three.end - three.begin == 2 &&
+            digit_lookalike(text[three.begin]) == L'3' && is_separator(text[three.begin + 1]) &&
+            decimals.is(Kind::number) && decimals.digits.size() == 3 &&
+            decimals.digits.find_first_not_of("0123456789") == std::string::npos &&
+            decimals.begin - three.end <= 2) {
+            three.kind = Kind::number;
+            three.digits = "3";
+            three.digits += static_cast<char>(text[three.begin + 1]);
+            three.digits += decimals.digits;
+            three.end = decimals.end;
+            three.digits_end = decimals.digits_end;
+            three.lookalike = true;
+            three.unit = false;
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(k + 1));
+            joined = true;
+        }
+    }
+    for (std::size_t k = 0; k + 2 < items.size(); ++k) {
+        LineItem& whole = items[k];
+        const LineItem& separator = items[k + 1];
+        const LineItem& decimals = items[k + 2];
+        if (!whole.is(Kind::number) || whole.has_unit() ||
+            whole.digits.find_first_not_of("0123456789") != std::string::npos ||
+            !separator.is(Kind::mark) || !is_separator(separator.mark) ||
+            !decimals.is(Kind::number) ||
+            decimals.digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // Two decimals make money, three a quantity of a few units.
+        const std::size_t places = decimals.digits.size();
+        if (!(places == 2 || (places == 3 && whole.digits.size() <= 3)))
+            continue;
+        // A blank or two on either side, as recognition leaves them.
+        if (separator.begin - whole.end > 2 || decimals.begin - separator.end > 2)
+            continue;
+        // "1. 100 Сыр": a position number at the line's beginning, which is
+        // never 0 ("0. 734 Х 129.99").
+        if (k == 0 && separator.begin == whole.end && whole.digits != "0")
+            continue;
+        // "24. 03.2023", "1 .50 .00": no number goes on after its decimals.
+        if (k + 3 < items.size() && items[k + 3].is(Kind::mark) &&
+            is_separator(items[k + 3].mark) && items[k + 3].begin == decimals.end)
+            continue;
+        whole.digits += static_cast<char>(separator.mark);
+        whole.digits += decimals.digits;
+        whole.end = decimals.end;
+        whole.digits_end = decimals.digits_end;
+        whole.lookalike = whole.lookalike || decimals.lookalike;
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(k + 1),
+                    items.begin() + static_cast<std::ptrdiff_t>(k + 3));
+        joined = true;
+    }
+    return joined;
 }

@@ -46,6 +46,13 @@ struct LineItem {
 void line_items(const std::wstring& text, std::size_t begin, std::size_t end, bool recognised,
                 std::vector<LineItem>& items);
 
+// Joins in recognised text's items the numbers that recognition broke at
+// their decimal separator with a blank ("64 .90", "127, 50", "=561 .00",
+// "3 . 060"): a whole number, the separator and two decimals, or three for a
+// quantity of a few units. A position number at the line's beginning ("1.
+// 100 Сыр") stays; "*з. 000" is a quantity 3. Whether any was joined.
+bool join_broken_numbers(const std::wstring& text, std::vector<LineItem>& items);
+
 // Whether `word` (any case) is a unit of quantity, with or without its full
 // stop.
 bool is_quantity_unit(std::wstring_view word);
