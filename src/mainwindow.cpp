@@ -646,6 +646,11 @@ void MainWindow::on_parseButton_clicked() {
             parts.push_back(Message::translate("MainWindow", "%n goods line(s) parsed with «%1»",
                                                nullptr, int(result.lines.size()))
                                 .arg(store_name(module)));
+        if (result.lines_read_automatically > 0)
+            parts.push_back(Message::translate("MainWindow",
+                                               "%n of them read automatically where the store "
+                                               "module's patterns did not match",
+                                               nullptr, int(result.lines_read_automatically)));
         parts.push_back(mark_lines(result));
         for (const ReadingNote& note : result.evaluation.notes)
             parts.push_back(

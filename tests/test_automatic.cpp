@@ -756,6 +756,19 @@ const ChangeCase photo_fault_cases[] = {
      true,
      {},
      {{0, Reason::does_not_add_up}, {1, Reason::total_disagrees}}},
+    // The total confirms the lines that print no unit price; a price after
+    // the sign whose quantity was lost behind a misread unit is none of them.
+    {"recognised: a quantity and its misread unit before the sign",
+     L"Шампунь 400мл\n1 wT X 449.99 =449.99\nЩетка зубная\n2 wт X 189.99 =379.98\n"
+     L"Мыло\n2 шт X 45.50 =91.00\nИТОГ =920.97\n",
+     true,
+     {"Мыло 2 x 45.5 = 91.00"},
+     {{1, Reason::does_not_add_up}, {3, Reason::does_not_add_up}}},
+    {"typed: a price after the sign with no quantity",
+     L"ХЛЕБ БЕЛЫЙ =28.50\nСЫР\n* 350.00 =350.00\nИТОГ =378.50\n",
+     false,
+     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50"},
+     {{2, Reason::incomplete}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(PhotoFaults, Changes, testing::ValuesIn(photo_fault_cases),

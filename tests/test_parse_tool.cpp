@@ -492,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, ParseToolFailure,
     testing::Values(
         FailureCase{"NoArguments", {}, "", 2, "expected MODULE.json (or a directory) and RECEIPT"},
-        FailureCase{"OneFile", {"module:corner-shop.json"}, "", 2, "got 1 file arguments"},
+        FailureCase{"OneFile", {"module:corner-shop.json"}, "", 2, "got 1 file argument;"},
         FailureCase{"StandardInputTwice",
                     {"module:corner-shop.json", "-", "-"},
                     "",

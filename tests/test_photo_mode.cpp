@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -98,6 +99,28 @@ TEST_F(PhotoMode, ChooseShowsTheRepairedTextWithTheRepairsMarked) {
     EXPECT_EQ(goods, static_cast<int>(photo_receipt("e_numbered").goods.size()));
     EXPECT_EQ(image_page()->extraSelections().size(), marks.size())
         << "Parse keeps the repair's marks";
+}
+
+// A file that is no image fails in receipt photo mode as it does without it,
+// and the failure is never taken for a cancel.
+TEST_F(PhotoMode, AFileThatIsNoImageIsSaidSoNotCancelled) {
+    const std::string path = dir.path().toStdString() + "/receipt.txt";
+    {
+        std::ofstream file(path);
+        file << "КАССОВЫЙ ЧЕК\nХлеб\n1 X 45.00 =45.00\n";
+    }
+    open();
+    image_page()->setPlainText("as it was");
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "photo mode" : "plain");
+        photo_mode()->setChecked(on);
+        testing::internal::CaptureStderr();
+        choose(path);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status().toStdString(), "Cannot recognise the text of " + path +
+                                              ": it is not an image that sumtrail can read");
+        EXPECT_EQ(image_page()->toPlainText(), "as it was");
+    }
 }
 
 // In a window wide enough for the photo beside its text, the cursor on the

@@ -116,6 +116,19 @@ TEST(ReceiptReader, WhatTheModuleCannotSeeTheAutomaticReadingCompletes) {
     EXPECT_EQ(r.confirmed(), 3u);
     EXPECT_TRUE(r.unread.empty());
     EXPECT_EQ(r.verdict(), Verdict::adds_up);
+    EXPECT_EQ(r.lines_read_automatically, 1u);
+
+    // A module whose patterns read none of it is not credited with what the
+    // automatic reading finds; that reading is suggested.
+    const StoreModule other(std::string(SUMTRAIL_SAMPLE_MODULES) + "/corner-shop.json");
+    const std::size_t first = text.find(L"КАССОВЫЙ");
+    const std::wstring this_receipt = text.substr(first, text.find(L"Бонусы") - first);
+    const ReceiptResult none =
+        read_receipt_text({this_receipt, std::nullopt, true, true}, StoreChoice::one(other));
+    EXPECT_FALSE(none.has_goods());
+    ASSERT_TRUE(none.suggestion);
+    EXPECT_EQ(none.suggestion->kind, Suggestion::Kind::automatic);
+    EXPECT_EQ(none.suggestion->goods, 3u);
 
     const ReceiptResult typed =
         read_receipt_text({text, std::nullopt, false}, StoreChoice::one(module));

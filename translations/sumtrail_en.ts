@@ -129,6 +129,13 @@
             <numerusform>%n goods lines taken from other readings</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n of them read automatically where the store module&apos;s patterns did not match</source>
+        <translation>
+            <numerusform>%n of them read automatically where the store module&apos;s patterns did not match</numerusform>
+            <numerusform>%n of them read automatically where the store module&apos;s patterns did not match</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>OutputDialog</name>

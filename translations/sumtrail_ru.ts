@@ -411,6 +411,14 @@
             <numerusform>%n позиций взято из других прочтений</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n of them read automatically where the store module&apos;s patterns did not match</source>
+        <translation>
+            <numerusform>%n из них прочитана автоматически там, где шаблоны модуля магазина не совпали</numerusform>
+            <numerusform>%n из них прочитаны автоматически там, где шаблоны модуля магазина не совпали</numerusform>
+            <numerusform>%n из них прочитано автоматически там, где шаблоны модуля магазина не совпали</numerusform>
+        </translation>
+    </message>
     <message>
         <source>The letters of the photo are too small to read reliably: take the photo closer</source>
         <translation>Буквы на фото слишком мелкие, чтобы надёжно их прочитать: снимите чек ближе</translation>

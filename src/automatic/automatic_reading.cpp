@@ -345,7 +345,9 @@ private:
             std::optional<PriceNotPrinted> np = price_not_printed(line);
             if (!np)
                 np = counted_row(line);
-            if (recognised && (!np || !np->quantity) && spoilt_quantity(t, line)) {
+            // Typed or recognised, a quantity's sign before a number that is
+            // none, or before what recognition spoilt, makes the line unread.
+            if ((!np || !np->quantity) && spoilt_quantity(t, line)) {
                 const LineKinds& k = kinds_of(i);
                 if (k.total || k.service || k.discount || k.vat)
                     continue;
@@ -489,8 +491,12 @@ private:
             if (!line[k].is(Kind::sign) || !line[k + 1].is(Kind::number))
                 continue;
             std::size_t before = k - 1;
-            // A unit or a currency after the number in front.
-            if (before > 0 && (line[before].unit || line[before].currency))
+            // A unit or a currency after the number in front, or a short word
+            // that stands where the unit does ("1 wT X 449.99": recognition's
+            // "шт").
+            if (before > 0 &&
+                (line[before].unit || line[before].currency ||
+                 (line[before].is(Kind::word) && line[before].end - line[before].begin <= 3)))
                 --before;
             if (!line[before].is(Kind::number))
                 continue;

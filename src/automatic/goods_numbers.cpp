@@ -826,9 +826,12 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
         return out;
     const LineItem& before = items[g - 1];
     if (is_number(before) && g >= 2 && items[g - 2].is(Kind::sign)) {
-        // "*2.000 =45.80": a quantity after its sign, and no price.
+        // "*2.000 =45.80": a quantity after its sign, and no price. A number
+        // of kopecks there ("X 449.99 =449.99") is a price whose quantity
+        // was lost, not a quantity whose price is the one that gives the sum.
         const PrintedNumber q = single(items, g - 1);
-        if (!is_quantity(q.digits) || q.negative || (g >= 3 && is_number(items[g - 3])))
+        if (!is_quantity(q.digits) || is_money(q.digits) || q.negative ||
+            (g >= 3 && is_number(items[g - 3])))
             return std::nullopt;
         out.quantity = q;
         out.place = g - 2;

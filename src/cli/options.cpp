@@ -168,9 +168,11 @@ Arguments parse_arguments(int argc, char** argv) {
     if (arguments.help)
         return arguments;
     if (positional.size() < 2)
-        throw Failure{exit_usage, "expected MODULE.json (or a directory) and RECEIPT, got " +
-                                      std::to_string(positional.size()) +
-                                      " file arguments; see --help"};
+        throw Failure{exit_usage,
+                      "expected MODULE.json (or a directory) and RECEIPT, got " +
+                          std::to_string(positional.size()) +
+                          (positional.size() == 1 ? " file argument" : " file arguments") +
+                          "; see --help"};
     arguments.module = positional[0];
     arguments.receipts.assign(positional.begin() + 1, positional.end());
     const auto stdin_count =

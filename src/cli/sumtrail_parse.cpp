@@ -260,6 +260,10 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
         }
         if (automatic)
             outcome.notes.push_back(describe_confirmations(result));
+        if (const std::size_t n = result.lines_read_automatically; n > 0)
+            outcome.notes.push_back(std::to_string(n) + (n == 1 ? " goods line" : " goods lines") +
+                                    " read automatically where the store module's patterns did "
+                                    "not match");
         for (const ReadingNote& note : result.evaluation.notes) {
             const StoreModule& module = modules.modules[result.module];
             const Failure fault{exit_parse, "store module \"" + module.get_path() +

@@ -209,23 +209,20 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     std::vector<std::optional<EngineText>> texts(all.size());
     TaskGroup engines;
     // Whatever leaves here, no engine is left waiting for a photo that will
-    // not come: they are stopped and told so before the group joins them.
+    // not come: they are told so before the group joins them. The caller's
+    // progress is left alone, so that a failure is never taken for a cancel.
     struct Release {
         ~Release() {
             if (!frame_given)
                 frame.set_exception(std::make_exception_ptr(RecognitionCancelled()));
             if (!ready_given)
                 ready.set_exception(std::make_exception_ptr(RecognitionCancelled()));
-            if (!finished)
-                shared.cancel();
         }
         std::promise<void>& frame;
         bool& frame_given;
         std::promise<void>& ready;
         bool& ready_given;
-        RecognitionProgress& shared;
-        bool finished = false;
-    } release{frame, frame_given, ready, ready_given, shared};
+    } release{frame, frame_given, ready, ready_given};
     const auto launch = [&](std::size_t i) {
         engines.start([&, i] {
             // The variants run side by side, one engine each; the engine's
@@ -401,7 +398,6 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         out.repair = readings[best]->repair;
     if (read_best)
         out.evaluation = evaluations[best];
-    release.finished = true;
     shared.set_percent(100);
     return out;
 }

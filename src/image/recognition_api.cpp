@@ -148,9 +148,8 @@ void put_together(PhotoOutcome& outcome, const PhotoText& photo,
         start += line.text.size() + 1;
     }
     outcome.lines_from_others = chosen.lines_from_others;
-    outcome.lines_not_adding_up = static_cast<std::size_t>(std::count_if(
-        chosen.result.unread.begin(), chosen.result.unread.end(),
-        [](const UnreadLine& line) { return line.reason == UnreadLine::Reason::does_not_add_up; }));
+    // Every line named as not read is one the user should look at.
+    outcome.lines_not_adding_up = chosen.result.unread.size();
 }
 
 PhotoOutcome recognise_photo(const std::string& path, const std::string& module_path,

@@ -194,6 +194,7 @@ void complete_with_the_automatic_reading(ReceiptResult& result, const ReceiptTex
                                            }),
                             result.unread.end());
         result.lines.push_back(std::move(line));
+        ++result.lines_read_automatically;
     }
     std::stable_sort(
         result.lines.begin(), result.lines.end(),
@@ -278,7 +279,16 @@ ReceiptResult read_by_count(const ReceiptText& receipt, const StoreChoice& store
 ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& store) {
     if (store.kind == StoreChoice::Kind::module) {
         ReceiptResult result = line_by_line(store.modules.front(), receipt);
-        complete_with_the_automatic_reading(result, receipt);
+        // A module whose patterns read nothing of the receipt is not the
+        // receipt's: what the automatic reading finds is not credited to it.
+        if (result.has_goods()) {
+            complete_with_the_automatic_reading(result, receipt);
+        } else if (const ReceiptResult automatic = automatic_result(receipt);
+                   adds_up_to_total(automatic)) {
+            result.suggestion =
+                Suggestion{Suggestion::Kind::automatic,     0,    {}, automatic.lines.size(),
+                           automatic.receipt_total_kopecks, false};
+        }
         return result;
     }
     std::optional<ReceiptResult> best;

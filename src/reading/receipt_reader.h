@@ -114,6 +114,9 @@ struct ReceiptResult {
     std::optional<Suggestion> suggestion;
     // With Kind::best_module, what each module found.
     std::vector<ModuleAttempt> attempts;
+    // Read line by line with a module: how many of the goods lines the
+    // module's patterns did not match and the automatic reading confirmed.
+    std::size_t lines_read_automatically = 0;
 
     bool has_goods() const { return !lines.empty(); }
     // The goods lines whose numbers their own arithmetic confirms, and those
