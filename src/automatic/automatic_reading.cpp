@@ -162,11 +162,12 @@ public:
         find_goods();
         decide_orders();
         const std::size_t end = goods_end();
-        // Lines without a unit price after the goods are payments and the like.
+        // Lines without a unit price after the goods are payments and the
+        // like, and so are the numbers under a service line there.
         found.erase(std::remove_if(found.begin(), found.end(),
                                    [&](const Found& f) {
                                        return (f.kind == Found::Kind::price_not_printed ||
-                                               f.product_only) &&
+                                               f.product_only || under_service_line(f)) &&
                                               f.numbers_line >= end;
                                    }),
                     found.end());
@@ -572,10 +573,22 @@ private:
     // The first total line with an amount after the last line that prints a
     // unit price: a total word inside a name above it, or on a line without
     // an amount, ends nothing.
+    // Numbers without a name on their line right under a service line
+    // ("Бонусы начислены" / "3 X 5.00 =15.00"): a bonus's or a payment's.
+    bool under_service_line(const Found& f) {
+        if (f.name_end > 0)
+            return false;
+        for (std::size_t i = f.numbers_line; i > 0 && i + 3 > f.numbers_line; --i)
+            if (!lines[i - 1].blank())
+                return kinds_of(i - 1).service;
+        return false;
+    }
+
     std::size_t goods_end() {
         std::size_t from = 0;
         for (const Found& f : found)
-            if (f.kind != Found::Kind::price_not_printed && !f.product_only)
+            if (f.kind != Found::Kind::price_not_printed && !f.product_only &&
+                !under_service_line(f))
                 from = std::max(from, f.last_line + 1);
         for (std::size_t i = from; i < lines.size(); ++i)
             if (!lines[i].blank() && kinds_of(i).total && amount_of(i))
