@@ -8,6 +8,9 @@
 #include "parser/module.h"
 #include "reading/reading.h"
 
+#include "large_receipt.h"
+#include "timing.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,44 +22,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Goods of the common layout until the text holds `bytes` in UTF-8, with the
-// discount and VAT lines that real receipts print among them.
-std::wstring receipt_of(std::size_t bytes) {
-    const std::wstring goods[] = {
-        L"Молоко ПРОСТОКВАШИНО 2,5% 930мл\n2 x 89.99 =179.98\n",
-        L"Уголь GIARDINO CLUB Premium берез.1,5кг\n1 x 129.99 =129.99\n",
-        L"Арбуз ВЕС.\n7.925 x 39.99 =316.92\n",
-        L"Пакет ЛЕНТА средний майка 12кг\n3 х 6.99 =20.97\nПолучена скидка 1.00\n",
-    };
-    std::wstring text = L"ООО \"Лента\"\nКАССОВЫЙ ЧЕК\nПРИХОД\n";
-    std::size_t size = 0;
-    for (std::size_t i = 0; size < bytes; ++i) {
-        const std::wstring& line = goods[i % 4];
-        text += line;
-        // Cyrillic letters take two bytes in UTF-8; count the text as a file.
-        size += line.size() * 2;
-    }
-    return text + L"ИТОГ =1000.00\nБЕЗНАЛИЧНЫМИ =1000.00\nСПАСИБО ЗА ПОКУПКУ\n";
-}
-
 // Median seconds of each side, by text size in KB, for the growth check.
 std::map<long, double> automatic_medians;
 
 void compare(benchmark::State& state) {
     const long kilobytes = state.range(0);
-    const std::wstring text = receipt_of(static_cast<std::size_t>(kilobytes) * 1024);
+    const std::wstring text = large_receipt(static_cast<std::size_t>(kilobytes) * 1024, true);
     const StoreModule module(std::string(SUMTRAIL_SOURCE_DIR) +
                              "/modules/stores/common-layout.json");
     const std::size_t module_goods = read_receipt(module, text).goods.size();

@@ -8,6 +8,8 @@
 #include "support/receipt_image.h"
 #include "support/run_program.h"
 
+#include "timing.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -19,12 +21,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A receipt in the common layout with goods that differ from photo to photo.
 std::vector<std::string> receipt(int n) {

@@ -6,6 +6,8 @@
 
 #include "support/receipt_image.h"
 
+#include "timing.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -25,18 +27,6 @@
 extern char** environ;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Runs `tesseract path - -l rus --oem 1 --psm 3` with its output thrown away.
 void run_command(const std::string& path) {

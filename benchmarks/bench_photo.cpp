@@ -17,6 +17,8 @@
 #include "support/receipt_image.h"
 #include "support/receipt_photo.h"
 
+#include "timing.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -33,18 +35,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The long receipt as a scanner or screenshot gives it: some 800 × 1300.
 std::string small_image(const QTemporaryDir& dir) {

@@ -30,6 +30,7 @@
 #include "reading/receipt_reader.h"
 #include "utils/utils.h"
 
+#include "support/likeness.h"
 #include "support/photo_conditions.h"
 
 #include <QGuiApplication>
@@ -124,24 +125,8 @@ std::vector<ReadLine> read_lines(const ReceiptResult& result) {
 // How alike two names are, 0 to 1: one less the edit distance over the
 // longer length, in code points, letters compared without case.
 double name_likeness(const std::string& a, const std::string& b) {
-    const std::wstring x = QString::fromStdString(a).toUpper().toStdWString();
-    const std::wstring y = QString::fromStdString(b).toUpper().toStdWString();
-    if (x.empty() || y.empty())
-        return 0;
-    std::vector<std::size_t> row(y.size() + 1);
-    for (std::size_t j = 0; j <= y.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= x.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= y.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] =
-                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return 1.0 - static_cast<double>(row[y.size()]) / std::max(x.size(), y.size());
+    return likeness_of(QString::fromStdString(a).toUpper().toStdWString(),
+                       QString::fromStdString(b).toUpper().toStdWString());
 }
 
 bool same_price(double a, double b) {

@@ -245,6 +245,13 @@ std::string title_of(const char* title) {
     return name;
 }
 
+// Names each case of a table by its title.
+struct ByTitle {
+    template <class Case> std::string operator()(const testing::TestParamInfo<Case>& info) const {
+        return title_of(info.param.title);
+    }
+};
+
 const RowCase row_cases[] = {
     {"labelled fields that do not add up",
      L"Наушники\nТОВАР\nЦена 799.00  Кол-во 2  Стоимость 799.00\nЧехол\nЦена 349.00  Кол-во 1  "
@@ -378,10 +385,7 @@ const RowCase row_cases[] = {
      {{"Хлеб", 3000}, {"Кефир", 5500}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Apps, Rows, testing::ValuesIn(row_cases),
-                         [](const testing::TestParamInfo<RowCase>& info) {
-                             return title_of(info.param.title);
-                         });
+INSTANTIATE_TEST_SUITE_P(Apps, Rows, testing::ValuesIn(row_cases), ByTitle());
 
 // Written after the fourth round was finished and read without changing it.
 const std::wstring numbered_with_vat =
@@ -429,10 +433,7 @@ const RowCase later_rows[] = {
      {{"Вода 1,5л", 4500}, {"Хлеб", 6000}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(WrittenAfter, Rows, testing::ValuesIn(later_rows),
-                         [](const testing::TestParamInfo<RowCase>& info) {
-                             return title_of(info.param.title);
-                         });
+INSTANTIATE_TEST_SUITE_P(WrittenAfter, Rows, testing::ValuesIn(later_rows), ByTitle());
 
 // Price and quantity that both look like money add up either way round:
 // something on the receipt must say which is which, or the line is unread.
@@ -504,10 +505,7 @@ const OrderCase order_cases[] = {
      {3}},
 };
 
-INSTANTIATE_TEST_SUITE_P(EitherWay, Orders, testing::ValuesIn(order_cases),
-                         [](const testing::TestParamInfo<OrderCase>& info) {
-                             return title_of(info.param.title);
-                         });
+INSTANTIATE_TEST_SUITE_P(EitherWay, Orders, testing::ValuesIn(order_cases), ByTitle());
 
 // Written after the fourth round was finished and read without changing it.
 const OrderCase later_order_cases[] = {
@@ -521,10 +519,7 @@ const OrderCase later_order_cases[] = {
       {"Хлеб Дарницкий", 1.0, 42.00}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(WrittenAfter, Orders, testing::ValuesIn(later_order_cases),
-                         [](const testing::TestParamInfo<OrderCase>& info) {
-                             return title_of(info.param.title);
-                         });
+INSTANTIATE_TEST_SUITE_P(WrittenAfter, Orders, testing::ValuesIn(later_order_cases), ByTitle());
 
 // Only recognised text has its numbers changed, and only by the likeliest
 // faults of recognition, where one change alone makes the line add up;
@@ -640,10 +635,7 @@ const ChangeCase change_cases[] = {
      {{1, Reason::total_disagrees}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Recognition, Changes, testing::ValuesIn(change_cases),
-                         [](const testing::TestParamInfo<ChangeCase>& info) {
-                             return title_of(info.param.title);
-                         });
+INSTANTIATE_TEST_SUITE_P(Recognition, Changes, testing::ValuesIn(change_cases), ByTitle());
 
 // What recognition does to a line's numbers besides single digits: a blank
 // at the decimal separator, stray letters before a unit, a mark read as a
@@ -775,10 +767,7 @@ const ChangeCase photo_fault_cases[] = {
      {{2, Reason::incomplete}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(PhotoFaults, Changes, testing::ValuesIn(photo_fault_cases),
-                         [](const testing::TestParamInfo<ChangeCase>& info) {
-                             return title_of(info.param.title);
-                         });
+INSTANTIATE_TEST_SUITE_P(PhotoFaults, Changes, testing::ValuesIn(photo_fault_cases), ByTitle());
 
 // Old registers wrap a name that does not fit wherever it ends; a line
 // above a name joins it only where nothing else may stand there.
@@ -838,10 +827,7 @@ const WrapCase wrap_cases[] = {
      {"ХЛЕБ", "МАСЛО"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(OldRegisters, Wraps, testing::ValuesIn(wrap_cases),
-                         [](const testing::TestParamInfo<WrapCase>& info) {
-                             return title_of(info.param.title);
-                         });
+INSTANTIATE_TEST_SUITE_P(OldRegisters, Wraps, testing::ValuesIn(wrap_cases), ByTitle());
 
 // Layouts that print a name over its numbers wrap a long name onto the next
 // line; the lines join where the lower goes on with the name above.
@@ -889,10 +875,7 @@ const WrapCase two_line_wraps[] = {
      {"Багет", "300г"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(TwoLineLayouts, Wraps, testing::ValuesIn(two_line_wraps),
-                         [](const testing::TestParamInfo<WrapCase>& info) {
-                             return title_of(info.param.title);
-                         });
+INSTANTIATE_TEST_SUITE_P(TwoLineLayouts, Wraps, testing::ValuesIn(two_line_wraps), ByTitle());
 
 // Payment-object and marking lines, and such words printed after a name,
 // are never a name nor part of one.
@@ -928,10 +911,7 @@ const WrapCase mark_cases[] = {
      {"Сигареты ЛАЙТ 20 шт"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(MarkLines, Wraps, testing::ValuesIn(mark_cases),
-                         [](const testing::TestParamInfo<WrapCase>& info) {
-                             return title_of(info.param.title);
-                         });
+INSTANTIATE_TEST_SUITE_P(MarkLines, Wraps, testing::ValuesIn(mark_cases), ByTitle());
 
 // The seller's, the supplier's and the register's lines hold words of a
 // name's look; printed as wide as the receipt right above a name, between
@@ -985,10 +965,7 @@ const InformationLine information_lines[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(SellersAndRegisters, InformationLines,
-                         testing::ValuesIn(information_lines),
-                         [](const testing::TestParamInfo<InformationLine>& info) {
-                             return title_of(info.param.title);
-                         });
+                         testing::ValuesIn(information_lines), ByTitle());
 
 // An old register prints a weight's sum without its price, and several
 // prices give the same sum: the roundest is read.
@@ -1024,10 +1001,7 @@ const DerivedPrice derived_prices[] = {
     {"a count", L"3.000", L"59.70", 19.90},
 };
 
-INSTANTIATE_TEST_SUITE_P(OldRegisters, DerivedPrices, testing::ValuesIn(derived_prices),
-                         [](const testing::TestParamInfo<DerivedPrice>& info) {
-                             return title_of(info.param.title);
-                         });
+INSTANTIATE_TEST_SUITE_P(OldRegisters, DerivedPrices, testing::ValuesIn(derived_prices), ByTitle());
 
 // Old registers print no unit price, so that a subtotal whose words
 // recognition broke looks like a goods line: its sum is that of the goods
@@ -1077,10 +1051,7 @@ const SubtotalCase subtotal_cases[] = {
      {3250, 7840, 11090}},
 };
 
-INSTANTIATE_TEST_SUITE_P(OldRegisters, Subtotals, testing::ValuesIn(subtotal_cases),
-                         [](const testing::TestParamInfo<SubtotalCase>& info) {
-                             return title_of(info.param.title);
-                         });
+INSTANTIATE_TEST_SUITE_P(OldRegisters, Subtotals, testing::ValuesIn(subtotal_cases), ByTitle());
 
 // Lines with numbers that are no goods, between two goods lines: they must
 // give no goods line and change neither goods line.

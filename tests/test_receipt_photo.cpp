@@ -7,6 +7,7 @@
 #include "parser/module.h"
 #include "utils/utils.h"
 
+#include "support/likeness.h"
 #include "support/photo_conditions.h"
 #include "support/receipt_image.h"
 #include "support/receipt_photo.h"
@@ -210,22 +211,7 @@ double likeness(const std::string& a, const std::string& b) {
     for (wchar_t c : from_utf8(b))
         if (c != L' ')
             y += c;
-    if (x.empty() || y.empty())
-        return 0;
-    std::vector<std::size_t> row(y.size() + 1);
-    for (std::size_t j = 0; j <= y.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= x.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= y.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] =
-                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return 1.0 - static_cast<double>(row[y.size()]) / std::max(x.size(), y.size());
+    return likeness_of(x, y);
 }
 
 // The place of a line read holds the middle of the line drawn where the two
