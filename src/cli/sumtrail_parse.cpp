@@ -255,8 +255,16 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
         }
         if (modules.from_directory && !automatic) {
             const StoreModule& module = modules.modules[result.module];
+            // Read line by line, the module's own goods lines are those its
+            // patterns matched; the pairing by count says nothing there.
+            const std::size_t own = result.lines.size() - result.lines_read_automatically;
+            const std::string fit = result.reader == ReceiptResult::Reader::module_line_by_line
+                                        ? std::to_string(own) +
+                                              (own == 1 ? " goods line" : " goods lines") +
+                                              " read line by line"
+                                        : describe_fit(result.evaluation);
             outcome.notes.push_back("read with \"" + to_utf8(module.get_name()) + "\" (" +
-                                    module.get_path() + "): " + describe_fit(result.evaluation));
+                                    module.get_path() + "): " + fit);
         }
         if (automatic)
             outcome.notes.push_back(describe_confirmations(result));
