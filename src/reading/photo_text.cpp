@@ -62,16 +62,18 @@ std::map<Key, int> confirmed_keys(const ReceiptResult& result) {
     return keys;
 }
 
+// Whether `after` confirms each goods line of `had` at least as often.
+bool keeps(const std::map<Key, int>& had, const ReceiptResult& after) {
+    const std::map<Key, int> has = confirmed_keys(after);
+    return std::all_of(had.begin(), had.end(), [&](const auto& kept) {
+        const auto found = has.find(kept.first);
+        return found != has.end() && found->second >= kept.second;
+    });
+}
+
 // Whether `after` confirms every goods line `before` does, and more.
 bool keeps_and_adds(const ReceiptResult& before, const ReceiptResult& after) {
-    const std::map<Key, int> had = confirmed_keys(before);
-    const std::map<Key, int> has = confirmed_keys(after);
-    for (const auto& [key, count] : had) {
-        const auto found = has.find(key);
-        if (found == has.end() || found->second < count)
-            return false;
-    }
-    return after.confirmed() > before.confirmed();
+    return keeps(confirmed_keys(before), after) && after.confirmed() > before.confirmed();
 }
 
 // Whether `after` confirms a second copy of a goods line `before` confirms.
@@ -88,15 +90,9 @@ bool repeats(const ReceiptResult& before, const ReceiptResult& after) {
 // Whether `after` confirms every goods line `before` does but `line`.
 bool keeps_all_but(const ReceiptResult& before, const ReceiptResult& after, const GoodsLine& line) {
     std::map<Key, int> had = confirmed_keys(before);
-    if (--had[key_of(line)] == 0)
+    if (--had[key_of(line)] <= 0)
         had.erase(key_of(line));
-    const std::map<Key, int> has = confirmed_keys(after);
-    for (const auto& [key, count] : had) {
-        const auto found = has.find(key);
-        if (found == has.end() || found->second < count)
-            return false;
-    }
-    return true;
+    return keeps(had, after);
 }
 
 bool adds_up_to_total(const ReceiptResult& result) {
