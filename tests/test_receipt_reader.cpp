@@ -118,14 +118,18 @@ TEST(ReceiptReader, WhatTheModuleCannotSeeTheAutomaticReadingCompletes) {
     EXPECT_EQ(r.verdict(), Verdict::adds_up);
     EXPECT_EQ(r.lines_read_automatically, 1u);
 
-    // A module whose patterns read none of it is not credited with what the
-    // automatic reading finds; that reading is suggested.
+    // Where the module's patterns match none of the lines, the automatic
+    // reading's confirmed lines are the goods all the same, said to be read
+    // so, and that reading is suggested.
     const StoreModule other(std::string(SUMTRAIL_SAMPLE_MODULES) + "/corner-shop.json");
     const std::size_t first = text.find(L"КАССОВЫЙ");
     const std::wstring this_receipt = text.substr(first, text.find(L"Бонусы") - first);
     const ReceiptResult none =
         read_receipt_text({this_receipt, std::nullopt, true, true}, StoreChoice::one(other));
-    EXPECT_FALSE(none.has_goods());
+    ASSERT_EQ(none.lines.size(), 3u);
+    EXPECT_EQ(none.lines_read_automatically, 3u);
+    EXPECT_EQ(none.lines[2].goods.get_name(), "СЕЛЬДЬ ВЕС");
+    EXPECT_EQ(none.verdict(), Verdict::adds_up);
     ASSERT_TRUE(none.suggestion);
     EXPECT_EQ(none.suggestion->kind, Suggestion::Kind::automatic);
     EXPECT_EQ(none.suggestion->goods, 3u);

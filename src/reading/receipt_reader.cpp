@@ -167,8 +167,12 @@ namespace {
 // the receipt's body as the module cuts it out, where no goods line of the
 // module stands, the named lines it confirms by their own arithmetic are
 // taken, and those it names as not read are named.
-void complete_with_the_automatic_reading(ReceiptResult& result, const ReceiptText& receipt) {
-    ReceiptResult automatic = automatic_result(receipt);
+void complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult automatic,
+                                         const ReceiptText& receipt) {
+    // A total the module's pattern does not find (misread, or a module
+    // without one) is the receipt's total as that reading finds it.
+    if (!result.receipt_total_kopecks)
+        result.receipt_total_kopecks = automatic.receipt_total_kopecks;
     const BodyRange& body = result.evaluation.reading.body;
     const auto in_body = [&](std::size_t position) {
         return position >= body.start && position < body.start + body.length;
@@ -279,12 +283,13 @@ ReceiptResult read_by_count(const ReceiptText& receipt, const StoreChoice& store
 ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& store) {
     if (store.kind == StoreChoice::Kind::module) {
         ReceiptResult result = line_by_line(store.modules.front(), receipt);
-        // A module whose patterns read nothing of the receipt is not the
-        // receipt's: what the automatic reading finds is not credited to it.
-        if (result.has_goods()) {
-            complete_with_the_automatic_reading(result, receipt);
-        } else if (const ReceiptResult automatic = automatic_result(receipt);
-                   adds_up_to_total(automatic)) {
+        // The store is the user's choice: where recognition spoilt every goods
+        // line its patterns need (a misread unit column), the lines the
+        // automatic reading confirms are still this receipt's goods. Where
+        // none of them is the module's own, that reading is suggested as well.
+        const ReceiptResult automatic = automatic_result(receipt);
+        complete_with_the_automatic_reading(result, automatic, receipt);
+        if (result.lines.size() == result.lines_read_automatically && adds_up_to_total(automatic)) {
             result.suggestion =
                 Suggestion{Suggestion::Kind::automatic,     0,    {}, automatic.lines.size(),
                            automatic.receipt_total_kopecks, false};
@@ -312,17 +317,13 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
     // reads some goods is completed. As by count, the automatic reading
     // stands where no module reads the receipt to its total and the
     // automatic reading does.
-    if (best && best->has_goods())
-        complete_with_the_automatic_reading(*best, receipt);
-    ReceiptResult result;
-    if (best && best->has_goods() && adds_up_to_total(*best)) {
-        result = std::move(*best);
-    } else {
-        ReceiptResult automatic = automatic_result(receipt);
-        const bool module_reads = best && best->has_goods();
-        result =
-            !module_reads || adds_up_to_total(automatic) ? std::move(automatic) : std::move(*best);
-    }
+    ReceiptResult automatic = automatic_result(receipt);
+    const bool module_reads = best && best->has_goods();
+    if (module_reads)
+        complete_with_the_automatic_reading(*best, automatic, receipt);
+    ReceiptResult result = module_reads && (adds_up_to_total(*best) || !adds_up_to_total(automatic))
+                               ? std::move(*best)
+                               : std::move(automatic);
     result.attempts = std::move(attempts);
     return result;
 }
