@@ -5,6 +5,7 @@
 #include "image/orientation.h"
 #include "image/photo_file.h"
 #include "image/text_marks.h"
+#include "utils/tasks.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -539,25 +540,31 @@ PreparedPhoto prepared_turned(const cv::Mat& grey, const cv::Mat& flat_paper,
     const auto height = [&](double s) {
         return out.text_height ? *out.text_height * s : min_text_height;
     };
-    out.frame_flat_map.then(turn_transform(grey.size(), turn));
-    // Of the whole frame, the part that holds the text: a carpet's or a
-    // cloth's pattern around it, or the hand that holds it, gives the engine
-    // marks to read as letters.
-    cv::Mat text = upright;
-    if (const std::optional<cv::Rect> region =
-            text_region(text_marks(upright, out.text_height), upright.size())) {
-        text = upright(*region);
-        out.frame_flat_map.then(cv::Matx33d(1, 0, -region->x, 0, 1, -region->y, 0, 0, 1));
-    }
-    const double text_scale_within = within_pixel_limit(text, scale);
-    out.frame_flat = prepared(scaled(text, text_scale_within, out.frame_flat_map),
-                              height(text_scale_within), out.frame_flat_map);
+    // The whole frame and the paper are prepared side by side: the readings
+    // wait for both.
+    TaskGroup frame;
+    frame.start([&] {
+        out.frame_flat_map.then(turn_transform(grey.size(), turn));
+        // Of the whole frame, the part that holds the text: a carpet's or a
+        // cloth's pattern around it, or the hand that holds it, gives the
+        // engine marks to read as letters.
+        cv::Mat text = upright;
+        if (const std::optional<cv::Rect> region =
+                text_region(text_marks(upright, out.text_height), upright.size())) {
+            text = upright(*region);
+            out.frame_flat_map.then(cv::Matx33d(1, 0, -region->x, 0, 1, -region->y, 0, 0, 1));
+        }
+        const double text_scale_within = within_pixel_limit(text, scale);
+        out.frame_flat = prepared(scaled(text, text_scale_within, out.frame_flat_map),
+                                  height(text_scale_within), out.frame_flat_map);
+    });
     if (!paper.empty()) {
         out.paper_flat_map.then(warp);
         out.paper_flat_map.then(turn_transform(flat_paper.size(), turn));
         out.paper_flat = prepared(scaled(paper, paper_scale, out.paper_flat_map),
                                   height(paper_scale), out.paper_flat_map);
     }
+    frame.join();
     return out;
 }
 
