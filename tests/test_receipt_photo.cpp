@@ -572,8 +572,50 @@ TEST_F(PhotoDir, ThriftyChoosesWhatThoroughChooses) {
     }
 }
 
+// Thorough reads the other variants only where the first round's text does
+// not read whole: on a clear photo the first round gives every goods line
+// adding up to the total; where the printed total contradicts the goods,
+// every variant is read and the text is chosen among all of them.
+TEST_F(PhotoDir, TheSparesAreReadOnlyWhereTheFirstRoundDoesNotReadWhole) {
+    const StoreModule module = module_for('E');
+    const std::vector<const StoreModule*> modules = {&module};
+    PhotoReceipt receipt = photo_receipt("e_numbered");
+    const std::string clear_path = photo(receipt, phone());
+    receipt.name += "-short";
+    receipt.rows.back().right = "=694.00";
+    const std::string short_path = photo(receipt, phone());
+    for (const PhotoEffort effort : {PhotoEffort::thorough, PhotoEffort::thrifty}) {
+        SCOPED_TRACE(effort == PhotoEffort::thorough ? "thorough" : "thrifty");
+        const PhotoText clear = ReceiptPhoto(clear_path).recognise(modules, nullptr, effort);
+        ASSERT_TRUE(clear.paper_found);
+        // The paper's first variant, and the plain one where that alone
+        // does not read whole.
+        ASSERT_FALSE(clear.readings.empty());
+        EXPECT_LE(clear.readings.size(), 2u);
+        EXPECT_EQ(clear.readings[0].variant.describe(), ReceiptPhoto::variants()[0].describe());
+        if (clear.readings.size() > 1) {
+            EXPECT_EQ(clear.readings[1].variant.describe(),
+                      ReceiptPhoto::variants().back().describe());
+        }
+        const ReceiptResult whole = photo_text_read(clear, modules).result;
+        EXPECT_EQ(whole.verdict(), Verdict::adds_up);
+        EXPECT_EQ(whole.lines.size(), receipt.goods.size());
+
+        const PhotoText short_of_total =
+            ReceiptPhoto(short_path).recognise(modules, nullptr, effort);
+        EXPECT_EQ(short_of_total.readings.size(), ReceiptPhoto::variants().size());
+        const ReceiptResult read = photo_text_read(short_of_total, modules).result;
+        EXPECT_EQ(read.verdict(), Verdict::does_not_add_up);
+        EXPECT_EQ(read.lines.size(), receipt.goods.size());
+    }
+}
+
+// Where no module reads a variant's text and no reading reads whole (here
+// the printed total contradicts the goods), the text is the plain variant's.
 TEST_F(PhotoDir, FallsBackToThePlainVariant) {
-    const std::string path = photo(photo_receipt("b_three_lines"), phone());
+    PhotoReceipt receipt = photo_receipt("b_three_lines");
+    receipt.rows.back().right = "≡2199.50";
+    const std::string path = photo(receipt, phone());
     const PhotoVariant& plain = ReceiptPhoto::variants().back();
     EXPECT_FALSE(plain.prepared);
     EXPECT_EQ(plain.page_mode, 3);

@@ -4,6 +4,7 @@
 
 #include <tesseract/ocrclass.h>
 
+#include <atomic>
 #include <functional>
 
 // Drives a RecognitionProgress from the engine's progress monitor: a
@@ -11,11 +12,12 @@
 // next word, and the engine's
 // percent goes to `on_progress`, by default straight to the progress. The
 // engine reports progress only while it recognises words, not during its
-// layout analysis.
+// layout analysis. `unwanted`, when given, also stops the engine once it is
+// set: its reading is no longer needed (no failure, nothing is thrown).
 class EngineMonitor {
 public:
-    explicit EngineMonitor(RecognitionProgress& progress,
-                           std::function<void(int)> on_progress = {});
+    explicit EngineMonitor(RecognitionProgress& progress, std::function<void(int)> on_progress = {},
+                           const std::atomic<bool>* unwanted = nullptr);
     EngineMonitor(const EngineMonitor&) = delete;
     EngineMonitor& operator=(const EngineMonitor&) = delete;
 
@@ -31,5 +33,6 @@ private:
 
     RecognitionProgress& progress;
     std::function<void(int)> on_progress;
+    const std::atomic<bool>* unwanted;
     tesseract::ETEXT_DESC monitor;
 };

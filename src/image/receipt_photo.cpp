@@ -12,14 +12,19 @@
 #include "utils/tasks.h"
 #include "utils/utils.h"
 
+#include <sys/resource.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -155,6 +160,18 @@ private:
     std::vector<std::atomic<int>> percents;
 };
 
+// This thread runs only where no other wants the core, so that a reading that
+// may not be needed never slows one that is.
+void take_lowest_priority() {
+    // Failing, it merely runs as the others do.
+    static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19));
+}
+
+// Every goods line confirmed and the goods adding up to the receipt's total.
+bool reads_whole(const ReceiptResult& result) {
+    return result.has_goods() && result.verdict() == Verdict::adds_up;
+}
+
 } // namespace
 
 std::string PhotoVariant::describe() const {
@@ -192,6 +209,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     RecognitionProgress own;
     RecognitionProgress& shared = progress != nullptr ? *progress : own;
     const std::vector<PhotoVariant>& all = variants();
+    const bool thrifty = effort == PhotoEffort::thrifty;
     silence_engine_messages();
 
     // The engines start while the photo is prepared; each then waits for it,
@@ -207,24 +225,59 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     bool ready_given = false;
     Progresses progresses(shared, all.size());
     std::vector<std::optional<EngineText>> texts(all.size());
+    // The first round: the first variant that applies to the photo (the
+    // paper's, where the paper was found; known before the prepared photo is
+    // given to the engines) and the plain one. The others are spares: read
+    // only where the first round's text does not read whole. Thorough starts
+    // them beside the first round at the lowest priority, on what it leaves
+    // of the cores, and stops them unread where they are not needed.
+    std::size_t first_variant = 0;
+    const std::size_t plain_variant = all.size() - 1;
+    const auto in_first_round = [&](std::size_t i) {
+        return i == plain_variant || i == first_variant;
+    };
+    std::atomic<bool> spares_unwanted{false};
+    std::mutex ended_mutex;
+    std::condition_variable ended_changed;
+    std::vector<bool> ended(all.size(), false);
     TaskGroup engines;
     // Whatever leaves here, no engine is left waiting for a photo that will
     // not come: they are told so before the group joins them. The caller's
     // progress is left alone, so that a failure is never taken for a cancel.
     struct Release {
         ~Release() {
+            unwanted.store(true);
             if (!frame_given)
                 frame.set_exception(std::make_exception_ptr(RecognitionCancelled()));
             if (!ready_given)
                 ready.set_exception(std::make_exception_ptr(RecognitionCancelled()));
         }
+        std::atomic<bool>& unwanted;
         std::promise<void>& frame;
         bool& frame_given;
         std::promise<void>& ready;
         bool& ready_given;
-    } release{frame, frame_given, ready, ready_given};
+    } release{spares_unwanted, frame, frame_given, ready, ready_given};
     const auto launch = [&](std::size_t i) {
+        {
+            const std::lock_guard<std::mutex> lock(ended_mutex);
+            ended[i] = false;
+        }
         engines.start([&, i] {
+            // However the reading ends, whoever waits for it hears of it.
+            struct Ended {
+                ~Ended() {
+                    {
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        ended[i] = true;
+                    }
+                    changed.notify_all();
+                }
+                std::mutex& mutex;
+                std::condition_variable& changed;
+                std::vector<bool>& ended;
+                std::size_t i;
+            } told{ended_mutex, ended_changed, ended, i};
             // The variants run side by side, one engine each; the engine's
             // own OpenMP threads would only compete with them.
             omp_set_max_active_levels(0);
@@ -235,14 +288,24 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
                 // The photo could not be had; the caller reports why.
                 return;
             }
+            const bool spare = !thrifty && !in_first_round(i);
             // Without the paper, a paper variant would repeat the frame's.
-            if (all[i].paper && all[i].prepared && photo.paper_flat.empty()) {
+            if ((all[i].paper && all[i].prepared && photo.paper_flat.empty()) ||
+                (spare && spares_unwanted.load())) {
                 progresses.report(i, 100);
                 return;
             }
-            EngineMonitor monitor(shared, [&progresses, i](int p) { progresses.report(i, p); });
-            texts[i] = recognise_grey(
+            if (spare)
+                take_lowest_priority();
+            EngineMonitor monitor(
+                shared, [&progresses, i](int p) { progresses.report(i, p); },
+                spare ? &spares_unwanted : nullptr);
+            EngineText text = recognise_grey(
                 *engine, all[i].prepared ? image_for(photo, all[i]) : plain.grey, all[i], monitor);
+            // A spare stopped on the way has read part of the photo only.
+            if (!spare || !spares_unwanted.load())
+                texts[i] = std::move(text);
+            progresses.report(i, 100);
         });
     };
     // A stop from outside (cancel, the time limit) is the failure to report,
@@ -256,7 +319,10 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         }
         shared.throw_if_stopped();
     };
-    const bool thrifty = effort == PhotoEffort::thrifty;
+    const auto wait_for_first_round = [&] {
+        std::unique_lock<std::mutex> lock(ended_mutex);
+        ended_changed.wait(lock, [&] { return ended[first_variant] && ended[plain_variant]; });
+    };
     // Thorough, the engines start while the photo is prepared.
     if (!thrifty) {
         for (std::size_t i = 0; i < all.size(); ++i)
@@ -288,6 +354,9 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
             });
             photo = prepare_photo(paper, plain, 0);
         }
+        while (first_variant + 1 < all.size() && all[first_variant].paper &&
+               all[first_variant].prepared && photo.paper_flat.empty())
+            ++first_variant;
         shared.set_percent(prepared_percent);
         shared.throw_if_stopped();
         ready_given = true;
@@ -303,28 +372,21 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         }
         throw;
     }
-    // Thrifty, the first variant that applies to the photo reads alone, and
-    // the others only when its reading does not add up.
-    std::size_t first_variant = 0;
-    if (thrifty) {
-        while (first_variant + 1 < all.size() && all[first_variant].paper &&
-               all[first_variant].prepared && photo.paper_flat.empty())
-            ++first_variant;
-        launch(first_variant);
-    }
     // The code is looked for while the engines read.
     out.qr_code = qr_code_in(photo.frame);
-    join();
     turning.join();
     if (needed_turn != 0) {
+        // What was read of the prepared photo as it stood is of no use.
+        spares_unwanted.store(true);
+        join();
         photo = prepare_photo(paper, plain, needed_turn);
+        spares_unwanted.store(false);
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (!all[i].prepared)
                 continue;
             texts[i].reset();
             launch(i);
         }
-        join();
     }
 
     out.paper_found = !photo.paper_flat.empty();
@@ -337,67 +399,101 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
             // A code that is not a receipt's gives no total.
         }
     }
+    out.width = photo.size.width;
+    out.height = photo.size.height;
 
-    // One reading per variant and module, variant by variant.
-    std::vector<std::optional<Reading>> readings;
-    std::vector<std::optional<Evaluation>> evaluations;
-    const auto read_all = [&] {
-        readings.clear();
-        evaluations.clear();
-        for (const std::optional<EngineText>& text : texts) {
+    // The readings of the variants `used` into `out`, each text read with
+    // each module, and the chosen one among them.
+    const auto put_readings = [&](const std::function<bool(std::size_t)>& used) {
+        std::vector<std::optional<Reading>> readings;
+        std::vector<std::optional<Evaluation>> evaluations;
+        for (std::size_t i = 0; i < all.size(); ++i) {
             for (const StoreModule* module : modules) {
-                readings.push_back(
-                    text ? std::optional<Reading>(read(module, text->text, out.code_total_kopecks))
-                         : std::nullopt);
+                readings.push_back(used(i) && texts[i]
+                                       ? std::optional<Reading>(
+                                             read(module, texts[i]->text, out.code_total_kopecks))
+                                       : std::nullopt);
                 evaluations.push_back(readings.back() ? readings.back()->evaluation : std::nullopt);
             }
         }
-    };
-    read_all();
-    if (thrifty) {
-        // The others are read unless the first already reads as well as any
-        // could, its goods adding up to the receipt's total; thrifty so
-        // chooses what thorough does, the first reading of the best fit.
-        const std::optional<std::size_t> first = best_reading(evaluations);
-        if (!first || evaluations[*first]->fit() != Fit::total_adds_up) {
-            // One engine at a time: the photos read side by side already
-            // keep the cores busy.
-            for (std::size_t i = 0; i < all.size(); ++i) {
-                if (i == first_variant)
-                    continue;
-                launch(i);
-                join();
+        // The plain variant with the first module is the one to fall back on,
+        // where it is used.
+        const std::size_t fallback = used(plain_variant) ? plain_variant : first_variant;
+        const std::optional<std::size_t> read_best = best_reading(evaluations);
+        const std::size_t best = read_best.value_or(fallback * modules.size());
+        const std::size_t chosen = best / modules.size();
+        out.text = used(chosen) && texts[chosen] ? texts[chosen]->text : std::string();
+        out.variant = all[chosen];
+        out.readings.clear();
+        out.chosen = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (!used(i) || !texts[i])
+                continue;
+            if (i == chosen)
+                out.chosen = out.readings.size();
+            PhotoReading reading;
+            reading.variant = all[i];
+            reading.text = texts[i]->text;
+            const ImageMap& map = map_for(photo, all[i]);
+            for (const auto& [text, box] : texts[i]->lines) {
+                const cv::Rect place = map.back(box, photo.size);
+                reading.lines.push_back({text, place.x, place.y, place.width, place.height});
             }
-            read_all();
+            out.readings.push_back(std::move(reading));
         }
-    }
-    // The plain variant, last, with the first module is the one to fall back on.
-    const std::optional<std::size_t> read_best = best_reading(evaluations);
-    const std::size_t best = read_best.value_or((all.size() - 1) * modules.size());
-    out.text = texts[best / modules.size()] ? texts[best / modules.size()]->text : std::string();
-    out.variant = all[best / modules.size()];
-    out.width = photo.size.width;
-    out.height = photo.size.height;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (!texts[i])
-            continue;
-        if (i == best / modules.size())
-            out.chosen = out.readings.size();
-        PhotoReading reading;
-        reading.variant = all[i];
-        reading.text = texts[i]->text;
-        const ImageMap& map = map_for(photo, all[i]);
-        for (const auto& [text, box] : texts[i]->lines) {
-            const cv::Rect place = map.back(box, photo.size);
-            reading.lines.push_back({text, place.x, place.y, place.width, place.height});
+        out.module = best % modules.size();
+        out.repair = readings[best] ? readings[best]->repair : RepairResult{};
+        out.evaluation = read_best ? evaluations[best] : std::nullopt;
+        // Where the text put together line by line reads whole, every goods
+        // line confirmed and the goods adding up to the receipt's total, no
+        // other reading could add to it.
+        return reads_whole(photo_text_read(out, modules).result);
+    };
+    const auto first_alone = [&](std::size_t i) { return i == first_variant; };
+    if (thrifty) {
+        // One engine at a time: the photos read side by side already keep
+        // the cores busy.
+        launch(first_variant);
+        join();
+        if (!put_readings(first_alone)) {
+            launch(plain_variant);
+            join();
+            if (!put_readings(in_first_round)) {
+                for (std::size_t i = 0; i < all.size(); ++i) {
+                    if (in_first_round(i))
+                        continue;
+                    launch(i);
+                    join();
+                }
+                put_readings([](std::size_t) { return true; });
+            }
         }
-        out.readings.push_back(std::move(reading));
+    } else {
+        wait_for_first_round();
+        const bool whole = put_readings(first_alone) || put_readings(in_first_round);
+        if (whole)
+            spares_unwanted.store(true);
+        join();
+        if (!whole)
+            put_readings([](std::size_t) { return true; });
     }
-    out.module = best % modules.size();
-    if (readings[best])
-        out.repair = readings[best]->repair;
-    if (read_best)
-        out.evaluation = evaluations[best];
     shared.set_percent(100);
     return out;
+}
+
+ChosenPhotoText photo_text_read(const PhotoText& photo,
+                                const std::vector<const StoreModule*>& modules) {
+    std::vector<RecognisedReading> readings;
+    for (const PhotoReading& reading : photo.readings) {
+        RecognisedReading r{from_utf8(reading.text), {}};
+        for (const ReadLine& line : reading.lines)
+            r.boxes.push_back({line.left, line.top, line.width, line.height});
+        readings.push_back(std::move(r));
+    }
+    const StoreModule* module =
+        modules.empty() ? nullptr : modules[std::min(photo.module, modules.size() - 1)];
+    return read_photo_readings(readings, photo.chosen,
+                               module != nullptr ? StoreChoice::one(*module)
+                                                 : StoreChoice::automatic(),
+                               photo.code_total_kopecks);
 }

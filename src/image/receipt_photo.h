@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reading/evaluation.h"
+#include "reading/photo_text.h"
 #include "repair/repair.h"
 
 #include <optional>
@@ -76,12 +77,15 @@ struct PhotoText {
     int height = 0;
 };
 
-// How many readings of a photo recognition spends. Thorough runs every variant
-// side by side, the quickest answer for one photo; thrifty runs the first that
-// applies alone and the others, one engine at a time, only when its reading
-// could be bettered, which costs a fifth as much where the first one reads and
-// never takes more than one core, the better for many photos at once. Both
-// choose the same reading.
+// How many readings of a photo recognition spends. Thorough runs the variants
+// side by side, the quickest answer for one photo: a first round (the plain
+// variant and the one that most often reads best) at once, the others beside
+// it at the lowest priority, stopped unread where the first round's text put
+// together line by line reads whole (every goods line confirmed, adding up to
+// the receipt's total). Thrifty runs the first that applies alone and the
+// others, one engine at a time, only when its reading could be bettered,
+// which costs a fifth as much where the first one reads and never takes more
+// than one core, the better for many photos at once.
 enum class PhotoEffort { thorough, thrifty };
 
 // A receipt photo recognised the way phones see receipts: the paper found
@@ -118,3 +122,9 @@ public:
 private:
     std::string path;
 };
+
+// The photo's text put together line by line from its readings
+// (read_photo_readings) and read with the store its chosen reading was read
+// with: the module among `modules` that read it, else the automatic reading.
+ChosenPhotoText photo_text_read(const PhotoText& photo,
+                                const std::vector<const StoreModule*>& modules);

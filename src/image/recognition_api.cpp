@@ -100,27 +100,11 @@ std::vector<std::string> module_files(const std::string& path) {
     }
 }
 
-// The store that the photo's text is read with: the module that read the
-// chosen reading best, else the automatic reading.
-StoreChoice store_of(const PhotoText& photo, const std::vector<StoreModule>& loaded) {
-    if (loaded.empty())
-        return StoreChoice::automatic();
-    return StoreChoice::one(loaded[std::min(photo.module, loaded.size() - 1)]);
-}
-
 // The receipt's text from the photo's readings, line by line, into `outcome`.
 void put_together(PhotoOutcome& outcome, const PhotoText& photo,
-                  const std::vector<StoreModule>& loaded) {
-    std::vector<RecognisedReading> readings;
-    for (const PhotoReading& reading : photo.readings) {
-        RecognisedReading r{from_utf8(reading.text), {}};
-        for (const ReadLine& line : reading.lines)
-            r.boxes.push_back({line.left, line.top, line.width, line.height});
-        readings.push_back(std::move(r));
-    }
-    const ChosenPhotoText chosen = read_photo_readings(
-        readings, photo.chosen, store_of(photo, loaded), photo.code_total_kopecks);
-    if (readings.empty()) {
+                  const std::vector<const StoreModule*>& modules) {
+    const ChosenPhotoText chosen = photo_text_read(photo, modules);
+    if (photo.readings.empty()) {
         outcome.repaired_text = to_utf8(photo.repair.text);
         for (const TextMatch& change : photo.repair.changed)
             outcome.changed.emplace_back(change.position, change.length);
@@ -165,7 +149,7 @@ PhotoOutcome recognise_photo(const std::string& path, const std::string& module_
         const PhotoText photo = ReceiptPhoto(path).recognise(
             modules, progress, thrifty ? PhotoEffort::thrifty : PhotoEffort::thorough);
         outcome.text = photo.text;
-        put_together(outcome, photo, loaded);
+        put_together(outcome, photo, modules);
         outcome.variant = photo.variant.describe();
         outcome.fit = photo.evaluation ? static_cast<int>(photo.evaluation->fit()) : 0;
         outcome.text_height = photo.text_height;

@@ -19,9 +19,11 @@ void RecognitionProgress::throw_if_stopped() const {
         throw RecognitionCancelled();
 }
 
-EngineMonitor::EngineMonitor(RecognitionProgress& progress, std::function<void(int)> on_progress)
+EngineMonitor::EngineMonitor(RecognitionProgress& progress, std::function<void(int)> on_progress,
+                             const std::atomic<bool>* unwanted)
     : progress(progress)
-    , on_progress(std::move(on_progress)) {
+    , on_progress(std::move(on_progress))
+    , unwanted(unwanted) {
     monitor.cancel = &EngineMonitor::cancel;
     monitor.cancel_this = this;
     monitor.progress_callback2 = &EngineMonitor::progressed;
@@ -32,7 +34,9 @@ void EngineMonitor::throw_if_stopped() const {
 }
 
 bool EngineMonitor::cancel(void* self, int) {
-    return static_cast<EngineMonitor*>(self)->progress.stopped();
+    const auto* monitor = static_cast<EngineMonitor*>(self);
+    return monitor->progress.stopped() ||
+           (monitor->unwanted != nullptr && monitor->unwanted->load(std::memory_order_relaxed));
 }
 
 bool EngineMonitor::progressed(tesseract::ETEXT_DESC* monitor, int, int, int, int) {
