@@ -1,6 +1,8 @@
 // How well receipt photo mode reads the photo model's receipts: every
 // arrangement of goods lines in every condition of photo, split into a tuning
-// part and a held-back part (other receipts, other seeds). For each condition,
+// part and a held-back part (other receipts, other seeds), and a fresh part:
+// the held-back receipts photographed with seeds first drawn after the last
+// change was made, so that no change has seen them. For each condition,
 // arrangement and part it prints how many of the printed prices and
 // quantities photo mode reads right as a user reads the photo (the window's
 // recognition and Parse, sumtrail-parse --photo): with the receipt's own
@@ -13,7 +15,7 @@
 // of the chosen reading, of the best reading, and of some reading, which is
 // what a choice line by line among the readings could have.
 //
-//   ./build/benchmarks/photo_figures [--part tuning|held-back|all]
+//   ./build/benchmarks/photo_figures [--part tuning|held-back|fresh|all]
 //       [--condition NAME]... [--arrangement NAME]... [--plain] [--save DIR]
 //       [--verbose]
 //
@@ -316,9 +318,9 @@ struct Photo {
 std::vector<Photo> photo_set(const std::string& part, const Options& options) {
     std::map<std::string, std::vector<const PhotoReceipt*>> by_arrangement;
     for (const PhotoReceipt& r : photo_receipts())
-        if (r.held_back == (part == "held-back"))
+        if (r.held_back == (part != "tuning"))
             by_arrangement[r.arrangement].push_back(&r);
-    const std::uint32_t base = part == "held-back" ? 700000 : 100000;
+    const std::uint32_t base = part == "fresh" ? 900000 : part == "held-back" ? 700000 : 100000;
     std::vector<Photo> out;
     const std::vector<PhotoCondition>& conditions = photo_conditions();
     for (std::size_t c = 0; c < conditions.size(); ++c) {
@@ -369,7 +371,7 @@ int main(int argc, char** argv) {
         };
         if (arg == "--part") {
             const std::string part = value();
-            options.parts = part == "all" ? std::set<std::string>{"tuning", "held-back"}
+            options.parts = part == "all" ? std::set<std::string>{"tuning", "held-back", "fresh"}
                                           : std::set<std::string>{part};
         } else if (arg == "--condition") {
             options.conditions.insert(value());
@@ -392,7 +394,8 @@ int main(int argc, char** argv) {
 
     const RecognitionApi& api = *sumtrail_recognition_entry(SUMTRAIL_RECOGNITION_API_ID);
     const auto started = std::chrono::steady_clock::now();
-    for (const std::string& part : {std::string("tuning"), std::string("held-back")}) {
+    for (const std::string& part :
+         {std::string("tuning"), std::string("held-back"), std::string("fresh")}) {
         if (options.parts.count(part) == 0)
             continue;
         std::map<std::string, Score> by_condition, by_arrangement, plain_by_condition;
