@@ -1,6 +1,8 @@
 // Receipt photo mode against the plain engine call (CheckImage) on the same
 // images, run in turns, on four cores (the benchmark keeps to four where the
-// machine has more): two photos of the photo model, a phone photo as a
+// machine has more): two photos of the photo model (and the first again with
+// its printed total contradicting its goods, which no reading reads whole, so
+// that every variant is read), a phone photo as a
 // messenger passes it on and one taken close with a camera of many
 // megapixels; a small rendered receipt; a phone-size photo of one. Targets:
 // the median of receipt photo mode costs at most 2 times the plain call's on
@@ -70,13 +72,21 @@ std::string phone_photo(const QTemporaryDir& dir) {
     return path;
 }
 
-// A photo of the photo model: `condition` for `seed`, of the receipt `name`.
+// A photo of the photo model: `condition` for `seed`, of the receipt `name`;
+// `contradicted`, its printed total is not its goods' sum, so that no reading
+// reads it whole and every variant is read.
 std::string model_photo(const QTemporaryDir& dir, const char* condition, std::uint32_t seed,
-                        const char* name) {
+                        const char* name, bool contradicted = false) {
     const PhotoKind kind = photo_kind(photo_condition(condition), seed);
     const std::string path =
         dir.path().toStdString() + "/model" + (kind.jpeg_quality > 0 ? ".jpg" : ".png");
-    save_receipt_photo(photo_receipt(name), kind, path);
+    PhotoReceipt receipt = photo_receipt(name);
+    if (contradicted) {
+        for (PrintedRow& row : receipt.rows)
+            if (row.left.rfind("ИТОГ ", 0) == 0)
+                row.left = "ИТОГ                       ≡581.00";
+    }
+    save_receipt_photo(receipt, kind, path);
     return path;
 }
 
@@ -139,6 +149,14 @@ void BM_photo_mode_model_photo(benchmark::State& state) {
     compare(state, path, 2.0, false, size);
 }
 
+// Where the first round does not read the photo whole, every variant is
+// read: the cost of the photos that need it.
+void BM_photo_mode_model_photo_read_every_way(benchmark::State& state) {
+    const QTemporaryDir dir;
+    const std::string path = model_photo(dir, "everyday", 5, "common-layout-grocery", true);
+    compare(state, path, 2.0, false, "photo model, everyday, read every way");
+}
+
 void BM_photo_mode_model_close_photo(benchmark::State& state) {
     const QTemporaryDir dir;
     const std::string path = model_photo(dir, "large text", 5, "common-layout-grocery");
@@ -160,6 +178,10 @@ void BM_photo_mode_phone_photo(benchmark::State& state) {
 }
 
 BENCHMARK(BM_photo_mode_model_photo)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_photo_mode_model_photo_read_every_way)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_photo_mode_model_close_photo)
     ->Iterations(5)
     ->UseManualTime()
