@@ -291,9 +291,9 @@ std::string smudged_photo(const std::string& path, const std::string& smudged) {
 
 // A line that cannot be read on the photo costs that line only: the other
 // goods come out as printed and the smudged one is named, with its line, as
-// not read. With the goods then short of the total, the automatic reading
-// also names the line of quantity 1, whose price and sum may share a
-// misread digit, rather than presenting it.
+// not read. With the goods then short of the total, the line of quantity 1,
+// whose price and sum may share a misread digit, is named too rather than
+// presented, with a module as with the automatic reading.
 TEST_F(ParseToolPhoto, ALineSmudgedOnThePhotoIsNamedAndTheOthersComeOut) {
     const std::string path = smudged_photo(dir.path().toStdString() + "/smudged.jpg", "3.");
     const PhotoReceipt& receipt = photo_receipt("e_numbered");
@@ -302,7 +302,7 @@ TEST_F(ParseToolPhoto, ALineSmudgedOnThePhotoIsNamedAndTheOthersComeOut) {
         // The goods named as not read: their lines as printed begin so.
         std::vector<std::string> named;
     };
-    for (const Case& c : {Case{modules + "/numbered-lines.json", {"3.ГРЕЧКА"}},
+    for (const Case& c : {Case{modules + "/numbered-lines.json", {"2.ХЛЕБ", "3.ГРЕЧКА"}},
                           Case{"auto", {"2.ХЛЕБ", "3.ГРЕЧКА"}}}) {
         SCOPED_TRACE(c.module);
         const ProgramRun run = parse({"--photo", c.module, path});

@@ -197,10 +197,15 @@ TEST_F(PhotoMode, ALineThatDoesNotAddUpIsNamedAndTheOthersOpen) {
         delete answer;
         return count;
     };
-    EXPECT_EQ(dialog_goods(), goods - 1);
-    EXPECT_TRUE(status().contains(
-        QStringLiteral("1 line not read: nothing confirms its numbers (text lines %1)")
-            .arg(broken + 1)))
+    // The goods then miss the total: the bread's line of quantity 1, whose
+    // price and sum may share a misread digit, is not presented either.
+    EXPECT_EQ(dialog_goods(), goods - 2);
+    const QRegularExpression named(
+        QStringLiteral("2 lines not read: nothing confirms their numbers \\(text lines "
+                       "([0-9]+), ([0-9]+)\\)"));
+    const QRegularExpressionMatch lines = named.match(status());
+    ASSERT_TRUE(lines.hasMatch()) << status().toStdString();
+    EXPECT_TRUE(lines.captured(1).toInt() == broken + 1 || lines.captured(2).toInt() == broken + 1)
         << status().toStdString();
     bool painted = false;
     for (const QTextEdit::ExtraSelection& mark : image_page()->extraSelections())

@@ -89,10 +89,16 @@ TEST(ChosenPhotoText, NeverConfirmsFewerLinesThanTheBestReading) {
     const std::vector<PhotoLines> readings = {
         reading({{5, L"1.000 X 45.50              ≡45.60_Б"}}), elsewhere};
     const ChosenPhotoText chosen = choose_photo_text(readings, reader(module), 1);
-    EXPECT_EQ(chosen.result.confirmed(), 3u);
+    // The goods then miss the total: the lines of quantity 1, whose price and
+    // sum may share a misread digit, are named too; the weighed one stands.
+    const ReceiptResult best = reader(module)(text_of(readings[0]));
+    EXPECT_EQ(best.confirmed(), 1u);
+    EXPECT_EQ(chosen.result.confirmed(), best.confirmed());
     EXPECT_EQ(chosen.lines_from_others, 0u);
-    ASSERT_EQ(chosen.result.unread.size(), 1u);
-    EXPECT_EQ(chosen.result.unread[0].line, 5u);
+    ASSERT_EQ(chosen.result.unread.size(), 3u);
+    EXPECT_EQ(chosen.result.unread[1].line, 5u);
+    EXPECT_EQ(chosen.result.unread[1].reason, UnreadLine::Reason::does_not_add_up);
+    EXPECT_EQ(chosen.result.unread[0].reason, UnreadLine::Reason::total_disagrees);
 }
 
 // "9" read as "3" in both the price and the sum of one line: its arithmetic

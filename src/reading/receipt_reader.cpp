@@ -7,6 +7,7 @@
 #include "reading/line_index.h"
 #include "reading/module_set.h"
 #include "utils/number.h"
+#include "utils/utils.h"
 
 #include <algorithm>
 #include <exception>
@@ -218,6 +219,46 @@ void complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult au
                      [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
 }
 
+// In recognised text a goods line of quantity 1 checks only that its price
+// and sum were read alike, and recognition misreads a digit the same way in
+// both ("230.59" as "239.59"). Where the receipt's total is known and the
+// goods miss it, with the printed discounts taken off or not, such lines are
+// named as not read rather than presented, as the automatic reading names
+// its own.
+void doubt_quantity_one_lines(ReceiptResult& result, const ReceiptResult& automatic,
+                              const ReceiptText& receipt) {
+    if (!receipt.recognised || !result.receipt_total_kopecks || !result.has_goods())
+        return;
+    const Check goods = result.check();
+    for (const long long discount : {0LL, automatic.discount_kopecks})
+        if (TotalCheck(goods, result.receipt_total_kopecks, discount).adds_up())
+            return;
+    const LineIndex index(receipt.text);
+    const auto doubted = [](const GoodsLine& line) {
+        return line.confirmation == Confirmation::own_arithmetic &&
+               line.goods.get_quantity() == 1.0;
+    };
+    const auto automatic_line = [&](const GoodsLine& line) {
+        return std::any_of(automatic.lines.begin(), automatic.lines.end(), [&](const GoodsLine& a) {
+            return a.first_line == line.first_line && a.last_line == line.last_line;
+        });
+    };
+    for (const GoodsLine& line : result.lines) {
+        if (!doubted(line))
+            continue;
+        const std::size_t at = line.last_line;
+        result.unread.push_back(
+            {at, to_utf8(receipt.text.substr(index.start(at), index.finish(at) - index.start(at))),
+             UnreadLine::Reason::total_disagrees, 0});
+        if (automatic_line(line) && result.lines_read_automatically > 0)
+            --result.lines_read_automatically;
+    }
+    result.lines.erase(std::remove_if(result.lines.begin(), result.lines.end(), doubted),
+                       result.lines.end());
+    std::stable_sort(result.unread.begin(), result.unread.end(),
+                     [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
+}
+
 // The receipt read goods line by goods line with `module`.
 ReceiptResult line_by_line(const StoreModule& module, const ReceiptText& receipt) {
     ReceiptResult result;
@@ -289,6 +330,7 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
         // none of them is the module's own, that reading is suggested as well.
         const ReceiptResult automatic = automatic_result(receipt);
         complete_with_the_automatic_reading(result, automatic, receipt);
+        doubt_quantity_one_lines(result, automatic, receipt);
         if (result.lines.size() == result.lines_read_automatically && adds_up_to_total(automatic)) {
             result.suggestion =
                 Suggestion{Suggestion::Kind::automatic,     0,    {}, automatic.lines.size(),
@@ -319,8 +361,10 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
     // automatic reading does.
     ReceiptResult automatic = automatic_result(receipt);
     const bool module_reads = best && best->has_goods();
-    if (module_reads)
+    if (module_reads) {
         complete_with_the_automatic_reading(*best, automatic, receipt);
+        doubt_quantity_one_lines(*best, automatic, receipt);
+    }
     ReceiptResult result = module_reads && (adds_up_to_total(*best) || !adds_up_to_total(automatic))
                                ? std::move(*best)
                                : std::move(automatic);
