@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +139,56 @@ TEST(ReceiptReader, WhatTheModuleCannotSeeTheAutomaticReadingCompletes) {
     const ReceiptResult typed =
         read_receipt_text({text, std::nullopt, false}, StoreChoice::one(module));
     EXPECT_EQ(typed.lines.size(), 2u);
+}
+
+// In recognised text a line of quantity 1 checks only that price and sum
+// were read alike. Where the goods miss the total, such lines are named,
+// unless the lines not read, their sums read, make up the difference.
+TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpTheTotal) {
+    const StoreModule module(std::string(SUMTRAIL_SAMPLE_MODULES) + "/numbered-lines.json");
+    const std::wstring milk = L"1.МОЛОКО 3,2% 1Л  79.90 *2 =159.80\n";
+    const std::wstring bread = L"2.ХЛЕБ БОРОДИНСКИЙ  45.50*1.000 =45.50\n";
+    const std::wstring rest = L"3.ГРЕЧКА 900Г  102.00 *3 =306.00\nИТОГО =511.30\n";
+    struct Case {
+        const char* what;
+        std::wstring text;
+        std::vector<std::string> goods;
+        std::size_t unread;
+    };
+    const Case cases[] = {
+        {"all read",
+         L"КАССОВЫЙ ЧЕК\n" + milk + bread + rest,
+         {"МОЛОКО 3,2% 1Л", "ХЛЕБ БОРОДИНСКИЙ", "ГРЕЧКА 900Г"},
+         0},
+        {"a price misread, its sum read",
+         L"КАССОВЫЙ ЧЕК\n1.МОЛОКО 3,2% 1Л  79.30 *2 =159.80\n" + bread + rest,
+         {"ХЛЕБ БОРОДИНСКИЙ", "ГРЕЧКА 900Г"},
+         1},
+        {"a sum lost",
+         L"КАССОВЫЙ ЧЕК\n1.МОЛОКО 3,2% 1Л  79.90 *2 =\n" + bread + rest,
+         {"ГРЕЧКА 900Г"},
+         2},
+        {"a digit misread alike in price and sum",
+         L"КАССОВЫЙ ЧЕК\n" + milk + L"2.ХЛЕБ БОРОДИНСКИЙ  45.90*1.000 =45.90\n" + rest,
+         {"МОЛОКО 3,2% 1Л", "ГРЕЧКА 900Г"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReceiptResult r =
+            read_receipt_text({c.text, std::nullopt, true, true}, StoreChoice::one(module));
+        std::vector<std::string> names;
+        for (const GoodsLine& line : r.lines)
+            names.push_back(line.goods.get_name());
+        EXPECT_EQ(names, c.goods);
+        EXPECT_EQ(r.unread.size(), c.unread);
+        // Typed, nothing is doubted: the text holds what the user saw.
+        const ReceiptResult typed =
+            read_receipt_text({c.text, std::nullopt, true, false}, StoreChoice::one(module));
+        EXPECT_TRUE(std::any_of(typed.lines.begin(), typed.lines.end(), [](const GoodsLine& l) {
+            return l.goods.get_name() == "ХЛЕБ БОРОДИНСКИЙ";
+        }));
+    }
 }
 
 // Of modules that each read the recognised text, the one whose lines add up.

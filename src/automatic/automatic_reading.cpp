@@ -926,8 +926,9 @@ private:
 
     std::string line_text(std::size_t i) const { return utf8(t, lines[i].begin, lines[i].end); }
 
-    void unread(std::size_t line, UnreadLine::Reason reason, unsigned missing = 0) {
-        out.unread.push_back({line, line_text(line), reason, missing});
+    void unread(std::size_t line, UnreadLine::Reason reason, unsigned missing = 0,
+                std::optional<long long> sum = std::nullopt) {
+        out.unread.push_back({line, line_text(line), reason, missing, sum});
     }
 
     GoodsLine own_line(const Found& f, const GoodsNumbers& n) const {
@@ -1216,7 +1217,7 @@ private:
                 break;
             }
             case Found::Kind::unread:
-                unread(f.numbers_line, f.reason, f.missing);
+                unread(f.numbers_line, f.reason, f.missing, f.arithmetic.printed_sum);
                 // An old register's spoilt quantity or words print no price
                 // either.
                 price_printed = price_printed || (f.reason != UnreadLine::Reason::incomplete &&

@@ -87,4 +87,7 @@ struct UnreadLine {
     // With Reason::incomplete, the parts not found or not readable, as a set
     // of Part bits.
     unsigned missing = 0;
+    // The line's sum where one was read: with it, the goods and the lines
+    // not read may still make up the receipt's total.
+    std::optional<long long> sum_kopecks = std::nullopt;
 };

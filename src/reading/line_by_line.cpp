@@ -74,7 +74,8 @@ LineByLineReading read_line_by_line(const StoreModule& module, const std::wstrin
         }
         const std::size_t numbers_line = index.line_of(numbers_at);
         const std::size_t named_line = index.line_of(first_number.value_or(name.position));
-        UnreadLine unread{named_line, line_text(named_line), UnreadLine::Reason::incomplete, 0};
+        UnreadLine unread{named_line, line_text(named_line), UnreadLine::Reason::incomplete, 0,
+                          sum_value ? to_kopecks(*sum_value) : std::nullopt};
         if (!price_value)
             unread.missing |= UnreadLine::price;
         if (!quantity_value)

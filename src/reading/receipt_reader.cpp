@@ -222,17 +222,28 @@ void complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult au
 // In recognised text a goods line of quantity 1 checks only that its price
 // and sum were read alike, and recognition misreads a digit the same way in
 // both ("230.59" as "239.59"). Where the receipt's total is known and the
-// goods miss it, with the printed discounts taken off or not, such lines are
-// named as not read rather than presented, as the automatic reading names
-// its own.
+// goods miss it, with the printed discounts taken off or not, and the sums
+// of the lines not read do not make up the difference, such lines are named
+// as not read rather than presented, as the automatic reading names its own.
 void doubt_quantity_one_lines(ReceiptResult& result, const ReceiptResult& automatic,
                               const ReceiptText& receipt) {
     if (!receipt.recognised || !result.receipt_total_kopecks || !result.has_goods())
         return;
+    // The lines not read may make up the difference: a line whose quantity
+    // was misread, its sum read.
+    long long unread_sums = 0;
+    bool unread_sums_known = true;
+    for (const UnreadLine& unread : result.unread) {
+        unread_sums += unread.sum_kopecks.value_or(0);
+        unread_sums_known = unread_sums_known && unread.sum_kopecks;
+    }
     const Check goods = result.check();
-    for (const long long discount : {0LL, automatic.discount_kopecks})
-        if (TotalCheck(goods, result.receipt_total_kopecks, discount).adds_up())
+    for (const long long discount : {0LL, automatic.discount_kopecks}) {
+        if (TotalCheck(goods, result.receipt_total_kopecks, discount).adds_up() ||
+            (unread_sums_known &&
+             TotalCheck(goods, result.receipt_total_kopecks, discount - unread_sums).adds_up()))
             return;
+    }
     const LineIndex index(receipt.text);
     const auto doubted = [](const GoodsLine& line) {
         return line.confirmation == Confirmation::own_arithmetic &&
