@@ -756,6 +756,25 @@ const ChangeCase photo_fault_cases[] = {
      true,
      {"Мыло 2 x 45.5 = 91.00"},
      {{1, Reason::does_not_add_up}, {3, Reason::does_not_add_up}}},
+    // A quantity cut off with the paper's edge: the sum, a whole number of
+    // times the price, tells it, and the receipt's total alone confirms it.
+    {"recognised: quantities cut off at the paper's edge",
+     L"Пакет ЛЕНТА майка\nx 6.99 =20.97\nБатон нарезной\n$ x 129.99 =129.99\nАрбуз ВЕС\n"
+     L"1.925 x 39.99 =76.98\nИТОГ =227.94\n",
+     true,
+     {"Пакет ЛЕНТА майка 3 x 6.99 = 20.97", "Батон нарезной 1 x 129.99 = 129.99",
+      "Арбуз ВЕС 1.925 x 39.99 = 76.98"}},
+    {"recognised: quantities cut off where the goods miss the total",
+     L"Пакет ЛЕНТА майка\nx 6.99 =20.97\nБатон нарезной\n$ x 129.99 =129.99\nАрбуз ВЕС\n"
+     L"1.925 x 39.99 =76.98\nИТОГ =228.94\n",
+     true,
+     {"Арбуз ВЕС 1.925 x 39.99 = 76.98"},
+     {{1, Reason::unconfirmed}, {3, Reason::unconfirmed}}},
+    {"recognised: a quantity cut off where the sum is no whole number of prices",
+     L"Сыр\nx 6.99 =20.00\nИТОГ =20.00\n",
+     true,
+     {},
+     {{1, Reason::incomplete}}},
     {"typed: a bonus line's numbers after the total",
      L"Хлеб\n1 X 45.00 =45.00\nИТОГО =45.00\nБонусы начислены\n3 X 5.00 =15.00\n",
      false,

@@ -96,6 +96,9 @@ struct Found {
     bool name_on_line = false;
     // A cancel line took it back.
     bool cancelled = false;
+    // Lines without a unit price: the price is printed and the quantity was
+    // lost, told by the sum (quantity_lost).
+    bool quantity_from_sum = false;
     // An unread line named only for holding a product of numbers
     // ("80.00 * 2") or the amounts of a row, which after the goods is no
     // goods line's.
@@ -348,15 +351,25 @@ private:
                 np = counted_row(line);
             // Typed or recognised, a quantity's sign before a number that is
             // none, or before what recognition spoilt, makes the line unread.
-            if ((!np || !np->quantity) && spoilt_quantity(t, line)) {
+            const std::optional<PriceNotPrinted> lost =
+                recognised && (!np || !np->quantity) ? quantity_lost(t, line) : std::nullopt;
+            if ((!np || !np->quantity) && (lost || spoilt_quantity(t, line))) {
                 const LineKinds& k = kinds_of(i);
                 if (k.total || k.service || k.discount || k.vat)
                     continue;
                 Found& f = found.emplace_back();
+                f.numbers_line = f.last_line = i;
+                if (lost) {
+                    f.kind = Found::Kind::price_not_printed;
+                    f.quantity_from_sum = true;
+                    f.row = rows.size();
+                    rows.push_back(*lost);
+                    f.place = line[lost->place].begin;
+                    continue;
+                }
                 f.kind = Found::Kind::unread;
                 f.reason = UnreadLine::Reason::incomplete;
                 f.missing = UnreadLine::quantity;
-                f.numbers_line = f.last_line = i;
                 continue;
             }
             if (np) {
@@ -1228,6 +1241,9 @@ private:
                     unread_sums_known = false;
                 break;
             case Found::Kind::price_not_printed: {
+                // A line whose quantity was lost prints its price: where the
+                // goods miss the total, such lines are named, not presented.
+                price_printed = price_printed || f.quantity_from_sum;
                 const PriceNotPrinted& np = rows[f.row];
                 std::optional<GoodsLine> g = not_printed_line(f, np);
                 std::optional<GoodsLine> other;

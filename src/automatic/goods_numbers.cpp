@@ -890,6 +890,46 @@ bool spoilt_quantity(const std::wstring& text, const std::vector<LineItem>& item
     return true;
 }
 
+std::optional<PriceNotPrinted> quantity_lost(const std::wstring& text,
+                                             const std::vector<LineItem>& items) {
+    // Marks where the quantity stood ("$ x", "| x"), then the sign, or what
+    // recognition made of it where spoilt_quantity tells it.
+    std::size_t at = 0;
+    while (at < 2 && at < items.size() && items[at].is(Kind::mark))
+        ++at;
+    if (at == items.size() || (at > 0 ? !items[at].is(Kind::sign) : !spoilt_quantity(text, items)))
+        return std::nullopt;
+    // The price, the equals sign and the sum, perhaps with a VAT mark after it.
+    if (items.size() < at + 4 || !items[at + 2].is(Kind::equals) || !is_number(items[at + 1]))
+        return std::nullopt;
+    std::optional<std::size_t> k;
+    for (std::size_t i = items.size(); i > at + 3; --i) {
+        if (ends_money(items, i - 1)) {
+            k = i - 1;
+            break;
+        }
+    }
+    if (!k || *k != at + 3 || !may_end_line(items, *k))
+        return std::nullopt;
+    const PrintedNumber price = single(items, at + 1);
+    const PrintedNumber sum = single(items, *k);
+    if (!is_money(price.digits) || price.unit || price.negative || sum.negative)
+        return std::nullopt;
+    const std::optional<long long> p = fixed_value(price.digits, 2);
+    const std::optional<long long> s = fixed_value(sum.digits, 2);
+    if (!p || !s || *p <= 0 || *s <= 0 || *s % *p != 0 || *s / *p > 99)
+        return std::nullopt;
+    PriceNotPrinted out;
+    out.sum = sum;
+    PrintedNumber quantity;
+    quantity.begin = quantity.end = items[at].begin;
+    quantity.digits = std::to_string(*s / *p);
+    out.quantity = quantity;
+    out.place = at;
+    out.exact = true;
+    return out;
+}
+
 std::optional<PriceNotPrinted> counted_row(const std::vector<LineItem>& items) {
     std::size_t k = 0;
     if (items.size() < 4 || !is_number(items[0]) || !is_quantity(items[0].digits) ||

@@ -166,8 +166,9 @@ namespace {
 // arithmetic may still hold; no pattern of the module then matches it at all.
 // The automatic reading tells such lines by their arithmetic alone: inside
 // the receipt's body as the module cuts it out, where no goods line of the
-// module stands, the named lines it confirms by their own arithmetic are
-// taken, and those it names as not read are named.
+// module stands, the named lines it confirms by their own arithmetic (or,
+// where its goods make the receipt's total, by that total) are taken, and
+// those it names as not read are named.
 void complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult automatic,
                                          const ReceiptText& receipt) {
     // A total the module's pattern does not find (misread, or a module
@@ -185,11 +186,17 @@ void complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult au
                 return true;
         return false;
     };
+    // A line that stands by the receipt's total alone (its quantity lost,
+    // told by its sum) is taken where that reading's goods make the total.
+    const bool total_confirms = adds_up_to_total(automatic);
+    const auto confirmed = [&](const GoodsLine& line) {
+        return line.confirmation == Confirmation::own_arithmetic ||
+               (total_confirms && line.confirmation == Confirmation::receipt_total);
+    };
     std::vector<GoodsLine> taken;
     for (GoodsLine& line : automatic.lines)
-        if (line.confirmation == Confirmation::own_arithmetic && line.name.length > 0 &&
-            in_body(line.name.position) && in_body(line.sum.position) &&
-            !module_reads(line.first_line, line.last_line))
+        if (confirmed(line) && line.name.length > 0 && in_body(line.name.position) &&
+            in_body(line.sum.position) && !module_reads(line.first_line, line.last_line))
             taken.push_back(std::move(line));
     for (GoodsLine& line : taken) {
         result.unread.erase(std::remove_if(result.unread.begin(), result.unread.end(),
