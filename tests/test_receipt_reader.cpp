@@ -191,6 +191,41 @@ TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpT
     }
 }
 
+// A photo's goods line whose quantity was lost ("X 45.50 ≡91.00_Б") takes
+// the quantity its sum tells where the goods then make the receipt's total;
+// one whose price was lost (an old register's "*2.000 ≡91.00_Б" shape) is
+// named: the total confirms its sum, not its price.
+TEST(ReceiptReader, AQuantityLostOnAPhotoIsToldByItsSumWhereTheTotalConfirmsIt) {
+    const StoreModule module(std::string(SUMTRAIL_SAMPLE_MODULES) + "/common-layout.json");
+    const std::wstring head = L"КАССОВЫЙ ЧЕК\nПРИХОД\nМолоко 3,2% 1л\n1.000 X 79.90 ≡79.90_Б\n"
+                              L"Хлеб Бородинский\n";
+    const ReceiptResult lost = read_receipt_text(
+        {head + L"X 45.50 ≡91.00_Б\nИТОГ ≡170.90\n", std::nullopt, true, true},
+        StoreChoice::one(module));
+    ASSERT_EQ(lost.lines.size(), 2u);
+    EXPECT_EQ(lost.lines[1].goods.get_name(), "Хлеб Бородинский");
+    EXPECT_EQ(lost.lines[1].goods.get_price_per_unit(), 45.50);
+    EXPECT_EQ(lost.lines[1].goods.get_quantity(), 2.0);
+    EXPECT_EQ(lost.lines[1].confirmation, Confirmation::receipt_total);
+    EXPECT_EQ(lost.lines_read_automatically, 1u);
+    EXPECT_TRUE(lost.unread.empty());
+
+    const ReceiptResult short_of_total = read_receipt_text(
+        {head + L"X 45.50 ≡91.00_Б\nИТОГ ≡171.90\n", std::nullopt, true, true},
+        StoreChoice::one(module));
+    ASSERT_EQ(short_of_total.unread.size(), 2u);
+    EXPECT_EQ(short_of_total.unread[1].line, 5u);
+    EXPECT_FALSE(std::any_of(short_of_total.lines.begin(), short_of_total.lines.end(),
+                             [](const GoodsLine& l) { return l.goods.get_quantity() == 2.0; }));
+
+    const ReceiptResult no_price = read_receipt_text(
+        {head + L"*2.000 ≡91.00_Б\nИТОГ ≡170.90\n", std::nullopt, true, true},
+        StoreChoice::one(module));
+    ASSERT_EQ(no_price.lines.size(), 1u);
+    ASSERT_EQ(no_price.unread.size(), 1u);
+    EXPECT_EQ(no_price.unread[0].line, 5u);
+}
+
 // Of modules that each read the recognised text, the one whose lines add up.
 TEST(ReceiptReader, OfSeveralModulesTheOneThatConfirmsMostReadsIt) {
     TempHome home;

@@ -1015,7 +1015,7 @@ private:
         std::string name_read = name_text(f, name);
         return GoodsLine{Goods(std::move(name_read), static_cast<double>(*price) / 100, q),
                          std::move(name),
-                         place(at),
+                         np.price ? field(t, np.price->begin, np.price->end) : place(at),
                          np.quantity ? field(t, np.quantity->begin, np.quantity->end) : place(at),
                          field(t, np.sum.begin, np.sum.end),
                          sum,

@@ -925,6 +925,7 @@ std::optional<PriceNotPrinted> quantity_lost(const std::wstring& text,
     quantity.begin = quantity.end = items[at].begin;
     quantity.digits = std::to_string(*s / *p);
     out.quantity = quantity;
+    out.price = price;
     out.place = at;
     out.exact = true;
     return out;

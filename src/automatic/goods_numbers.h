@@ -126,6 +126,8 @@ struct PriceNotPrinted {
     // The sum without the number in front of it that thousands blanks may
     // join to it ("Набор 6 420,00"), where the sum may be either.
     std::optional<PrintedNumber> shorter_sum;
+    // The price where it is printed and the quantity was lost (quantity_lost).
+    std::optional<PrintedNumber> price;
 };
 std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& items);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 
 namespace {
 
@@ -109,18 +110,22 @@ LineByLineReading read_line_by_line(const StoreModule& module, const std::wstrin
         out.lines.push_back(std::move(line));
     }
 
-    // Numbers that no name took are a goods line whose name was not read.
+    // Numbers that no name took are a goods line whose name was not read,
+    // with its sum where the sum pattern found one there.
     std::sort(taken.begin(), taken.end());
-    std::vector<std::size_t> orphans;
+    std::map<std::size_t, std::optional<long long>> orphans;
     for (const std::vector<FieldMatch>* field : {&r.prices, &r.quantities, &r.sums})
-        for (const FieldMatch& m : *field)
-            if (!std::binary_search(taken.begin(), taken.end(), m.position))
-                orphans.push_back(index.line_of(m.position));
-    std::sort(orphans.begin(), orphans.end());
-    orphans.erase(std::unique(orphans.begin(), orphans.end()), orphans.end());
-    for (const std::size_t line : orphans)
+        for (const FieldMatch& m : *field) {
+            if (std::binary_search(taken.begin(), taken.end(), m.position))
+                continue;
+            std::optional<long long>& sum = orphans[index.line_of(m.position)];
+            if (field == &r.sums)
+                if (const std::optional<double> value = number_of(&m, true))
+                    sum = to_kopecks(*value);
+        }
+    for (const auto& [line, sum] : orphans)
         out.unread.push_back(
-            {line, line_text(line), UnreadLine::Reason::incomplete, UnreadLine::name});
+            {line, line_text(line), UnreadLine::Reason::incomplete, UnreadLine::name, sum});
     std::stable_sort(out.unread.begin(), out.unread.end(),
                      [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
     return out;

@@ -186,18 +186,32 @@ void complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult au
                 return true;
         return false;
     };
-    // A line that stands by the receipt's total alone (its quantity lost,
-    // told by its sum) is taken where that reading's goods make the total.
+    // A line whose price is printed and whose quantity was lost, told by its
+    // sum, stands by the receipt's total alone: it is taken where that
+    // reading's goods make the total. A line that prints no price is not:
+    // the total confirms its sum, not how price and quantity share it.
     const bool total_confirms = adds_up_to_total(automatic);
     const auto confirmed = [&](const GoodsLine& line) {
         return line.confirmation == Confirmation::own_arithmetic ||
-               (total_confirms && line.confirmation == Confirmation::receipt_total);
+               (total_confirms && line.confirmation == Confirmation::receipt_total &&
+                line.price.length > 0);
     };
     std::vector<GoodsLine> taken;
-    for (GoodsLine& line : automatic.lines)
-        if (confirmed(line) && line.name.length > 0 && in_body(line.name.position) &&
-            in_body(line.sum.position) && !module_reads(line.first_line, line.last_line))
+    for (GoodsLine& line : automatic.lines) {
+        if (line.name.length == 0 || !in_body(line.name.position) || !in_body(line.sum.position) ||
+            module_reads(line.first_line, line.last_line))
+            continue;
+        if (confirmed(line)) {
             taken.push_back(std::move(line));
+        } else {
+            // Not taken, it is named: its numbers stand on the receipt.
+            const std::size_t at = line.last_line;
+            automatic.unread.push_back(
+                {at,
+                 to_utf8(receipt.text.substr(index.start(at), index.finish(at) - index.start(at))),
+                 UnreadLine::Reason::unconfirmed, 0, line.sum_kopecks});
+        }
+    }
     for (GoodsLine& line : taken) {
         result.unread.erase(std::remove_if(result.unread.begin(), result.unread.end(),
                                            [&](const UnreadLine& unread) {
