@@ -770,6 +770,19 @@ const ChangeCase photo_fault_cases[] = {
      true,
      {"Арбуз ВЕС 1.925 x 39.99 = 76.98"},
      {{1, Reason::unconfirmed}, {3, Reason::unconfirmed}}},
+    {"recognised: a unit column's quantity misread with its unit",
+     L"ЦЕНА ЦЕНА СО СКИДКОЙ КОЛ-ВО ИТОГ\nЛампа светодиодная E27 10Вт\n189.00\n"
+     L"151.20    зат.      453.60\nШланг поливочный\n42.50\n42.50 12.5М     531.25\n"
+     L"ВСЕГО                       984.85\n",
+     true,
+     {"Лампа светодиодная E27 10Вт 3 x 151.2 = 453.60", "Шланг поливочный 12.5 x 42.5 = 531.25"}},
+    {"recognised: a unit column's misread quantity where the goods miss the total",
+     L"ЦЕНА ЦЕНА СО СКИДКОЙ КОЛ-ВО ИТОГ\nЛампа светодиодная E27 10Вт\n189.00\n"
+     L"151.20    зат.      453.60\nШланг поливочный\n42.50\n42.50 12.5М     531.25\n"
+     L"ВСЕГО                       985.85\n",
+     true,
+     {"Шланг поливочный 12.5 x 42.5 = 531.25"},
+     {{3, Reason::unconfirmed}}},
     {"recognised: a quantity cut off where the sum is no whole number of prices",
      L"Сыр\nx 6.99 =20.00\nИТОГ =20.00\n",
      true,

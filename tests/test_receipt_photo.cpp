@@ -162,25 +162,25 @@ std::string case_name(const ::testing::TestParamInfo<PhotoCase>& info) {
 
 class PhotoNumbers : public PhotoDir, public ::testing::WithParamInterface<PhotoCase> {};
 
-// Every price and quantity comes out as printed, and every goods line adds up
-// to its printed sum.
+// Every price and quantity comes out as printed in the photo's text as Parse
+// reads it, each goods line confirmed by its printed sum or by the total.
 TEST_P(PhotoNumbers, EveryPriceAndQuantityRight) {
     const PhotoReceipt& receipt = photo_receipt(GetParam().receipt);
     const StoreModule module = module_for(receipt.layout);
     const PhotoText result = ReceiptPhoto(photo(receipt, GetParam().kind)).recognise(&module);
-    SCOPED_TRACE(result.variant.describe() + ", repaired:\n" + to_utf8(result.repair.text));
+    const ChosenPhotoText read = photo_text_read(result, {&module});
+    SCOPED_TRACE(result.variant.describe() + ", put together:\n" + to_utf8(read.text));
 
-    ASSERT_TRUE(result.evaluation);
-    const std::vector<Goods>& goods = result.evaluation->reading.goods;
-    ASSERT_EQ(goods.size(), receipt.goods.size());
-    for (std::size_t i = 0; i < goods.size(); ++i) {
+    const std::vector<GoodsLine>& lines = read.result.lines;
+    ASSERT_EQ(lines.size(), receipt.goods.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(receipt.goods[i].name);
-        EXPECT_NEAR(goods[i].get_price_per_unit(), std::stod(receipt.goods[i].price), 0.001);
-        EXPECT_NEAR(goods[i].get_quantity(), std::stod(receipt.goods[i].quantity), 0.0001);
+        EXPECT_NEAR(lines[i].goods.get_price_per_unit(), std::stod(receipt.goods[i].price),
+                    0.001);
+        EXPECT_NEAR(lines[i].goods.get_quantity(), std::stod(receipt.goods[i].quantity), 0.0001);
+        EXPECT_NE(lines[i].confirmation, Confirmation::none);
     }
-    // The engine often reads the printed "ИТОГ" as "итог", which the modules'
-    // total patterns do not take; every line adds up all the same.
-    EXPECT_GE(static_cast<int>(result.evaluation->fit()), static_cast<int>(Fit::lines_add_up));
+    EXPECT_TRUE(read.result.unread.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

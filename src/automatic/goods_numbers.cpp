@@ -890,28 +890,57 @@ bool spoilt_quantity(const std::wstring& text, const std::vector<LineItem>& item
     return true;
 }
 
+namespace {
+
+// "зат.", "AuT.", "2uT .", "Шт.": what recognition makes of a unit column's
+// "3ШТ.": a few characters ending in a "т" or "T", perhaps with a point.
+bool misread_pieces(std::wstring word) {
+    word.erase(std::remove(word.begin(), word.end(), L' '), word.end());
+    if (!word.empty() && word.back() == L'.')
+        word.pop_back();
+    if (word.size() < 2 || word.size() > 5)
+        return false;
+    const wchar_t last = word.back();
+    return last == L'т' || last == L'Т' || last == L'T';
+}
+
+} // namespace
+
 std::optional<PriceNotPrinted> quantity_lost(const std::wstring& text,
                                              const std::vector<LineItem>& items) {
-    // Marks where the quantity stood ("$ x", "| x"), then the sign, or what
-    // recognition made of it where spoilt_quantity tells it.
-    std::size_t at = 0;
-    while (at < 2 && at < items.size() && items[at].is(Kind::mark))
-        ++at;
-    if (at == items.size() || (at > 0 ? !items[at].is(Kind::sign) : !spoilt_quantity(text, items)))
-        return std::nullopt;
-    // The price, the equals sign and the sum, perhaps with a VAT mark after it.
-    if (items.size() < at + 4 || !items[at + 2].is(Kind::equals) || !is_number(items[at + 1]))
-        return std::nullopt;
     std::optional<std::size_t> k;
-    for (std::size_t i = items.size(); i > at + 3; --i) {
+    for (std::size_t i = items.size(); i > 2; --i) {
         if (ends_money(items, i - 1)) {
             k = i - 1;
             break;
         }
     }
-    if (!k || *k != at + 3 || !may_end_line(items, *k))
+    if (!k || !may_end_line(items, *k))
         return std::nullopt;
-    const PrintedNumber price = single(items, at + 1);
+    // Where the price stands and where the quantity stood.
+    std::size_t price_at = 0;
+    std::size_t place = 0;
+    // Marks where the quantity stood ("$ x", "| x"), then the sign, or what
+    // recognition made of it where spoilt_quantity tells it, the price, the
+    // equals sign and the sum.
+    std::size_t at = 0;
+    while (at < 2 && at < items.size() && items[at].is(Kind::mark))
+        ++at;
+    const bool sign =
+        at < items.size() && (at > 0 ? items[at].is(Kind::sign) : spoilt_quantity(text, items));
+    if (sign && *k == at + 3 && items[at + 2].is(Kind::equals) && is_number(items[at + 1])) {
+        price_at = at + 1;
+        place = at;
+    } else if (is_number(items[0]) && *k >= 2 &&
+               misread_pieces(text.substr(items[0].end, items[*k].begin - items[0].end))) {
+        // A unit column's row: the price, the quantity with its unit
+        // misread, the sum.
+        price_at = 0;
+        place = 1;
+    } else {
+        return std::nullopt;
+    }
+    const PrintedNumber price = single(items, price_at);
     const PrintedNumber sum = single(items, *k);
     if (!is_money(price.digits) || price.unit || price.negative || sum.negative)
         return std::nullopt;
@@ -922,11 +951,11 @@ std::optional<PriceNotPrinted> quantity_lost(const std::wstring& text,
     PriceNotPrinted out;
     out.sum = sum;
     PrintedNumber quantity;
-    quantity.begin = quantity.end = items[at].begin;
+    quantity.begin = quantity.end = items[place].begin;
     quantity.digits = std::to_string(*s / *p);
     out.quantity = quantity;
     out.price = price;
-    out.place = at;
+    out.place = place;
     out.exact = true;
     return out;
 }

@@ -137,9 +137,10 @@ std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& it
 // is no "NAME =SUM" line, whose quantity is 1.
 bool spoilt_quantity(const std::wstring& text, const std::vector<LineItem>& items);
 
-// "x 129.99 =129.99", "$ x 44.99 =134.97": in recognised text, a line whose
-// quantity before the sign was lost (cut off at the paper's edge, misread)
-// while the price after it and the sum were read. Where the sum is a whole
+// "x 129.99 =129.99", "$ x 44.99 =134.97", "151.20 зат. 453.60": in
+// recognised text, a line whose quantity was lost (cut off at the paper's
+// edge before the sign, misread with its unit in a unit column) while the
+// price and the sum were read. Where the sum is a whole
 // number of times the price (at most 99), that number is the quantity,
 // which nothing but the receipt's total can confirm.
 std::optional<PriceNotPrinted> quantity_lost(const std::wstring& text,
