@@ -333,6 +333,19 @@ private:
             const std::optional<Product> p = product_ending_at(line, j);
             if (!p)
                 return false;
+            // "89.99 * 2.0008   179.98": the "≡" after the product read as a
+            // digit glued to its second number, which then has one decimal
+            // more than a quantity (or, after a quantity, a price) has. Put
+            // right only where the line then adds up as it stands.
+            if (const std::optional<Product> glued = without_glued_digit(*p);
+                glued &&
+                changes_to_add_up(glued->first_number, glued->second_number, sum_number) == 0) {
+                add_product(line, *glued, edits, true);
+                edits.replace(glued->second.end, 1, L"=");
+                ++out.numbers;
+                position_number(line, p->first.begin, edits);
+                return true;
+            }
             // The fewest changes that make the line add up, either way; more
             // than one counts as never.
             constexpr int never = 2;
@@ -656,6 +669,24 @@ private:
             ++out.numbers;
         if (edits.number(line, p.second, p.second_number))
             ++out.numbers;
+    }
+
+    // `p` without the last digit of its second number, where that number has
+    // four decimals, or three after a first number of three (a quantity
+    // first, then the price).
+    static std::optional<Product> without_glued_digit(const Product& p) {
+        const auto decimals = [](const std::wstring& n) -> std::size_t {
+            const std::size_t at = n.find_first_of(L".,");
+            return at == std::wstring::npos ? 0 : n.size() - at - 1;
+        };
+        const std::size_t d = decimals(p.second_number);
+        if (!(d == 4 || (d == 3 && decimals(p.first_number) == 3)) ||
+            p.second.end - p.second.begin != p.second_number.size())
+            return std::nullopt;
+        Product out = p;
+        out.second_number.pop_back();
+        --out.second.end;
+        return out;
     }
 
     // "QTY X PRICE" or "PRICE * QTY" ending at `to`.
