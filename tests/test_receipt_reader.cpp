@@ -189,6 +189,19 @@ TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpT
             return l.goods.get_name() == "ХЛЕБ БОРОДИНСКИЙ";
         }));
     }
+
+    // With no total to check by, the line of quantity 1 comes out, but
+    // nothing confirms it; the others keep their arithmetic.
+    for (const StoreChoice& store : {StoreChoice::one(module), StoreChoice::automatic()}) {
+        const ReceiptResult r = read_receipt_text(
+            {L"КАССОВЫЙ ЧЕК\n" + milk + bread + L"3.ГРЕЧКА 900Г  102.00 *3 =306.00\n",
+             std::nullopt, true, true},
+            store);
+        ASSERT_EQ(r.lines.size(), 3u);
+        EXPECT_EQ(r.lines[0].confirmation, Confirmation::own_arithmetic);
+        EXPECT_EQ(r.lines[1].confirmation, Confirmation::none);
+        EXPECT_EQ(r.confirmed(), 2u);
+    }
 }
 
 // A photo's goods line whose quantity was lost ("X 45.50 ≡91.00_Б") takes

@@ -414,5 +414,15 @@ ReceiptResult read_receipt_text(const ReceiptText& receipt, const StoreChoice& s
     for (GoodsLine& line : result.lines)
         line.goods.set_unit(
             unit_after_quantity(receipt.text, line.quantity.position, line.quantity.length));
+    // In recognised text a line of quantity 1 whose price and sum agree may
+    // hold one digit misread alike in both; with no total to check the goods
+    // by, nothing confirms it.
+    if (receipt.recognised && !result.receipt_total_kopecks &&
+        (receipt.photo_mode || store.kind == StoreChoice::Kind::automatic)) {
+        for (GoodsLine& line : result.lines)
+            if (line.confirmation == Confirmation::own_arithmetic &&
+                line.goods.get_quantity() == 1.0)
+                line.confirmation = Confirmation::none;
+    }
     return result;
 }
