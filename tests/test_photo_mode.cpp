@@ -175,9 +175,10 @@ TEST_F(PhotoMode, ALineThatDoesNotAddUpIsNamedAndTheOthersOpen) {
     photo_mode()->setChecked(true);
     choose(path);
     QString text = image_page()->toPlainText();
-    const QRegularExpression sum(QStringLiteral("= *[0-9]+\\.[0-9]([0-9])\\s*$"),
-                                 QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch found = sum.match(text);
+    // A price misread: the line's sum, as read, still makes the total.
+    const QRegularExpression price(QStringLiteral("[0-9]+\\.[0-9]([0-9]) *\\*"),
+                                   QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = price.match(text);
     ASSERT_TRUE(found.hasMatch()) << text.toStdString();
     const int digit = found.capturedStart(1);
     text[digit] = text[digit] == '9' ? '8' : QChar(text[digit].unicode() + 1);
@@ -197,15 +198,9 @@ TEST_F(PhotoMode, ALineThatDoesNotAddUpIsNamedAndTheOthersOpen) {
         delete answer;
         return count;
     };
-    // The goods then miss the total: the bread's line of quantity 1, whose
-    // price and sum may share a misread digit, is not presented either.
-    EXPECT_EQ(dialog_goods(), goods - 2);
-    const QRegularExpression named(
-        QStringLiteral("2 lines not read: nothing confirms their numbers \\(text lines "
-                       "([0-9]+), ([0-9]+)\\)"));
-    const QRegularExpressionMatch lines = named.match(status());
-    ASSERT_TRUE(lines.hasMatch()) << status().toStdString();
-    EXPECT_TRUE(lines.captured(1).toInt() == broken + 1 || lines.captured(2).toInt() == broken + 1)
+    EXPECT_EQ(dialog_goods(), goods - 1);
+    EXPECT_TRUE(status().contains(QStringLiteral("1 line not read: ")) &&
+                status().contains(QStringLiteral("(text lines %1)").arg(broken + 1)))
         << status().toStdString();
     bool painted = false;
     for (const QTextEdit::ExtraSelection& mark : image_page()->extraSelections())

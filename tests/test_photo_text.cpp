@@ -89,16 +89,16 @@ TEST(ChosenPhotoText, NeverConfirmsFewerLinesThanTheBestReading) {
     const std::vector<PhotoLines> readings = {
         reading({{5, L"1.000 X 45.50              ≡45.60_Б"}}), elsewhere};
     const ChosenPhotoText chosen = choose_photo_text(readings, reader(module), 1);
-    // The goods then miss the total: the lines of quantity 1, whose price and
-    // sum may share a misread digit, are named too; the weighed one stands.
+    // The misread sum of line 5 is told by the total, which alone confirms
+    // that line; the others keep their own arithmetic.
     const ReceiptResult best = reader(module)(text_of(readings[0]));
-    EXPECT_EQ(best.confirmed(), 1u);
+    EXPECT_EQ(best.confirmed(), 3u);
     EXPECT_EQ(chosen.result.confirmed(), best.confirmed());
     EXPECT_EQ(chosen.lines_from_others, 0u);
-    ASSERT_EQ(chosen.result.unread.size(), 3u);
-    EXPECT_EQ(chosen.result.unread[1].line, 5u);
-    EXPECT_EQ(chosen.result.unread[1].reason, UnreadLine::Reason::does_not_add_up);
-    EXPECT_EQ(chosen.result.unread[0].reason, UnreadLine::Reason::total_disagrees);
+    ASSERT_EQ(chosen.result.lines.size(), 4u);
+    EXPECT_EQ(chosen.result.lines[1].confirmation, Confirmation::receipt_total);
+    EXPECT_EQ(chosen.result.lines[1].sum_kopecks, 4550);
+    EXPECT_TRUE(chosen.result.unread.empty());
 }
 
 // "9" read as "3" in both the price and the sum of one line: its arithmetic

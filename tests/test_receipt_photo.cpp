@@ -175,8 +175,7 @@ TEST_P(PhotoNumbers, EveryPriceAndQuantityRight) {
     ASSERT_EQ(lines.size(), receipt.goods.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(receipt.goods[i].name);
-        EXPECT_NEAR(lines[i].goods.get_price_per_unit(), std::stod(receipt.goods[i].price),
-                    0.001);
+        EXPECT_NEAR(lines[i].goods.get_price_per_unit(), std::stod(receipt.goods[i].price), 0.001);
         EXPECT_NEAR(lines[i].goods.get_quantity(), std::stod(receipt.goods[i].quantity), 0.0001);
         EXPECT_NE(lines[i].confirmation, Confirmation::none);
     }

@@ -168,6 +168,11 @@ TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpT
          L"КАССОВЫЙ ЧЕК\n1.МОЛОКО 3,2% 1Л  79.90 *2 =\n" + bread + rest,
          {"ГРЕЧКА 900Г"},
          2},
+        // The total tells that the sum was misread: the line stands by it.
+        {"a sum misread",
+         L"КАССОВЫЙ ЧЕК\n1.МОЛОКО 3,2% 1Л  79.90 *2 =154.80\n" + bread + rest,
+         {"МОЛОКО 3,2% 1Л", "ХЛЕБ БОРОДИНСКИЙ", "ГРЕЧКА 900Г"},
+         0},
         {"a digit misread alike in price and sum",
          L"КАССОВЫЙ ЧЕК\n" + milk + L"2.ХЛЕБ БОРОДИНСКИЙ  45.90*1.000 =45.90\n" + rest,
          {"МОЛОКО 3,2% 1Л", "ГРЕЧКА 900Г"},
@@ -182,6 +187,10 @@ TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpT
             names.push_back(line.goods.get_name());
         EXPECT_EQ(names, c.goods);
         EXPECT_EQ(r.unread.size(), c.unread);
+        for (const GoodsLine& line : r.lines)
+            EXPECT_EQ(line.confirmation,
+                      line.changed ? Confirmation::receipt_total : Confirmation::own_arithmetic)
+                << line.goods.get_name();
         // Typed, nothing is doubted: the text holds what the user saw.
         const ReceiptResult typed =
             read_receipt_text({c.text, std::nullopt, true, false}, StoreChoice::one(module));
@@ -194,8 +203,8 @@ TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpT
     // nothing confirms it; the others keep their arithmetic.
     for (const StoreChoice& store : {StoreChoice::one(module), StoreChoice::automatic()}) {
         const ReceiptResult r = read_receipt_text(
-            {L"КАССОВЫЙ ЧЕК\n" + milk + bread + L"3.ГРЕЧКА 900Г  102.00 *3 =306.00\n",
-             std::nullopt, true, true},
+            {L"КАССОВЫЙ ЧЕК\n" + milk + bread + L"3.ГРЕЧКА 900Г  102.00 *3 =306.00\n", std::nullopt,
+             true, true},
             store);
         ASSERT_EQ(r.lines.size(), 3u);
         EXPECT_EQ(r.lines[0].confirmation, Confirmation::own_arithmetic);
@@ -212,9 +221,9 @@ TEST(ReceiptReader, AQuantityLostOnAPhotoIsToldByItsSumWhereTheTotalConfirmsIt) 
     const StoreModule module(std::string(SUMTRAIL_SAMPLE_MODULES) + "/common-layout.json");
     const std::wstring head = L"КАССОВЫЙ ЧЕК\nПРИХОД\nМолоко 3,2% 1л\n1.000 X 79.90 ≡79.90_Б\n"
                               L"Хлеб Бородинский\n";
-    const ReceiptResult lost = read_receipt_text(
-        {head + L"X 45.50 ≡91.00_Б\nИТОГ ≡170.90\n", std::nullopt, true, true},
-        StoreChoice::one(module));
+    const ReceiptResult lost =
+        read_receipt_text({head + L"X 45.50 ≡91.00_Б\nИТОГ ≡170.90\n", std::nullopt, true, true},
+                          StoreChoice::one(module));
     ASSERT_EQ(lost.lines.size(), 2u);
     EXPECT_EQ(lost.lines[1].goods.get_name(), "Хлеб Бородинский");
     EXPECT_EQ(lost.lines[1].goods.get_price_per_unit(), 45.50);
@@ -223,17 +232,17 @@ TEST(ReceiptReader, AQuantityLostOnAPhotoIsToldByItsSumWhereTheTotalConfirmsIt) 
     EXPECT_EQ(lost.lines_read_automatically, 1u);
     EXPECT_TRUE(lost.unread.empty());
 
-    const ReceiptResult short_of_total = read_receipt_text(
-        {head + L"X 45.50 ≡91.00_Б\nИТОГ ≡171.90\n", std::nullopt, true, true},
-        StoreChoice::one(module));
+    const ReceiptResult short_of_total =
+        read_receipt_text({head + L"X 45.50 ≡91.00_Б\nИТОГ ≡171.90\n", std::nullopt, true, true},
+                          StoreChoice::one(module));
     ASSERT_EQ(short_of_total.unread.size(), 2u);
     EXPECT_EQ(short_of_total.unread[1].line, 5u);
     EXPECT_FALSE(std::any_of(short_of_total.lines.begin(), short_of_total.lines.end(),
                              [](const GoodsLine& l) { return l.goods.get_quantity() == 2.0; }));
 
-    const ReceiptResult no_price = read_receipt_text(
-        {head + L"*2.000 ≡91.00_Б\nИТОГ ≡170.90\n", std::nullopt, true, true},
-        StoreChoice::one(module));
+    const ReceiptResult no_price =
+        read_receipt_text({head + L"*2.000 ≡91.00_Б\nИТОГ ≡170.90\n", std::nullopt, true, true},
+                          StoreChoice::one(module));
     ASSERT_EQ(no_price.lines.size(), 1u);
     ASSERT_EQ(no_price.unread.size(), 1u);
     EXPECT_EQ(no_price.unread[0].line, 5u);

@@ -103,6 +103,7 @@ LineByLineReading read_line_by_line(const StoreModule& module, const std::wstrin
             if (!computed || !line.sum_kopecks || *computed != *line.sum_kopecks) {
                 unread.reason = UnreadLine::Reason::does_not_add_up;
                 out.unread.push_back(std::move(unread));
+                out.disagreeing.push_back(std::move(line));
                 continue;
             }
             line.confirmation = Confirmation::own_arithmetic;

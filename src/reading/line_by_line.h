@@ -20,6 +20,9 @@ struct LineByLineReading {
     ReceiptReading matches;
     std::vector<GoodsLine> lines;
     std::vector<UnreadLine> unread;
+    // The lines whose price times quantity is not their printed sum, as
+    // read; each is named in `unread` as well.
+    std::vector<GoodsLine> disagreeing;
 };
 
 // Throws what compiling the module's patterns throws, and a match too

@@ -291,11 +291,90 @@ void doubt_quantity_one_lines(ReceiptResult& result, const ReceiptResult& automa
                      [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
 }
 
-// The receipt read goods line by goods line with `module`.
-ReceiptResult line_by_line(const StoreModule& module, const ReceiptText& receipt) {
+// A photo's goods lines whose price times quantity is not the sum read on
+// them: where the receipt's total is known and the goods miss it, the one
+// choice of those lines whose sums were misread (their price times quantity
+// taken) and those left as not read (their sums as read) with which the
+// goods make the total settles them; the lines taken stand by the total,
+// their sums shown as changed. Price and quantity are never changed: a line
+// of quantity 1 whose quantity was misread would give a wrong price that the
+// total confirms all the same.
+void settle_sums_by_total(ReceiptResult& result, const std::vector<GoodsLine>& disagreeing,
+                          const ReceiptResult& automatic, const ReceiptText& receipt) {
+    if (!receipt.recognised || !result.receipt_total_kopecks)
+        return;
+    const auto still_unread = [&](const GoodsLine& line) {
+        return std::any_of(result.unread.begin(), result.unread.end(), [&](const UnreadLine& u) {
+            return line.first_line <= u.line && u.line <= line.last_line;
+        });
+    };
+    std::vector<const GoodsLine*> open;
+    for (const GoodsLine& line : disagreeing)
+        if (line.sum_kopecks && still_unread(line))
+            open.push_back(&line);
+    // More lines than a few have too many choices to tell.
+    if (open.empty() || open.size() > 4)
+        return;
+    const Check goods = result.check();
+    const auto makes_total = [&](long long extra) {
+        for (const long long discount : {0LL, automatic.discount_kopecks})
+            if (TotalCheck(goods, result.receipt_total_kopecks, discount - extra).adds_up())
+                return true;
+        return false;
+    };
+    if (makes_total(0))
+        return;
+    std::vector<long long> computed;
+    for (const GoodsLine* line : open) {
+        const std::optional<long long> c = to_kopecks(line->goods.calculate_total_price());
+        if (!c)
+            return;
+        computed.push_back(*c);
+    }
+    // Choice 0, every sum as read, is one of them: where it makes the total
+    // too, nothing tells which sums were misread.
+    std::optional<unsigned> settled;
+    for (unsigned choice = 0; choice < (1u << open.size()); ++choice) {
+        long long extra = 0;
+        for (std::size_t i = 0; i < open.size(); ++i)
+            extra += (choice >> i & 1u) != 0 ? computed[i] : *open[i]->sum_kopecks;
+        if (!makes_total(extra))
+            continue;
+        if (settled)
+            return;
+        settled = choice;
+    }
+    if (!settled || *settled == 0)
+        return;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        if ((*settled >> i & 1u) == 0)
+            continue;
+        GoodsLine line = *open[i];
+        line.changed = ChangedNumber{ChangedNumber::Which::sum, line.sum.position, line.sum.length};
+        line.sum_kopecks = computed[i];
+        line.confirmation = Confirmation::receipt_total;
+        result.unread.erase(std::remove_if(result.unread.begin(), result.unread.end(),
+                                           [&](const UnreadLine& u) {
+                                               return line.first_line <= u.line &&
+                                                      u.line <= line.last_line;
+                                           }),
+                            result.unread.end());
+        result.lines.push_back(std::move(line));
+    }
+    std::stable_sort(
+        result.lines.begin(), result.lines.end(),
+        [](const GoodsLine& a, const GoodsLine& b) { return a.first_line < b.first_line; });
+}
+
+// The receipt read goods line by goods line with `module`; its lines that do
+// not add up into `disagreeing` where given.
+ReceiptResult line_by_line(const StoreModule& module, const ReceiptText& receipt,
+                           std::vector<GoodsLine>* disagreeing = nullptr) {
     ReceiptResult result;
     result.reader = ReceiptResult::Reader::module_line_by_line;
     LineByLineReading reading = read_line_by_line(module, receipt.text);
+    if (disagreeing != nullptr)
+        *disagreeing = std::move(reading.disagreeing);
     result.evaluation.reading = std::move(reading.matches);
     result.lines = std::move(reading.lines);
     result.unread = std::move(reading.unread);
@@ -355,13 +434,15 @@ ReceiptResult read_by_count(const ReceiptText& receipt, const StoreChoice& store
 
 ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& store) {
     if (store.kind == StoreChoice::Kind::module) {
-        ReceiptResult result = line_by_line(store.modules.front(), receipt);
+        std::vector<GoodsLine> disagreeing;
+        ReceiptResult result = line_by_line(store.modules.front(), receipt, &disagreeing);
         // The store is the user's choice: where recognition spoilt every goods
         // line its patterns need (a misread unit column), the lines the
         // automatic reading confirms are still this receipt's goods. Where
         // none of them is the module's own, that reading is suggested as well.
         const ReceiptResult automatic = automatic_result(receipt);
         complete_with_the_automatic_reading(result, automatic, receipt);
+        settle_sums_by_total(result, disagreeing, automatic, receipt);
         doubt_quantity_one_lines(result, automatic, receipt);
         if (result.lines.size() == result.lines_read_automatically && adds_up_to_total(automatic)) {
             result.suggestion =
@@ -371,15 +452,19 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
         return result;
     }
     std::optional<ReceiptResult> best;
+    std::vector<GoodsLine> best_disagreeing;
     std::vector<ModuleAttempt> attempts;
     for (std::size_t i = 0; i < store.modules.size(); ++i) {
         ModuleAttempt attempt{i, std::nullopt, {}, {}};
         try {
-            ReceiptResult result = line_by_line(store.modules[i], receipt);
+            std::vector<GoodsLine> disagreeing;
+            ReceiptResult result = line_by_line(store.modules[i], receipt, &disagreeing);
             result.module = i;
             attempt.evaluation = result.evaluation;
-            if (!best || confirms_more(result, *best))
+            if (!best || confirms_more(result, *best)) {
                 best = std::move(result);
+                best_disagreeing = std::move(disagreeing);
+            }
         } catch (const std::exception& e) {
             attempt.failure = e.what();
             if (const std::optional<PatternProblem> problem = pattern_problem(e))
@@ -395,6 +480,7 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
     const bool module_reads = best && best->has_goods();
     if (module_reads) {
         complete_with_the_automatic_reading(*best, automatic, receipt);
+        settle_sums_by_total(*best, best_disagreeing, automatic, receipt);
         doubt_quantity_one_lines(*best, automatic, receipt);
     }
     ReceiptResult result = module_reads && (adds_up_to_total(*best) || !adds_up_to_total(automatic))
