@@ -248,6 +248,50 @@ TEST(ReceiptReader, AQuantityLostOnAPhotoIsToldByItsSumWhereTheTotalConfirmsIt) 
     EXPECT_EQ(no_price.unread[0].line, 5u);
 }
 
+// The lines read automatically are counted as such, also where a line of
+// quantity 1 is then doubted; a line that stands by the total alone is named
+// where the goods miss the total; a goods line whose numbers stand over two
+// text lines is named once, with its sum, which then makes up the total.
+TEST(ReceiptReader, APhotosLinesAreCountedAndNamedOnce) {
+    const StoreModule numbered(std::string(SUMTRAIL_SAMPLE_MODULES) + "/numbered-lines.json");
+    const ReceiptResult counted = read_receipt_text(
+        {L"КАССОВЫЙ ЧЕК\n1.МОЛОКО 3,2% 1Л  79.90 *2 =159.80\n2.ХЛЕБ БОРОДИНСКИЙ  45.50*1.000 "
+         L"=45.50\n"
+         L"3.ГРЕЧКА 900Г  102.00 x 3 =306.00\n4.СЫР ГОЛЛАНДСКИЙ  199.90 *2 =389.80\nСКИДКА =10.00\n"
+         L"ИТОГО =891.10\n",
+         std::nullopt, true, true},
+        StoreChoice::one(numbered));
+    ASSERT_GE(counted.lines.size(), 2u);
+    std::size_t automatic = 0;
+    for (const GoodsLine& line : counted.lines)
+        automatic += line.goods.get_name() == "ГРЕЧКА 900Г";
+    EXPECT_EQ(automatic, 1u);
+    EXPECT_EQ(counted.lines_read_automatically, 1u);
+
+    const StoreModule common(std::string(SUMTRAIL_SAMPLE_MODULES) + "/common-layout.json");
+    const ReceiptResult storno = read_receipt_text(
+        {L"КАССОВЫЙ ЧЕК\nПРИХОД\nМолоко 3,2% 1л\n1.000 X 79.90 ≡79.90_Б\nХлеб Бородинский\n"
+         L"X 45.50 ≡91.00_Б\nСТОРНО\nСыр Российский\n2.000 X 100.00 ≡200.00_Б\nИТОГ ≡170.90\n",
+         std::nullopt, true, true},
+        StoreChoice::one(common));
+    EXPECT_FALSE(storno.total().confirmed());
+    for (const GoodsLine& line : storno.lines)
+        EXPECT_NE(line.confirmation, Confirmation::receipt_total) << line.goods.get_name();
+    EXPECT_TRUE(std::any_of(storno.unread.begin(), storno.unread.end(),
+                            [](const UnreadLine& u) { return u.text == "X 45.50 ≡91.00_Б"; }));
+
+    const StoreModule three(std::string(SUMTRAIL_SAMPLE_MODULES) + "/three-line-items.json");
+    const ReceiptResult two_lines = read_receipt_text(
+        {L"КАССОВЫЙ ЧЕК\nПРИХОД\nМолоко 3,2% 1л\n2 X 79.90\n≡159.80_Б\nХлеб Бородинский\nX 45.50\n"
+         L"≡91.00_Б\nСыр\n1 X 200.00\n≡200.00_Б\nИТОГ ≡450.80\n",
+         std::nullopt, true, true},
+        StoreChoice::one(three));
+    ASSERT_EQ(two_lines.lines.size(), 2u);
+    EXPECT_EQ(two_lines.lines[1].goods.get_name(), "Сыр");
+    ASSERT_EQ(two_lines.unread.size(), 1u);
+    EXPECT_EQ(two_lines.unread[0].sum_kopecks, 9100);
+}
+
 // Of modules that each read the recognised text, the one whose lines add up.
 TEST(ReceiptReader, OfSeveralModulesTheOneThatConfirmsMostReadsIt) {
     TempHome home;

@@ -169,7 +169,10 @@ void take_lowest_priority() {
 
 // Every goods line confirmed and the goods adding up to the receipt's total.
 bool reads_whole(const ReceiptResult& result) {
-    return result.has_goods() && result.verdict() == Verdict::adds_up;
+    return result.has_goods() && result.verdict() == Verdict::adds_up &&
+           std::none_of(result.lines.begin(), result.lines.end(), [](const GoodsLine& line) {
+               return line.confirmation == Confirmation::none;
+           });
 }
 
 } // namespace
@@ -321,7 +324,11 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     };
     const auto wait_for_first_round = [&] {
         std::unique_lock<std::mutex> lock(ended_mutex);
-        ended_changed.wait(lock, [&] { return ended[first_variant] && ended[plain_variant]; });
+        // A reading whose thread could not start never ends: the group's
+        // join reports it.
+        ended_changed.wait(lock, [&] {
+            return (ended[first_variant] && ended[plain_variant]) || engines.unstarted();
+        });
     };
     // Thorough, the engines start while the photo is prepared.
     if (!thrifty) {
@@ -470,6 +477,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         }
     } else {
         wait_for_first_round();
+        shared.throw_if_stopped();
         const bool whole = put_readings(first_alone) || put_readings(in_first_round);
         if (whole)
             spares_unwanted.store(true);

@@ -124,9 +124,15 @@ LineByLineReading read_line_by_line(const StoreModule& module, const std::wstrin
                 if (const std::optional<double> value = number_of(&m, true))
                     sum = to_kopecks(*value);
         }
-    for (const auto& [line, sum] : orphans)
-        out.unread.push_back(
-            {line, line_text(line), UnreadLine::Reason::incomplete, UnreadLine::name, sum});
+    for (auto it = orphans.begin(); it != orphans.end(); ++it) {
+        // A goods line's numbers over two text lines ("X 45.50" / "≡91.00")
+        // are named once, by the line of its sum.
+        const auto next = std::next(it);
+        if (!it->second && next != orphans.end() && next->first == it->first + 1 && next->second)
+            continue;
+        out.unread.push_back({it->first, line_text(it->first), UnreadLine::Reason::incomplete,
+                              UnreadLine::name, it->second});
+    }
     std::stable_sort(out.unread.begin(), out.unread.end(),
                      [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
     return out;

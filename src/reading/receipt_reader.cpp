@@ -169,8 +169,10 @@ namespace {
 // module stands, the named lines it confirms by their own arithmetic (or,
 // where its goods make the receipt's total, by that total) are taken, and
 // those it names as not read are named.
-void complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult automatic,
-                                         const ReceiptText& receipt) {
+// Returns the text lines (first, last) of the goods lines it took.
+std::vector<std::pair<std::size_t, std::size_t>>
+complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult automatic,
+                                    const ReceiptText& receipt) {
     // A total the module's pattern does not find (misread, or a module
     // without one) is the receipt's total as that reading finds it.
     if (!result.receipt_total_kopecks)
@@ -190,7 +192,8 @@ void complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult au
     // sum, stands by the receipt's total alone: it is taken where that
     // reading's goods make the total. A line that prints no price is not:
     // the total confirms its sum, not how price and quantity share it.
-    const bool total_confirms = adds_up_to_total(automatic);
+    const bool total_confirms = adds_up_to_total(automatic) &&
+                                automatic.receipt_total_kopecks == result.receipt_total_kopecks;
     const auto confirmed = [&](const GoodsLine& line) {
         return line.confirmation == Confirmation::own_arithmetic ||
                (total_confirms && line.confirmation == Confirmation::receipt_total &&
@@ -198,10 +201,10 @@ void complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult au
     };
     std::vector<GoodsLine> taken;
     for (GoodsLine& line : automatic.lines) {
-        if (line.name.length == 0 || !in_body(line.name.position) || !in_body(line.sum.position) ||
-            module_reads(line.first_line, line.last_line))
+        if (!in_body(line.sum.position) || module_reads(line.first_line, line.last_line))
             continue;
-        if (confirmed(line)) {
+        const bool named = line.name.length > 0 && in_body(line.name.position);
+        if (named && confirmed(line)) {
             taken.push_back(std::move(line));
         } else {
             // Not taken, it is named: its numbers stand on the receipt.
@@ -209,9 +212,11 @@ void complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult au
             automatic.unread.push_back(
                 {at,
                  to_utf8(receipt.text.substr(index.start(at), index.finish(at) - index.start(at))),
-                 UnreadLine::Reason::unconfirmed, 0, line.sum_kopecks});
+                 named ? UnreadLine::Reason::unconfirmed : UnreadLine::Reason::incomplete,
+                 named ? 0u : unsigned(UnreadLine::name), line.sum_kopecks});
         }
     }
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
     for (GoodsLine& line : taken) {
         result.unread.erase(std::remove_if(result.unread.begin(), result.unread.end(),
                                            [&](const UnreadLine& unread) {
@@ -219,6 +224,7 @@ void complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult au
                                                       unread.line <= line.last_line;
                                            }),
                             result.unread.end());
+        spans.emplace_back(line.first_line, line.last_line);
         result.lines.push_back(std::move(line));
         ++result.lines_read_automatically;
     }
@@ -238,20 +244,13 @@ void complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult au
             result.unread.push_back(std::move(unread));
     std::stable_sort(result.unread.begin(), result.unread.end(),
                      [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
+    return spans;
 }
 
-// In recognised text a goods line of quantity 1 checks only that its price
-// and sum were read alike, and recognition misreads a digit the same way in
-// both ("230.59" as "239.59"). Where the receipt's total is known and the
-// goods miss it, with the printed discounts taken off or not, and the sums
-// of the lines not read do not make up the difference, such lines are named
-// as not read rather than presented, as the automatic reading names its own.
-void doubt_quantity_one_lines(ReceiptResult& result, const ReceiptResult& automatic,
-                              const ReceiptText& receipt) {
-    if (!receipt.recognised || !result.receipt_total_kopecks || !result.has_goods())
-        return;
-    // The lines not read may make up the difference: a line whose quantity
-    // was misread, its sum read.
+// Whether the goods make the receipt's total, with the printed discounts
+// taken off or not, or do with the sums of the lines not read, where all of
+// those were read.
+bool makes_total(const ReceiptResult& result, const ReceiptResult& automatic) {
     long long unread_sums = 0;
     bool unread_sums_known = true;
     for (const UnreadLine& unread : result.unread) {
@@ -263,32 +262,61 @@ void doubt_quantity_one_lines(ReceiptResult& result, const ReceiptResult& automa
         if (TotalCheck(goods, result.receipt_total_kopecks, discount).adds_up() ||
             (unread_sums_known &&
              TotalCheck(goods, result.receipt_total_kopecks, discount - unread_sums).adds_up()))
-            return;
+            return true;
     }
+    return false;
+}
+
+// Names the goods lines for which `doubted` holds as not read, for `reason`,
+// and counts off those the automatic reading gave (their text lines in
+// `taken`).
+template <typename Doubted>
+void name_doubted(ReceiptResult& result, const ReceiptText& receipt,
+                  const std::vector<std::pair<std::size_t, std::size_t>>& taken,
+                  UnreadLine::Reason reason, Doubted doubted) {
     const LineIndex index(receipt.text);
-    const auto doubted = [](const GoodsLine& line) {
-        return line.confirmation == Confirmation::own_arithmetic &&
-               line.goods.get_quantity() == 1.0;
-    };
-    const auto automatic_line = [&](const GoodsLine& line) {
-        return std::any_of(automatic.lines.begin(), automatic.lines.end(), [&](const GoodsLine& a) {
-            return a.first_line == line.first_line && a.last_line == line.last_line;
-        });
-    };
     for (const GoodsLine& line : result.lines) {
         if (!doubted(line))
             continue;
         const std::size_t at = line.last_line;
         result.unread.push_back(
             {at, to_utf8(receipt.text.substr(index.start(at), index.finish(at) - index.start(at))),
-             UnreadLine::Reason::total_disagrees, 0});
-        if (automatic_line(line) && result.lines_read_automatically > 0)
+             reason, 0, line.sum_kopecks});
+        const bool automatic =
+            std::find(taken.begin(), taken.end(),
+                      std::make_pair(line.first_line, line.last_line)) != taken.end();
+        if (automatic && result.lines_read_automatically > 0)
             --result.lines_read_automatically;
     }
     result.lines.erase(std::remove_if(result.lines.begin(), result.lines.end(), doubted),
                        result.lines.end());
     std::stable_sort(result.unread.begin(), result.unread.end(),
                      [](const UnreadLine& a, const UnreadLine& b) { return a.line < b.line; });
+}
+
+// In recognised text a goods line of quantity 1 checks only that its price
+// and sum were read alike, and recognition misreads a digit the same way in
+// both ("230.59" as "239.59"). Where the receipt's total is known and the
+// goods miss it, with the printed discounts taken off or not, and the sums
+// of the lines not read do not make up the difference, such lines are named
+// as not read rather than presented, as the automatic reading names its own;
+// and a line that stands by the total alone, where the goods then still miss
+// it, is named too.
+void doubt_quantity_one_lines(ReceiptResult& result, const ReceiptResult& automatic,
+                              const ReceiptText& receipt,
+                              const std::vector<std::pair<std::size_t, std::size_t>>& taken) {
+    if (!receipt.recognised || !result.receipt_total_kopecks || !result.has_goods() ||
+        makes_total(result, automatic))
+        return;
+    name_doubted(result, receipt, taken, UnreadLine::Reason::total_disagrees,
+                 [](const GoodsLine& line) {
+                     return line.confirmation == Confirmation::own_arithmetic &&
+                            line.goods.get_quantity() == 1.0;
+                 });
+    if (!makes_total(result, automatic))
+        name_doubted(
+            result, receipt, taken, UnreadLine::Reason::unconfirmed,
+            [](const GoodsLine& line) { return line.confirmation == Confirmation::receipt_total; });
 }
 
 // A photo's goods lines whose price times quantity is not the sum read on
@@ -441,9 +469,9 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
         // automatic reading confirms are still this receipt's goods. Where
         // none of them is the module's own, that reading is suggested as well.
         const ReceiptResult automatic = automatic_result(receipt);
-        complete_with_the_automatic_reading(result, automatic, receipt);
+        const auto taken = complete_with_the_automatic_reading(result, automatic, receipt);
         settle_sums_by_total(result, disagreeing, automatic, receipt);
-        doubt_quantity_one_lines(result, automatic, receipt);
+        doubt_quantity_one_lines(result, automatic, receipt, taken);
         if (result.lines.size() == result.lines_read_automatically && adds_up_to_total(automatic)) {
             result.suggestion =
                 Suggestion{Suggestion::Kind::automatic,     0,    {}, automatic.lines.size(),
@@ -479,9 +507,9 @@ ReceiptResult read_line_by_line(const ReceiptText& receipt, const StoreChoice& s
     ReceiptResult automatic = automatic_result(receipt);
     const bool module_reads = best && best->has_goods();
     if (module_reads) {
-        complete_with_the_automatic_reading(*best, automatic, receipt);
+        const auto taken = complete_with_the_automatic_reading(*best, automatic, receipt);
         settle_sums_by_total(*best, best_disagreeing, automatic, receipt);
-        doubt_quantity_one_lines(*best, automatic, receipt);
+        doubt_quantity_one_lines(*best, automatic, receipt, taken);
     }
     ReceiptResult result = module_reads && (adds_up_to_total(*best) || !adds_up_to_total(automatic))
                                ? std::move(*best)

@@ -326,7 +326,9 @@ private:
     // without the mark, perhaps after one change of a number as the
     // arithmetic repair makes them, and with fewer changes than if the digit
     // belonged to the sum. Where the sum stands apart, the product must have
-    // an "X": column layouts print "PRICE * QTY   SUM" without a sign.
+    // an "X": column layouts print "PRICE * QTY   SUM" without a sign; only
+    // a digit glued to the product's second number, one decimal too many,
+    // is taken for the sign on any product.
     bool lost_equals(const Line& line, Run sum, const std::wstring& sum_number, LineEdits& edits) {
         const std::size_t j = line.blanks_back(line.begin(), sum.begin);
         if (j < sum.begin) {
