@@ -789,15 +789,22 @@ LineArithmetic two_line_numbers(const std::vector<LineItem>& product,
     return readings.decide();
 }
 
+namespace {
+
+// The last item, at `from` or after, that ends an amount of money, where it
+// may end the line.
+std::optional<std::size_t> line_end_money(const std::vector<LineItem>& items, std::size_t from) {
+    for (std::size_t i = items.size(); i > from; --i)
+        if (ends_money(items, i - 1))
+            return may_end_line(items, i - 1) ? std::optional<std::size_t>(i - 1) : std::nullopt;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<PriceNotPrinted> price_not_printed(const std::vector<LineItem>& items) {
-    std::optional<std::size_t> k;
-    for (std::size_t i = items.size(); i > 0; --i) {
-        if (ends_money(items, i - 1)) {
-            k = i - 1;
-            break;
-        }
-    }
-    if (!k || !may_end_line(items, *k))
+    const std::optional<std::size_t> k = line_end_money(items, 0);
+    if (!k)
         return std::nullopt;
     std::optional<PrintedNumber> sum;
     for (const PrintedNumber& s : numbers_ending_at(items, *k))
@@ -908,14 +915,8 @@ bool misread_pieces(std::wstring word) {
 
 std::optional<PriceNotPrinted> quantity_lost(const std::wstring& text,
                                              const std::vector<LineItem>& items) {
-    std::optional<std::size_t> k;
-    for (std::size_t i = items.size(); i > 2; --i) {
-        if (ends_money(items, i - 1)) {
-            k = i - 1;
-            break;
-        }
-    }
-    if (!k || !may_end_line(items, *k))
+    const std::optional<std::size_t> k = line_end_money(items, 2);
+    if (!k)
         return std::nullopt;
     // Where the price stands and where the quantity stood.
     std::size_t price_at = 0;
