@@ -228,9 +228,9 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
     bool ready_given = false;
     Progresses progresses(shared, all.size());
     std::vector<std::optional<EngineText>> texts(all.size());
-    // The first round: the first variant that applies to the photo (the
-    // paper's, where the paper was found; known before the prepared photo is
-    // given to the engines) and the plain one. The others are spares: read
+    // The first round: the paper's first variant, where the paper was found
+    // (known before the prepared photo is given to the engines), and the
+    // plain one. The others are spares: read
     // only where the first round's text does not read whole. Thorough starts
     // them beside the first round at the lowest priority, on what it leaves
     // of the cores, and stops them unread where they are not needed.
@@ -361,9 +361,10 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
             });
             photo = prepare_photo(paper, plain, 0);
         }
-        while (first_variant + 1 < all.size() && all[first_variant].paper &&
-               all[first_variant].prepared && photo.paper_flat.empty())
-            ++first_variant;
+        // Without the paper the plain variant reads alone first: the whole
+        // frame's other variants read more slowly and seldom better.
+        if (photo.paper_flat.empty())
+            first_variant = plain_variant;
         shared.set_percent(prepared_percent);
         shared.throw_if_stopped();
         ready_given = true;
@@ -463,8 +464,10 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         launch(first_variant);
         join();
         if (!put_readings(first_alone)) {
-            launch(plain_variant);
-            join();
+            if (first_variant != plain_variant) {
+                launch(plain_variant);
+                join();
+            }
             if (!put_readings(in_first_round)) {
                 for (std::size_t i = 0; i < all.size(); ++i) {
                     if (in_first_round(i))

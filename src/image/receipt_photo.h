@@ -79,14 +79,15 @@ struct PhotoText {
 
 // How many readings of a photo recognition spends. Thorough runs the variants
 // side by side, the quickest answer for one photo: a first round (the plain
-// variant and the one that most often reads best) at once, the others beside
-// it at the lowest priority, stopped unread where the first round's text put
-// together line by line reads whole (every goods line confirmed, adding up to
-// the receipt's total). Thrifty decides the same way one engine at a time:
-// the first variant that applies, then the plain one where that alone does
-// not read whole, then the others where the two do not; it costs a fifth as
-// much where the first one reads and never takes more than one core, the
-// better for many photos at once. Both choose alike.
+// variant and, where the paper was found, the paper's variant that most often
+// reads best) at once, the others beside it at the lowest priority, stopped
+// unread where the first round's text put together line by line reads whole
+// (every goods line confirmed, adding up to the receipt's total). Thrifty
+// decides the same way one engine at a time: the paper's variant, then the
+// plain one where that alone does not read whole, then the others where the
+// two do not; it costs a fifth as much where the first one reads and never
+// takes more than one core, the better for many photos at once. Both choose
+// alike.
 enum class PhotoEffort { thorough, thrifty };
 
 // A receipt photo recognised the way phones see receipts: the paper found
