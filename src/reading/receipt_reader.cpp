@@ -161,6 +161,18 @@ std::vector<GoodsLine> goods_lines(const Evaluation& e, const std::wstring& text
 
 namespace {
 
+// Whether the unread line `unread` lies on the text lines of `line`.
+bool within(const UnreadLine& unread, const GoodsLine& line) {
+    return line.first_line <= unread.line && unread.line <= line.last_line;
+}
+
+// The unread lines that lie on `line`'s text lines go: it is read now.
+void no_longer_unread(ReceiptResult& result, const GoodsLine& line) {
+    result.unread.erase(std::remove_if(result.unread.begin(), result.unread.end(),
+                                       [&](const UnreadLine& u) { return within(u, line); }),
+                        result.unread.end());
+}
+
 // Recognition breaks in a goods line what a module's patterns need — a unit
 // misread, a stray mark before a number, a number lost — where the line's
 // arithmetic may still hold; no pattern of the module then matches it at all.
@@ -218,12 +230,7 @@ complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult automat
     }
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     for (GoodsLine& line : taken) {
-        result.unread.erase(std::remove_if(result.unread.begin(), result.unread.end(),
-                                           [&](const UnreadLine& unread) {
-                                               return line.first_line <= unread.line &&
-                                                      unread.line <= line.last_line;
-                                           }),
-                            result.unread.end());
+        no_longer_unread(result, line);
         spans.emplace_back(line.first_line, line.last_line);
         result.lines.push_back(std::move(line));
         ++result.lines_read_automatically;
@@ -332,9 +339,8 @@ void settle_sums_by_total(ReceiptResult& result, const std::vector<GoodsLine>& d
     if (!receipt.recognised || !result.receipt_total_kopecks)
         return;
     const auto still_unread = [&](const GoodsLine& line) {
-        return std::any_of(result.unread.begin(), result.unread.end(), [&](const UnreadLine& u) {
-            return line.first_line <= u.line && u.line <= line.last_line;
-        });
+        return std::any_of(result.unread.begin(), result.unread.end(),
+                           [&](const UnreadLine& u) { return within(u, line); });
     };
     std::vector<const GoodsLine*> open;
     for (const GoodsLine& line : disagreeing)
@@ -381,12 +387,7 @@ void settle_sums_by_total(ReceiptResult& result, const std::vector<GoodsLine>& d
         line.changed = ChangedNumber{ChangedNumber::Which::sum, line.sum.position, line.sum.length};
         line.sum_kopecks = computed[i];
         line.confirmation = Confirmation::receipt_total;
-        result.unread.erase(std::remove_if(result.unread.begin(), result.unread.end(),
-                                           [&](const UnreadLine& u) {
-                                               return line.first_line <= u.line &&
-                                                      u.line <= line.last_line;
-                                           }),
-                            result.unread.end());
+        no_longer_unread(result, line);
         result.lines.push_back(std::move(line));
     }
     std::stable_sort(
