@@ -58,6 +58,7 @@ const QString russian_hint = QString::fromUtf8(
 // the repair of a photo's text changed; the text stays as it is.
 const QColor mismatch_colour(255, 224, 224);
 const QColor repair_colour(255, 236, 153);
+const QColor unconfirmed_colour(222, 232, 250);
 
 const char* const photo_mode_key = "recognition/photoMode";
 const char* const geometry_key = "window/geometry";
@@ -677,7 +678,8 @@ void MainWindow::on_parseButton_clicked() {
     // A store module's plain reading says what it always said; the others
     // say how their lines are confirmed.
     if (result.reader != ReceiptResult::Reader::module)
-        d.set_confirmations(result.confirmed(), result.confirmed_by_total());
+        d.set_confirmations(result.confirmed(), result.confirmed_by_total(),
+                            result.confirmed_by_nothing());
     d.set_unread(result.unread.size());
     d.set_receipt_date(receipt_date(check_plaintext, image_page ? photo_date : std::nullopt));
     d.setModal(true);
@@ -691,13 +693,14 @@ Message MainWindow::mark_lines(const ReceiptResult& result) {
         ui->checkType->currentIndex() == 1 ? ui->checkContentFromImage : ui->checkContent;
     QList<QTextEdit::ExtraSelection> marks;
     // Paints text lines [first, last] and names them as the user counts them.
-    const auto paint = [&](std::size_t first, std::size_t last) {
+    const auto paint = [&](std::size_t first, std::size_t last,
+                           const QColor& colour = mismatch_colour) {
         const QTextBlock top = editor->document()->findBlockByNumber(int(first));
         const QTextBlock bottom = editor->document()->findBlockByNumber(int(last));
         for (QTextBlock b = top; b.isValid() && b.blockNumber() <= bottom.blockNumber();
              b = b.next()) {
             QTextEdit::ExtraSelection mark;
-            mark.format.setBackground(mismatch_colour);
+            mark.format.setBackground(colour);
             mark.format.setProperty(QTextFormat::FullWidthSelection, true);
             mark.cursor = QTextCursor(b);
             marks << mark;
@@ -717,6 +720,20 @@ Message MainWindow::mark_lines(const ReceiptResult& result) {
                                "%n goods line(s) do not add up to the printed sum (text lines %1)",
                                nullptr, int(mismatches.size()))
                 .arg(lines.join(QStringLiteral(", "))));
+    }
+    // A store module's plain reading confirms no line; the others say which
+    // lines nothing confirms, for the user to check against the receipt.
+    if (result.reader != ReceiptResult::Reader::module) {
+        QStringList lines;
+        for (const GoodsLine& line : result.lines)
+            if (line.confirmation == Confirmation::none)
+                lines << paint(line.first_line, line.last_line, unconfirmed_colour);
+        if (!lines.empty())
+            said.push_back(Message::translate("MainWindow",
+                                              "%n goods line(s) confirmed by nothing: check their "
+                                              "numbers against the receipt (text lines %1)",
+                                              nullptr, int(lines.size()))
+                               .arg(lines.join(QStringLiteral(", "))));
     }
     if (!result.unread.empty()) {
         QStringList lines;

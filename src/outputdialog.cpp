@@ -102,18 +102,22 @@ Message summary(const TotalCheck& total) {
         .arg(amount);
 }
 
-// "11 confirmed by their own arithmetic, 1 only by the receipt's total."
-Message confirmation_summary(std::size_t own, std::size_t by_total) {
+// "11 confirmed by their own arithmetic, 1 only by the receipt's total, 2 by
+// nothing."
+Message confirmation_summary(std::size_t own, std::size_t by_total, std::size_t by_nothing) {
     const int confirmed = static_cast<int>(own);
     const int by_total_only = static_cast<int>(by_total);
-    const Message arithmetic = Message::translate(
-        "OutputDialog", "%n confirmed by their own arithmetic", nullptr, confirmed);
-    if (by_total == 0)
-        return Message::translate("OutputDialog", "%1.").arg(arithmetic);
-    return Message::translate("OutputDialog", "%1, %2.")
-        .arg(arithmetic)
-        .arg(Message::translate("OutputDialog", "%n only by the receipt's total", nullptr,
-                                by_total_only));
+    const int unconfirmed = static_cast<int>(by_nothing);
+    std::vector<Message> parts;
+    parts.push_back(Message::translate("OutputDialog", "%n confirmed by their own arithmetic",
+                                       nullptr, confirmed));
+    if (by_total_only > 0)
+        parts.push_back(Message::translate("OutputDialog", "%n only by the receipt's total",
+                                           nullptr, by_total_only));
+    if (unconfirmed > 0)
+        parts.push_back(Message::translate("OutputDialog", "%n by nothing", nullptr, unconfirmed));
+    return Message::translate("OutputDialog", "%1.")
+        .arg(Message::join(parts, QStringLiteral(", ")));
 }
 
 } // namespace
@@ -176,8 +180,9 @@ void OutputDialog::set_receipt_date(std::optional<CalendarDate> date) {
     show_path(path);
 }
 
-void OutputDialog::set_confirmations(std::size_t own, std::size_t by_total) {
-    confirmations = std::pair(own, by_total);
+void OutputDialog::set_confirmations(std::size_t own, std::size_t by_total,
+                                     std::size_t by_nothing) {
+    confirmations = Confirmations{own, by_total, by_nothing};
     show_summary();
 }
 
@@ -197,7 +202,8 @@ void OutputDialog::show_summary() {
     show_line(ui->summaryLabel,
               Message::join(
                   {summary(total), line_summary(line_check),
-                   confirmations ? confirmation_summary(confirmations->first, confirmations->second)
+                   confirmations ? confirmation_summary(confirmations->own, confirmations->by_total,
+                                                        confirmations->by_nothing)
                                  : Message(),
                    unread == 0 ? Message()
                                : Message::translate("OutputDialog", "%n line(s) not read.", nullptr,

@@ -37,9 +37,9 @@ public:
     // Whether each goods line adds up to its printed sum; the summary line
     // then says how many do not.
     void set_line_check(const LineCheck& lines);
-    // How many goods lines their own arithmetic confirms and how many only
-    // the receipt's total; the summary line then says so.
-    void set_confirmations(std::size_t own, std::size_t by_total);
+    // How many goods lines their own arithmetic confirms, how many only the
+    // receipt's total and how many nothing; the summary line then says so.
+    void set_confirmations(std::size_t own, std::size_t by_total, std::size_t by_nothing = 0);
     // How many lines looked like goods lines but were not read; the summary
     // line then says so, and that the goods cannot add up.
     void set_unread(std::size_t lines);
@@ -86,7 +86,10 @@ private:
     Message saved;
     std::optional<long long> receipt_total;
     LineCheck line_check;
-    std::optional<std::pair<std::size_t, std::size_t>> confirmations;
+    struct Confirmations {
+        std::size_t own, by_total, by_nothing;
+    };
+    std::optional<Confirmations> confirmations;
     long long discount = 0;
     std::size_t unread = 0;
 };

@@ -264,8 +264,8 @@ const RowCase row_cases[] = {
      {{"Лампа светодиодная E27 11Вт", 11900}, {"Батарейки АА 4шт", 24900}}},
     {"recognition faults in the numbers, and a total the goods miss",
      L"Батон нарезной 45.0О 1 45.0О\nМолоко 3,2% 79.90 2 159.80\nИТОГО 300.00\n",
-     {{"Молоко 3,2%", 15980}},
-     {{0, UnreadLine::Reason::total_disagrees}},
+     {{"Батон нарезной", 4500}, {"Молоко 3,2%", 15980}},
+     {},
      true},
     {"a goods line the register cancelled",
      L"ХЛЕБ =27.00\nСТОРНО =27.00\nМОЛОКО =34.90\nИТОГ =34.90\n",
@@ -407,8 +407,8 @@ const RowCase later_rows[] = {
      {{3, Reason::does_not_add_up}}},
     {"recognised numbered lines with VAT and a misread",
      numbered_with_vat,
-     {{"Кефир 2,5% 900г", 19180}},
-     {{2, Reason::total_disagrees}, {3, Reason::does_not_add_up}},
+     {{"Кефир 2,5% 900г", 19180}, {"Батон нарезной", 4850}},
+     {{3, Reason::does_not_add_up}},
      true},
     {"typed register lines with a cancel and a misread",
      register_with_cancel,
@@ -424,8 +424,8 @@ const RowCase later_rows[] = {
      {{"Чай черный 100г", 12900}, {"Кофе молотый", 69800}, {"Печенье", 6500}}},
     {"recognised lines whose total the goods miss",
      total_missed,
-     {{"Кофе молотый", 69800}},
-     {{1, Reason::total_disagrees}, {5, Reason::total_disagrees}},
+     {{"Чай черный 100г", 12900}, {"Кофе молотый", 69800}, {"Печенье", 6500}},
+     {},
      true},
     {"a returned deposit with the minus apart",
      L"Вода 1,5л\n1 X 45.00 =45.00\nВозврат тары\n- 1 X 5.00 = - 5.00\nХлеб\n2 X 30.00 "
@@ -528,8 +528,9 @@ struct ChangeCase {
     const char* title;
     std::wstring text;
     bool recognised;
-    // Each goods line: "NAME QUANTITY x PRICE = SUM", and "changed WHICH
-    // TEXT" where a number was changed, TEXT being what its place holds.
+    // Each goods line: "NAME QUANTITY x PRICE = SUM", "changed WHICH TEXT"
+    // where a number was changed, TEXT being what its place holds, and "by
+    // nothing" where nothing confirms it.
     std::vector<std::string> goods;
     std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread = {};
 };
@@ -550,6 +551,8 @@ std::string line_and_change(const std::wstring& text, const GoodsLine& g) {
         out << " changed " << which[static_cast<int>(g.changed->which)] << " "
             << to_utf8(text.substr(g.changed->position, g.changed->length));
     }
+    if (g.confirmation == Confirmation::none)
+        out << " by nothing";
     return out.str();
 }
 
@@ -584,8 +587,8 @@ const ChangeCase change_cases[] = {
     {"recognised: a digit the sum holds that the price does not",
      lost_digit,
      true,
-     {},
-     {{1, Reason::does_not_add_up}, {3, Reason::total_disagrees}}},
+     {"Хлеб 1 x 45 = 45.00 by nothing"},
+     {{1, Reason::does_not_add_up}}},
     {"typed: a digit too many", digit_too_many, false, {}, {{1, Reason::does_not_add_up}}},
     {"recognised: a digit too many", digit_too_many, true, {}, {{1, Reason::does_not_add_up}}},
     {"typed: a digit of the confusion table",
@@ -631,8 +634,7 @@ const ChangeCase change_cases[] = {
     {"recognised: quantity 1 lines where the total disagrees",
      quantity_one_lines,
      true,
-     {"Молоко 2 x 79.9 = 159.80"},
-     {{1, Reason::total_disagrees}}},
+     {"Хлеб 1 x 45 = 45.00 by nothing", "Молоко 2 x 79.9 = 159.80"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Recognition, Changes, testing::ValuesIn(change_cases), ByTitle());
@@ -707,22 +709,22 @@ const ChangeCase photo_fault_cases[] = {
     {"recognised: a letter read for the sign of an old register's quantity",
      L"ХЛЕБ БЕЛЫЙ =28.50\nМОЛОКО 3.2%\nв 2.000 =91.80\nИТОГ =120.30\n",
      true,
-     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50"},
+     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50 by nothing"},
      {{2, Reason::incomplete}}},
     {"recognised: an old register's quantity spoilt after its sign",
      L"ХЛЕБ БЕЛЫЙ =28.50\nСАХАР 1КГ\nхз. 0б0 =174.00\nИТОГ =202.50\n",
      true,
-     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50"},
+     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50 by nothing"},
      {{2, Reason::incomplete}}},
     {"recognised: what is left of a total's words under a spoilt quantity",
      L"ХЛЕБ БЕЛЫЙ =28.50\nСАХАР 1КГ\nхз. 0б0 =174.00\nие =202.50\nСДАЧА =0.00\n",
      true,
-     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50"},
+     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50 by nothing"},
      {{2, Reason::incomplete}, {3, Reason::unconfirmed}}},
     {"typed: a name of two small letters",
      L"ХЛЕБ БЕЛЫЙ =28.50\nие =202.50\n",
      false,
-     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50", "ие 1 x 202.5 = 202.50"}},
+     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50 by nothing", "ие 1 x 202.5 = 202.50 by nothing"}},
     {"recognised: an old register's quantity lost after its sign",
      L"МАСЛО 82.5%\n* ?.000 =389.70\nИТОГ =389.70\n",
      true,
@@ -737,8 +739,8 @@ const ChangeCase photo_fault_cases[] = {
      L"Пельмени домашние 250,00 2 500,00\nМорс клюквенный 90,00 ii 270,00\nКомпот 60,00 1 "
      L"60,00\nИтого: 830,00\n",
      true,
-     {"Пельмени домашние 2 x 250 = 500.00"},
-     {{1, Reason::does_not_add_up}, {2, Reason::total_disagrees}}},
+     {"Пельмени домашние 2 x 250 = 500.00", "Компот 1 x 60 = 60.00 by nothing"},
+     {{1, Reason::does_not_add_up}}},
     {"recognised: a payment line with two amounts after the rows",
      L"Пельмени домашние 250,00 2 500,00\nИтого: 500,00\nКартой 500,00 Сдача 0,00\n",
      true,
@@ -746,8 +748,8 @@ const ChangeCase photo_fault_cases[] = {
     {"recognised: a numbered row of thousands whose sum is misread",
      L"1. Торт \"Прага\" 1 290,00 11290, 00\n2. Сок 2,00 1 2,00\nИтого: 1 292,00\n",
      true,
-     {},
-     {{0, Reason::does_not_add_up}, {1, Reason::total_disagrees}}},
+     {"Сок 1 x 2 = 2.00 by nothing"},
+     {{0, Reason::does_not_add_up}}},
     // The total confirms the lines that print no unit price; a price after
     // the sign whose quantity was lost behind a misread unit is none of them.
     {"recognised: a quantity and its misread unit before the sign",
@@ -795,7 +797,7 @@ const ChangeCase photo_fault_cases[] = {
     {"typed: a price after the sign with no quantity",
      L"ХЛЕБ БЕЛЫЙ =28.50\nСЫР\n* 350.00 =350.00\nИТОГ =378.50\n",
      false,
-     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50"},
+     {"ХЛЕБ БЕЛЫЙ 1 x 28.5 = 28.50 by nothing"},
      {{2, Reason::incomplete}}},
 };
 

@@ -204,6 +204,7 @@ TEST_P(ParseToolPhotoMemory, FifteenJobsEndWithErrorsNeverASignal) {
         if (line.rfind("sumtrail-parse: ", 0) != 0 ||
             line.find("receipt photo mode: ") != std::string::npos ||
             line.find(" goods line") != std::string::npos ||
+            line.find(": confirmed by nothing: ") != std::string::npos ||
             line.find(" at a time, not 15") != std::string::npos)
             continue;
         EXPECT_TRUE(line.find("not enough memory") != std::string::npos ||
@@ -292,8 +293,9 @@ std::string smudged_photo(const std::string& path, const std::string& smudged) {
 // A line that cannot be read on the photo costs that line only: the other
 // goods come out as printed and the smudged one is named, with its line, as
 // not read. With the goods then short of the total, the line of quantity 1,
-// whose price and sum may share a misread digit, is named too rather than
-// presented, with a module as with the automatic reading.
+// whose price and sum may share a misread digit, comes out confirmed by
+// nothing and is named for the user to check, with a module as with the
+// automatic reading.
 TEST_F(ParseToolPhoto, ALineSmudgedOnThePhotoIsNamedAndTheOthersComeOut) {
     const std::string path = smudged_photo(dir.path().toStdString() + "/smudged.jpg", "3.");
     const PhotoReceipt& receipt = photo_receipt("e_numbered");
@@ -302,8 +304,8 @@ TEST_F(ParseToolPhoto, ALineSmudgedOnThePhotoIsNamedAndTheOthersComeOut) {
         // The goods named as not read: their lines as printed begin so.
         std::vector<std::string> named;
     };
-    for (const Case& c : {Case{modules + "/numbered-lines.json", {"2.ХЛЕБ", "3.ГРЕЧКА"}},
-                          Case{"auto", {"2.ХЛЕБ", "3.ГРЕЧКА"}}}) {
+    for (const Case& c :
+         {Case{modules + "/numbered-lines.json", {"3.ГРЕЧКА"}}, Case{"auto", {"3.ГРЕЧКА"}}}) {
         SCOPED_TRACE(c.module);
         const ProgramRun run = parse({"--photo", c.module, path});
         EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -323,6 +325,9 @@ TEST_F(ParseToolPhoto, ALineSmudgedOnThePhotoIsNamedAndTheOthersComeOut) {
                 run.err, std::regex("text line [0-9]+ \"" + name + "[^\n]*\": not read: ")))
                 << name << "\n"
                 << run.err;
+        EXPECT_TRUE(std::regex_search(
+            run.err, std::regex("text line [0-9]+ \"ХЛЕБ БОРОДИНСКИЙ\": confirmed by nothing: ")))
+            << run.err;
     }
 }
 

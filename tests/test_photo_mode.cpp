@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -212,6 +213,49 @@ TEST_F(PhotoMode, ALineThatDoesNotAddUpIsNamedAndTheOthersOpen) {
     EXPECT_EQ(dialog_goods(), goods);
     EXPECT_TRUE(status().contains("1 goods line does not add up to the printed sum"))
         << status().toStdString();
+}
+
+// A line of quantity 1 whose price and sum hold the same misread digit, on a
+// receipt whose goods then miss the total: the line opens with the others,
+// said to be confirmed by nothing, and is painted apart from the line that
+// was not read, for the user to check.
+TEST_F(PhotoMode, ALineNothingConfirmsOpensAndIsPaintedForChecking) {
+    const std::string path = numbered_photo();
+    open();
+    photo_mode()->setChecked(true);
+    choose(path);
+    QString text = image_page()->toPlainText();
+    ASSERT_EQ(text.count(QStringLiteral("45.50")), 2) << text.toStdString();
+    ASSERT_EQ(text.count(QStringLiteral("79.90")), 1) << text.toStdString();
+    text.replace(QStringLiteral("45.50"), QStringLiteral("45.90"));
+    text.replace(QStringLiteral("79.90"), QStringLiteral("79.30"));
+    image_page()->setPlainText(text);
+    const int bread = text.left(text.indexOf(QStringLiteral("45.90"))).count('\n');
+    const int milk = text.left(text.indexOf(QStringLiteral("79.30"))).count('\n');
+
+    QString summary;
+    const QPointer<QTimer> answer = when_modal<OutputDialog>([&summary](OutputDialog* d) {
+        summary = d->findChild<QLabel*>("summaryLabel")->text();
+        d->reject();
+    });
+    testing::internal::CaptureStderr();
+    widget<QPushButton>("parseButton")->click();
+    testing::internal::GetCapturedStderr();
+    delete answer;
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("3 goods lines")) &&
+                summary.contains(QStringLiteral("2 confirmed by their own arithmetic, 1 by "
+                                                "nothing.")))
+        << summary.toStdString();
+    EXPECT_TRUE(status().contains(QStringLiteral("1 goods line confirmed by nothing: check its "
+                                                 "numbers against the receipt (text lines %1)")
+                                      .arg(bread + 1)))
+        << status().toStdString();
+    std::map<int, QColor> painted;
+    for (const QTextEdit::ExtraSelection& mark : image_page()->extraSelections())
+        if (mark.format.hasProperty(QTextFormat::FullWidthSelection))
+            painted[mark.cursor.blockNumber()] = mark.format.background().color();
+    ASSERT_TRUE(painted.count(bread) && painted.count(milk));
+    EXPECT_NE(painted[bread], painted[milk]);
 }
 
 // The plain engine call finds no goods on a phone photo: Parse then says

@@ -606,9 +606,9 @@ TEST_F(PhotoDir, TheSparesAreReadOnlyWhereTheFirstRoundDoesNotReadWhole) {
         const ReceiptResult read = photo_text_read(short_of_total, modules).result;
         EXPECT_EQ(read.verdict(), Verdict::does_not_add_up);
         // The bread's quantity 1 checks nothing once the goods miss the total.
-        EXPECT_EQ(read.lines.size(), receipt.goods.size() - 1);
-        ASSERT_EQ(read.unread.size(), 1u);
-        EXPECT_EQ(read.unread[0].reason, UnreadLine::Reason::total_disagrees);
+        EXPECT_EQ(read.lines.size(), receipt.goods.size());
+        EXPECT_EQ(read.confirmed_by_nothing(), 1u);
+        EXPECT_TRUE(read.unread.empty());
     }
 }
 

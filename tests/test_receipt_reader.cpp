@@ -142,8 +142,8 @@ TEST(ReceiptReader, WhatTheModuleCannotSeeTheAutomaticReadingCompletes) {
 }
 
 // In recognised text a line of quantity 1 checks only that price and sum
-// were read alike. Where the goods miss the total, such lines are named,
-// unless the lines not read, their sums read, make up the difference.
+// were read alike. Where the goods miss the total, nothing confirms such
+// lines, unless the lines not read, their sums read, make up the difference.
 TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpTheTotal) {
     const StoreModule module(std::string(SUMTRAIL_SAMPLE_MODULES) + "/numbered-lines.json");
     const std::wstring milk = L"1.МОЛОКО 3,2% 1Л  79.90 *2 =159.80\n";
@@ -152,6 +152,7 @@ TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpT
     struct Case {
         const char* what;
         std::wstring text;
+        // Each goods line's name, and "?" after it where nothing confirms it.
         std::vector<std::string> goods;
         std::size_t unread;
     };
@@ -166,8 +167,8 @@ TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpT
          1},
         {"a sum lost",
          L"КАССОВЫЙ ЧЕК\n1.МОЛОКО 3,2% 1Л  79.90 *2 =\n" + bread + rest,
-         {"ГРЕЧКА 900Г"},
-         2},
+         {"ХЛЕБ БОРОДИНСКИЙ?", "ГРЕЧКА 900Г"},
+         1},
         // The total tells that the sum was misread: the line stands by it.
         {"a sum misread",
          L"КАССОВЫЙ ЧЕК\n1.МОЛОКО 3,2% 1Л  79.90 *2 =154.80\n" + bread + rest,
@@ -175,8 +176,8 @@ TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpT
          0},
         {"a digit misread alike in price and sum",
          L"КАССОВЫЙ ЧЕК\n" + milk + L"2.ХЛЕБ БОРОДИНСКИЙ  45.90*1.000 =45.90\n" + rest,
-         {"МОЛОКО 3,2% 1Л", "ГРЕЧКА 900Г"},
-         1},
+         {"МОЛОКО 3,2% 1Л", "ХЛЕБ БОРОДИНСКИЙ?", "ГРЕЧКА 900Г"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,13 +185,16 @@ TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpT
             read_receipt_text({c.text, std::nullopt, true, true}, StoreChoice::one(module));
         std::vector<std::string> names;
         for (const GoodsLine& line : r.lines)
-            names.push_back(line.goods.get_name());
+            names.push_back(line.goods.get_name() +
+                            (line.confirmation == Confirmation::none ? "?" : ""));
         EXPECT_EQ(names, c.goods);
         EXPECT_EQ(r.unread.size(), c.unread);
-        for (const GoodsLine& line : r.lines)
-            EXPECT_EQ(line.confirmation,
-                      line.changed ? Confirmation::receipt_total : Confirmation::own_arithmetic)
-                << line.goods.get_name();
+        for (const GoodsLine& line : r.lines) {
+            if (line.confirmation != Confirmation::none)
+                EXPECT_EQ(line.confirmation,
+                          line.changed ? Confirmation::receipt_total : Confirmation::own_arithmetic)
+                    << line.goods.get_name();
+        }
         // Typed, nothing is doubted: the text holds what the user saw.
         const ReceiptResult typed =
             read_receipt_text({c.text, std::nullopt, true, false}, StoreChoice::one(module));
@@ -235,10 +239,10 @@ TEST(ReceiptReader, AQuantityLostOnAPhotoIsToldByItsSumWhereTheTotalConfirmsIt) 
     const ReceiptResult short_of_total =
         read_receipt_text({head + L"X 45.50 ≡91.00_Б\nИТОГ ≡171.90\n", std::nullopt, true, true},
                           StoreChoice::one(module));
-    ASSERT_EQ(short_of_total.unread.size(), 2u);
-    EXPECT_EQ(short_of_total.unread[1].line, 5u);
-    EXPECT_FALSE(std::any_of(short_of_total.lines.begin(), short_of_total.lines.end(),
-                             [](const GoodsLine& l) { return l.goods.get_quantity() == 2.0; }));
+    ASSERT_EQ(short_of_total.unread.size(), 1u);
+    EXPECT_EQ(short_of_total.unread[0].line, 5u);
+    ASSERT_EQ(short_of_total.lines.size(), 1u);
+    EXPECT_EQ(short_of_total.lines[0].confirmation, Confirmation::none);
 
     const ReceiptResult no_price =
         read_receipt_text({head + L"*2.000 ≡91.00_Б\nИТОГ ≡170.90\n", std::nullopt, true, true},

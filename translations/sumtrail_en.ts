@@ -136,6 +136,13 @@
             <numerusform>%n of them read automatically where the store module&apos;s patterns did not match</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n goods line(s) confirmed by nothing: check their numbers against the receipt (text lines %1)</source>
+        <translation>
+            <numerusform>%n goods line confirmed by nothing: check its numbers against the receipt (text lines %1)</numerusform>
+            <numerusform>%n goods lines confirmed by nothing: check their numbers against the receipt (text lines %1)</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>OutputDialog</name>
@@ -154,10 +161,10 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n only by the receipt's total</source>
+        <source>%n only by the receipt&apos;s total</source>
         <translation>
-            <numerusform>%n only by the receipt's total</numerusform>
-            <numerusform>%n only by the receipt's total</numerusform>
+            <numerusform>%n only by the receipt&apos;s total</numerusform>
+            <numerusform>%n only by the receipt&apos;s total</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -200,6 +207,13 @@
         <translation>
             <numerusform>Saved %n goods line to %1</numerusform>
             <numerusform>Saved %n goods lines to %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n by nothing</source>
+        <translation>
+            <numerusform>%n by nothing</numerusform>
+            <numerusform>%n by nothing</numerusform>
         </translation>
     </message>
 </context>

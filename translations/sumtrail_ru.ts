@@ -503,6 +503,14 @@
         <source>The text was not pasted: it would make the receipt larger than %1, more than any receipt needs</source>
         <translation>Текст не вставлен: чек стал бы больше %1 — столько не нужно ни одному чеку</translation>
     </message>
+    <message numerus="yes">
+        <source>%n goods line(s) confirmed by nothing: check their numbers against the receipt (text lines %1)</source>
+        <translation>
+            <numerusform>%n позиция ничем не подтверждена: сверьте её числа с чеком (строки текста %1)</numerusform>
+            <numerusform>%n позиции ничем не подтверждены: сверьте их числа с чеком (строки текста %1)</numerusform>
+            <numerusform>%n позиций ничем не подтверждены: сверьте их числа с чеком (строки текста %1)</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>OutputDialog</name>
@@ -527,7 +535,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n only by the receipt's total</source>
+        <source>%n only by the receipt&apos;s total</source>
         <translation>
             <numerusform>%n — только итогом чека</numerusform>
             <numerusform>%n — только итогом чека</numerusform>
@@ -537,10 +545,6 @@
     <message>
         <source>%1.</source>
         <translation>%1.</translation>
-    </message>
-    <message>
-        <source>%1, %2.</source>
-        <translation>%1, %2.</translation>
     </message>
     <message>
         <source>Dialog</source>
@@ -748,6 +752,14 @@
             <numerusform>%n позиция не сходится с напечатанной суммой.</numerusform>
             <numerusform>%n позиции не сходятся с напечатанными суммами.</numerusform>
             <numerusform>%n позиций не сходятся с напечатанными суммами.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n by nothing</source>
+        <translation>
+            <numerusform>%n — ничем</numerusform>
+            <numerusform>%n — ничем</numerusform>
+            <numerusform>%n — ничем</numerusform>
         </translation>
     </message>
 </context>

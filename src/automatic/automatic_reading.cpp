@@ -1304,8 +1304,9 @@ private:
             }
             keep_lines([&](std::size_t k) { return !out.lines[k].changed; });
         }
-        // Then a quantity 1 line, which checks nothing but that price and sum
-        // were read alike.
+        // Then nothing confirms a quantity 1 line, whose arithmetic shows only
+        // that price and sum were read alike: both may hold the same misread
+        // digit.
         if (disagrees()) {
             const auto doubted = [&](std::size_t k) {
                 return out.lines[k].confirmation == Confirmation::own_arithmetic &&
@@ -1313,9 +1314,7 @@ private:
             };
             for (std::size_t k = 0; k < out.lines.size(); ++k)
                 if (doubted(k))
-                    unread(found[origins[k].found].numbers_line,
-                           UnreadLine::Reason::total_disagrees);
-            keep_lines([&](std::size_t k) { return !doubted(k); });
+                    out.lines[k].confirmation = Confirmation::none;
         }
 
         if (const std::optional<long long> d = discount_for(goods_sum()))

@@ -136,8 +136,8 @@ std::string describe(const UnreadLine& unread) {
         why = "no unit price, and the goods do not add up to the receipt's total with it";
         break;
     case UnreadLine::Reason::total_disagrees:
-        why = "its price and sum may hold the same misread digit: the goods do not add up to "
-              "the receipt's total";
+        why = "it adds up only with a number changed, and the goods do not add up to the "
+              "receipt's total";
         break;
     case UnreadLine::Reason::incomplete: {
         std::vector<std::string> parts;
@@ -156,18 +156,30 @@ std::string describe(const UnreadLine& unread) {
            "\": not read: " + why;
 }
 
+// "text line 9 "Сырок глазированный": confirmed by nothing: check its numbers
+// against the receipt"
+std::string describe_unconfirmed(const GoodsLine& line) {
+    const std::string lines = line.first_line == line.last_line
+                                  ? "text line " + std::to_string(line.first_line + 1)
+                                  : "text lines " + std::to_string(line.first_line + 1) + "-" +
+                                        std::to_string(line.last_line + 1);
+    return lines + " \"" + line.goods.get_name() +
+           "\": confirmed by nothing: check its numbers against the receipt";
+}
+
 // "12 goods lines: 11 confirmed by their own arithmetic, 1 only by the
 // receipt's total"
 std::string describe_confirmations(const ReceiptResult& result) {
     const std::size_t n = result.lines.size();
     const std::size_t own = result.confirmed();
     const std::size_t total = result.confirmed_by_total();
+    const std::size_t nothing = result.confirmed_by_nothing();
     std::string text = std::to_string(n) + (n == 1 ? " goods line: " : " goods lines: ") +
                        std::to_string(own) + " confirmed by their own arithmetic";
     if (total > 0)
         text += ", " + std::to_string(total) + " only by the receipt's total";
-    if (n > own + total)
-        text += ", " + std::to_string(n - own - total) + " by nothing";
+    if (nothing > 0)
+        text += ", " + std::to_string(nothing) + " by nothing";
     return text;
 }
 
@@ -266,7 +278,7 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
             outcome.notes.push_back("read with \"" + to_utf8(module.get_name()) + "\" (" +
                                     module.get_path() + "): " + fit);
         }
-        if (automatic)
+        if (result.reader != ReceiptResult::Reader::module)
             outcome.notes.push_back(describe_confirmations(result));
         if (const std::size_t n = result.lines_read_automatically; n > 0)
             outcome.notes.push_back(std::to_string(n) + (n == 1 ? " goods line" : " goods lines") +
@@ -287,6 +299,10 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
             outcome.notes.push_back(lines.describe() + "; the lines are not checked");
         for (const LineMismatch& m : lines.mismatches())
             outcome.notes.push_back(LineCheck::describe(m) + " (does not add up)");
+        if (result.reader != ReceiptResult::Reader::module)
+            for (const GoodsLine& line : result.lines)
+                if (line.confirmation == Confirmation::none)
+                    outcome.notes.push_back(describe_unconfirmed(line));
         for (const UnreadLine& unread : result.unread)
             outcome.notes.push_back(describe(unread));
         if (result.suggestion)

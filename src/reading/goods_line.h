@@ -69,10 +69,9 @@ struct UnreadLine {
         // A sum is printed without a price or quantity, and the receipt's
         // goods do not add up to its total with it.
         unconfirmed = 2,
-        // The quantity is 1, so the arithmetic only shows that price and sum
-        // were read alike; the text shows recognition faults and the goods do
-        // not add up to the receipt's total, so both may hold the same
-        // misread digit.
+        // The line adds up only with one of its numbers changed, as
+        // recognition may have misread it, and the goods do not add up to
+        // the receipt's total: the change may be the wrong one.
         total_disagrees = 3,
         // A name is found without all of its numbers, or numbers without
         // their name: `missing` says what is missing.

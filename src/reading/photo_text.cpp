@@ -260,12 +260,13 @@ public:
         for (const std::size_t other : order) {
             if (other == base)
                 continue;
+            // A line that nothing confirms there, or one whose changed
+            // number was doubted because that reading's goods miss the
+            // total, may be the one that makes the chosen goods meet it.
             for (const GoodsLine& line : results[other].lines) {
-                if (confirmed(line))
-                    take_where_none(other, line.first_line, line.last_line);
+                if (confirmed(line) || line.confirmation == Confirmation::none)
+                    take_where_none(other, line.first_line, line.last_line, confirmed(line));
             }
-            // A line of quantity 1 doubted only because that reading's goods
-            // miss the total may be the one that makes them meet it.
             for (const UnreadLine& line : results[other].unread) {
                 if (line.reason == UnreadLine::Reason::total_disagrees)
                     take_where_none(other, line.line, line.line, false);

@@ -114,6 +114,13 @@ std::size_t ReceiptResult::confirmed_by_total() const {
         }));
 }
 
+std::size_t ReceiptResult::confirmed_by_nothing() const {
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [](const GoodsLine& line) {
+            return line.confirmation == Confirmation::none;
+        }));
+}
+
 TotalCheck ReceiptResult::total() const {
     return TotalCheck(check(), receipt_total_kopecks, discount_kopecks);
 }
@@ -305,21 +312,19 @@ void name_doubted(ReceiptResult& result, const ReceiptText& receipt,
 // and sum were read alike, and recognition misreads a digit the same way in
 // both ("230.59" as "239.59"). Where the receipt's total is known and the
 // goods miss it, with the printed discounts taken off or not, and the sums
-// of the lines not read do not make up the difference, such lines are named
-// as not read rather than presented, as the automatic reading names its own;
-// and a line that stands by the total alone, where the goods then still miss
-// it, is named too.
+// of the lines not read do not make up the difference, nothing confirms such
+// lines, as in the automatic reading: they are presented for the user to
+// check. A line that stands by the total alone, where the goods then still
+// miss it, is named as not read.
 void doubt_quantity_one_lines(ReceiptResult& result, const ReceiptResult& automatic,
                               const ReceiptText& receipt,
                               const std::vector<std::pair<std::size_t, std::size_t>>& taken) {
     if (!receipt.recognised || !result.receipt_total_kopecks || !result.has_goods() ||
         makes_total(result, automatic))
         return;
-    name_doubted(result, receipt, taken, UnreadLine::Reason::total_disagrees,
-                 [](const GoodsLine& line) {
-                     return line.confirmation == Confirmation::own_arithmetic &&
-                            line.goods.get_quantity() == 1.0;
-                 });
+    for (GoodsLine& line : result.lines)
+        if (line.confirmation == Confirmation::own_arithmetic && line.goods.get_quantity() == 1.0)
+            line.confirmation = Confirmation::none;
     if (!makes_total(result, automatic))
         name_doubted(
             result, receipt, taken, UnreadLine::Reason::unconfirmed,

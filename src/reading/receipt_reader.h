@@ -119,10 +119,11 @@ struct ReceiptResult {
     std::size_t lines_read_automatically = 0;
 
     bool has_goods() const { return !lines.empty(); }
-    // The goods lines whose numbers their own arithmetic confirms, and those
-    // only the receipt's total confirms.
+    // The goods lines whose numbers their own arithmetic confirms, those only
+    // the receipt's total confirms, and those nothing confirms.
     std::size_t confirmed() const;
     std::size_t confirmed_by_total() const;
+    std::size_t confirmed_by_nothing() const;
     Check check() const;
     TotalCheck total() const;
     Verdict verdict() const;
