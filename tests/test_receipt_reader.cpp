@@ -190,10 +190,11 @@ TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpT
         EXPECT_EQ(names, c.goods);
         EXPECT_EQ(r.unread.size(), c.unread);
         for (const GoodsLine& line : r.lines) {
-            if (line.confirmation != Confirmation::none)
-                EXPECT_EQ(line.confirmation,
-                          line.changed ? Confirmation::receipt_total : Confirmation::own_arithmetic)
-                    << line.goods.get_name();
+            if (line.confirmation == Confirmation::none)
+                continue;
+            EXPECT_EQ(line.confirmation,
+                      line.changed ? Confirmation::receipt_total : Confirmation::own_arithmetic)
+                << line.goods.get_name();
         }
         // Typed, nothing is doubted: the text holds what the user saw.
         const ReceiptResult typed =
