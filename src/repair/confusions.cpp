@@ -119,6 +119,10 @@ bool is_misread_multiplication_sign(wchar_t c) {
     return c == L'+' || c == L'°';
 }
 
+bool is_doubtful_multiplication_sign(wchar_t c) {
+    return c == L'«' || c == L'»' || c == L'=';
+}
+
 bool is_misread_equals_part(wchar_t c) {
     return c == L'-' || c == L'~' || c == L'>' || c == L'»' || c == L'#' || c == L'—' ||
            c == L'–' || c == L'<' || c == L'«';

@@ -198,7 +198,10 @@ private:
 
 struct Product {
     Run first;
+    // The sign's last character, and its first where recognition made two
+    // of it.
     std::size_t sign = 0;
+    std::size_t sign_begin = 0;
     Run second;
     std::wstring first_number;
     std::wstring second_number;
@@ -285,9 +288,14 @@ private:
             if (!tax_suffix(line, sum.end, candidate))
                 continue;
             if (const std::optional<Equals> eq = equals_before(line, line.begin(), sum.begin)) {
-                const std::optional<Product> p =
-                    product_ending_at(line, line.blanks_back(line.begin(), eq->begin));
+                std::optional<Product> p =
+                    product_ending_at(line, line.blanks_back(line.begin(), eq->begin), true);
                 if (!p)
+                    continue;
+                if (const std::optional<Product> joined = with_blank_for_point(line, *p);
+                    joined && !adds_up(*p, *sum_number) && adds_up(*joined, *sum_number))
+                    p = joined;
+                if (doubtful_sign(line, *p) && !adds_up(*p, *sum_number))
                     continue;
                 add_product(line, *p, candidate, adds_up(*p, *sum_number));
                 if (eq->misread)
@@ -562,21 +570,31 @@ private:
         Run total = runs[0];
         LineEdits candidate;
         std::optional<std::wstring> number;
-        // "=625:70": the point read as a colon. candidate.number() below puts
-        // the point in its place.
+        // "=625:70": the point read as a colon, or "=601 11" as a blank, glued
+        // to the "=". candidate.number() below puts the point in its place.
         const auto all_digits = [&](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i)
                 if (!is_digit(line[i]))
                     return false;
             return from < to;
         };
-        if (total.end - total.begin == 2 && all_digits(total.begin, total.end) &&
-            total.begin >= line.begin() + 2 && line[total.begin - 1] == L':' &&
-            is_digit(line[total.begin - 2])) {
+        const auto point_read_as = [&](wchar_t c) {
+            return total.end - total.begin == 2 && all_digits(total.begin, total.end) &&
+                   total.begin >= line.begin() + 2 && line[total.begin - 1] == c &&
+                   is_digit(line[total.begin - 2]);
+        };
+        const auto digits_from = [&](std::size_t to) {
+            while (to > line.begin() && is_digit(line[to - 1]))
+                --to;
+            return to;
+        };
+        const bool blank_for_point = point_read_as(L' ') && [&] {
+            const std::size_t start = digits_from(total.begin - 1);
+            return start > line.begin() && (line[start - 1] == L'=' || line[start - 1] == L'≡');
+        }();
+        if (point_read_as(L':') || blank_for_point) {
             const std::size_t colon = total.begin - 1;
-            std::size_t start = colon;
-            while (start > line.begin() && is_digit(line[start - 1]))
-                --start;
+            const std::size_t start = digits_from(colon);
             std::wstring digits;
             for (std::size_t i = start; i < total.end; ++i)
                 digits += i == colon ? L'.' : line[i];
@@ -663,8 +681,8 @@ private:
     // A misread sign is put right only where the line's arithmetic shows that
     // it is one: "Набор 2+1" keeps its plus.
     void add_product(const Line& line, const Product& p, LineEdits& edits, bool fix_sign) {
-        if (fix_sign && is_misread_multiplication_sign(line[p.sign]))
-            edits.replace(p.sign, 1, L"*");
+        if (fix_sign && (is_misread_multiplication_sign(line[p.sign]) || doubtful_sign(line, p)))
+            edits.replace(p.sign_begin, p.sign + 1 - p.sign_begin, L"*");
         if (fix_sign && p.stray_mark)
             edits.replace(*p.stray_mark, 1, L"");
         if (edits.number(line, p.first, p.first_number))
@@ -691,8 +709,34 @@ private:
         return out;
     }
 
-    // "QTY X PRICE" or "PRICE * QTY" ending at `to`.
-    std::optional<Product> product_ending_at(const Line& line, std::size_t to) const {
+    // `p` with its first number's decimal point read as a blank ("159 90 *
+    // 1.346"): two digits after one blank, behind whole digits.
+    static std::optional<Product> with_blank_for_point(const Line& line, const Product& p) {
+        const Run r = p.first;
+        if (r.end - r.begin != 2 || !is_digit(line[r.begin]) || !is_digit(line[r.begin + 1]) ||
+            r.begin < line.begin() + 2 || line[r.begin - 1] != L' ' || !is_digit(line[r.begin - 2]))
+            return std::nullopt;
+        std::size_t start = r.begin - 1;
+        while (start > line.begin() && is_digit(line[start - 1]))
+            --start;
+        if (start > line.begin() && !is_blank(line[start - 1]))
+            return std::nullopt;
+        Product out = p;
+        out.first = {start, r.end};
+        out.first_number.clear();
+        for (std::size_t i = start; i < r.end; ++i)
+            out.first_number += i == r.begin - 1 ? L'.' : line[i];
+        return out;
+    }
+
+    static bool doubtful_sign(const Line& line, const Product& p) {
+        return p.sign_begin < p.sign || is_doubtful_multiplication_sign(line[p.sign]);
+    }
+
+    // "QTY X PRICE" or "PRICE * QTY" ending at `to`; with `doubtful_signs`,
+    // the sign may also be one that recognition makes of a small "*".
+    std::optional<Product> product_ending_at(const Line& line, std::size_t to,
+                                             bool doubtful_signs = false) const {
         Product p;
         p.second = {line.run_start(line.begin(), to), to};
         if (p.second.begin == p.second.end)
@@ -701,9 +745,18 @@ private:
         if (m == line.begin())
             return std::nullopt;
         p.sign = m - 1;
-        if (!is_multiplication_sign(line[p.sign]) && !is_misread_multiplication_sign(line[p.sign]))
+        const auto sign = [&](wchar_t c, bool doubtful) {
+            return is_multiplication_sign(c) || is_misread_multiplication_sign(c) ||
+                   (doubtful && is_doubtful_multiplication_sign(c));
+        };
+        if (!sign(line[p.sign], doubtful_signs))
             return std::nullopt;
-        const std::size_t n = line.blanks_back(line.begin(), p.sign);
+        p.sign_begin = p.sign;
+        if (doubtful_signs && p.sign > line.begin() && sign(line[p.sign - 1], true) &&
+            (is_doubtful_multiplication_sign(line[p.sign]) ||
+             is_doubtful_multiplication_sign(line[p.sign - 1])))
+            --p.sign_begin;
+        const std::size_t n = line.blanks_back(line.begin(), p.sign_begin);
         p.first = {line.run_start(line.begin(), n), n};
         if (p.first.end - p.first.begin > 1 && is_separator(line[p.first.end - 1]) &&
             !is_separator(line[p.first.end - 2])) {
@@ -737,6 +790,9 @@ private:
         const wchar_t c = line[j - 1];
         if (c == L'=' || c == L'≡') {
             if (j - 1 > lo && is_misread_equals_part(line[j - 2]))
+                return Equals{j - 2, j, true};
+            // "1.000Е=": read as a letter and a sign, glued to a number.
+            if (j - 2 > lo && is_misread_equals_letter(line[j - 2]) && is_digit(line[j - 3]))
                 return Equals{j - 2, j, true};
             return Equals{j - 1, j, false};
         }
