@@ -198,6 +198,13 @@ const TextCase quantity_line_cases[] = {
      L"ВСЕГО                        =601{.}11", 1},
     {"thousands apart in a total", L"ВСЕГО                        =1 011",
      L"ВСЕГО                        =1 011"},
+    // Texture beside the paper comes out as letters after the sum.
+    {"* read as + before a sum with noise after it",
+     L"1.ГАЗЕТА ИТОГИ НЕДЕЛИ 35.00 +1      = 35.00 миииыя",
+     L"1.ГАЗЕТА ИТОГИ НЕДЕЛИ 35.00 {*}1      = 35.00 миииыя"},
+    {"noise after a sum that the arithmetic does not confirm",
+     L"5.ЖВАЧКА ОРБИТ 10 ПОДУШ. 39.00 +1     = 99.00 мины",
+     L"5.ЖВАЧКА ОРБИТ 10 ПОДУШ. 39.00 +1     = 99.00 мины"},
     {"a lone underscore after the sum", L"1 X 7.19                     =7.19_",
      L"1 X 7.19                     =7.1{9}"},
     {"Б read as 6 after _", L"0.734 X 149.99             =110.09_6",

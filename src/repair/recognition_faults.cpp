@@ -285,8 +285,12 @@ private:
             if (!sum_number || !is_money(*sum_number))
                 continue;
             LineEdits candidate;
-            if (!tax_suffix(line, sum.end, candidate))
-                continue;
+            const bool marked = tax_suffix(line, sum.end, candidate);
+            if (!marked) {
+                if (!noise_after(line, sum.end))
+                    continue;
+                candidate = LineEdits();
+            }
             if (const std::optional<Equals> eq = equals_before(line, line.begin(), sum.begin)) {
                 std::optional<Product> p =
                     product_ending_at(line, line.blanks_back(line.begin(), eq->begin), true);
@@ -295,7 +299,7 @@ private:
                 if (const std::optional<Product> joined = with_blank_for_point(line, *p);
                     joined && !adds_up(*p, *sum_number) && adds_up(*joined, *sum_number))
                     p = joined;
-                if (doubtful_sign(line, *p) && !adds_up(*p, *sum_number))
+                if ((doubtful_sign(line, *p) || !marked) && !adds_up(*p, *sum_number))
                     continue;
                 add_product(line, *p, candidate, adds_up(*p, *sum_number));
                 if (eq->misread)
@@ -306,7 +310,7 @@ private:
                 edits = std::move(candidate);
                 return true;
             }
-            if (lost_equals(line, sum, *sum_number, candidate)) {
+            if (marked && lost_equals(line, sum, *sum_number, candidate)) {
                 edits = std::move(candidate);
                 return true;
             }
@@ -802,6 +806,19 @@ private:
         if ((c == L'-' || c == L'—' || c == L'–') && j < sum)
             return Equals{j - 1, j, true};
         return std::nullopt;
+    }
+
+    // Letters and marks after a sum that are no tax group mark: what
+    // recognition made of the texture beside the paper ("= 35.00 миииыя").
+    static bool noise_after(const Line& line, std::size_t from) {
+        const std::size_t z = line.blanks_back(from, line.end());
+        const std::size_t k = line.blanks_forward(from, z);
+        if (k == from || z - k < 2)
+            return false;
+        for (std::size_t i = k; i < z; ++i)
+            if (is_digit(line[i]))
+                return false;
+        return true;
     }
 
     // What follows a sum up to the line end: nothing, a tax group mark ("_А",
