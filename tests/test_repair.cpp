@@ -198,6 +198,10 @@ const TextCase quantity_line_cases[] = {
      L"ВСЕГО                        =601{.}11", 1},
     {"thousands apart in a total", L"ВСЕГО                        =1 011",
      L"ВСЕГО                        =1 011"},
+    {"a blank before a total's point", L"ВСЕГО                        =601 .11",
+     L"ВСЕГО                        =60{1}.11", 1},
+    {"≡ read as =Е after a quantity", L"        89.99 x 2.000=Е              179.98 А",
+     L"        89.99 x 2.000{=}              179.98 А"},
     // Texture beside the paper comes out as letters after the sum.
     {"* read as + before a sum with noise after it",
      L"1.ГАЗЕТА ИТОГИ НЕДЕЛИ 35.00 +1      = 35.00 миииыя",

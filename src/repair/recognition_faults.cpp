@@ -592,11 +592,26 @@ private:
                 --to;
             return to;
         };
-        const bool blank_for_point = point_read_as(L' ') && [&] {
-            const std::size_t start = digits_from(total.begin - 1);
-            return start > line.begin() && (line[start - 1] == L'=' || line[start - 1] == L'≡');
-        }();
-        if (point_read_as(L':') || blank_for_point) {
+        const auto after_equals = [&](std::size_t to) {
+            const std::size_t start = digits_from(to);
+            return start < to && start > line.begin() &&
+                   (line[start - 1] == L'=' || line[start - 1] == L'≡');
+        };
+        const bool blank_for_point = point_read_as(L' ') && after_equals(total.begin - 1);
+        // "=601 .11": a blank before the point, which goes.
+        std::optional<std::size_t> blank_before_point;
+        if (total.end - total.begin == 3 &&
+            (line[total.begin] == L'.' || line[total.begin] == L',') &&
+            all_digits(total.begin + 1, total.end) && total.begin >= line.begin() + 2 &&
+            line[total.begin - 1] == L' ' && after_equals(total.begin - 1)) {
+            blank_before_point = total.begin - 1;
+            std::wstring digits;
+            for (std::size_t i = digits_from(total.begin - 1); i < total.end; ++i)
+                if (i != *blank_before_point)
+                    digits += line[i];
+            number = digits;
+            total.begin = digits_from(total.begin - 1);
+        } else if (point_read_as(L':') || blank_for_point) {
             const std::size_t colon = total.begin - 1;
             const std::size_t start = digits_from(colon);
             std::wstring digits;
@@ -640,8 +655,12 @@ private:
             return false;
         if (eq->misread)
             candidate.replace(eq->begin, eq->end - eq->begin, L"=");
-        if (candidate.number(line, total, *number))
+        if (blank_before_point) {
+            candidate.replace(*blank_before_point, 1, L"");
             ++out.numbers;
+        } else if (candidate.number(line, total, *number)) {
+            ++out.numbers;
+        }
         edits = std::move(candidate);
         return true;
     }
@@ -800,6 +819,9 @@ private:
                 return Equals{j - 2, j, true};
             return Equals{j - 1, j, false};
         }
+        // "2.000=Е": as a sign and a letter.
+        if (is_misread_equals_letter(c) && j - 1 > lo && line[j - 2] == L'=')
+            return Equals{j - 2, j, true};
         if (is_misread_equals(c))
             return Equals{j - 1, j, true};
         // A minus glued to the sum is a minus.
