@@ -207,6 +207,8 @@ struct Product {
     std::wstring second_number;
     // A point or comma read after the first number ("1. * 45.50").
     std::optional<std::size_t> stray_mark;
+    // A blank read after the first number's decimal point ("189. 08 * 1").
+    std::optional<std::size_t> first_blank;
 };
 
 // The "≡" in front of a sum, as recognition left it.
@@ -281,7 +283,18 @@ private:
             // A mark read after the sum ("275.09.-Б") is no part of it.
             if (sum.end - sum.begin > 1 && is_separator(line[sum.end - 1]))
                 --sum.end;
-            const std::optional<std::wstring> sum_number = line.number(sum, false);
+            // "139. 09": a blank read after the decimal point, which goes.
+            const std::optional<std::size_t> sum_blank = blank_after_point(line, sum);
+            std::optional<std::wstring> sum_number;
+            if (sum_blank) {
+                sum.begin = line.run_start(line.begin(), *sum_blank);
+                sum_number = line.number({sum.begin, *sum_blank - 1}, false);
+                if (sum_number)
+                    *sum_number +=
+                        std::wstring{line[*sum_blank - 1], line[sum.end - 2], line[sum.end - 1]};
+            } else {
+                sum_number = line.number(sum, false);
+            }
             if (!sum_number || !is_money(*sum_number))
                 continue;
             LineEdits candidate;
@@ -299,18 +312,22 @@ private:
                 if (const std::optional<Product> joined = with_blank_for_point(line, *p);
                     joined && !adds_up(*p, *sum_number) && adds_up(*joined, *sum_number))
                     p = joined;
-                if ((doubtful_sign(line, *p) || !marked) && !adds_up(*p, *sum_number))
+                if ((doubtful_sign(line, *p) || !marked || sum_blank) && !adds_up(*p, *sum_number))
                     continue;
                 add_product(line, *p, candidate, adds_up(*p, *sum_number));
                 if (eq->misread)
                     candidate.replace(eq->begin, eq->end - eq->begin, L"=");
-                if (candidate.number(line, sum, *sum_number))
+                if (sum_blank) {
+                    candidate.replace(*sum_blank, 1, L"");
                     ++out.numbers;
+                } else if (candidate.number(line, sum, *sum_number)) {
+                    ++out.numbers;
+                }
                 position_number(line, p->first.begin, candidate);
                 edits = std::move(candidate);
                 return true;
             }
-            if (marked && lost_equals(line, sum, *sum_number, candidate)) {
+            if (marked && !sum_blank && lost_equals(line, sum, *sum_number, candidate)) {
                 edits = std::move(candidate);
                 return true;
             }
@@ -708,8 +725,12 @@ private:
             edits.replace(p.sign_begin, p.sign + 1 - p.sign_begin, L"*");
         if (fix_sign && p.stray_mark)
             edits.replace(*p.stray_mark, 1, L"");
-        if (edits.number(line, p.first, p.first_number))
+        if (p.first_blank) {
+            edits.replace(*p.first_blank, 1, L"");
             ++out.numbers;
+        } else if (edits.number(line, p.first, p.first_number)) {
+            ++out.numbers;
+        }
         if (edits.number(line, p.second, p.second_number))
             ++out.numbers;
     }
@@ -732,14 +753,28 @@ private:
         return out;
     }
 
+    // The blank before `r`, two digits, read after a decimal point glued to
+    // whole digits ("139. 09").
+    static std::optional<std::size_t> blank_after_point(const Line& line, Run r) {
+        if (r.end - r.begin != 2 || !is_digit(line[r.begin]) || !is_digit(line[r.begin + 1]) ||
+            r.begin < line.begin() + 3 || line[r.begin - 1] != L' ' ||
+            !is_separator(line[r.begin - 2]) || !is_digit(line[r.begin - 3]))
+            return std::nullopt;
+        return r.begin - 1;
+    }
+
     // `p` with its first number's decimal point read as a blank ("159 90 *
-    // 1.346"): two digits after one blank, behind whole digits.
+    // 1.346"), or a blank read after it ("189. 08 * 1"): two digits after
+    // one blank, behind whole digits.
     static std::optional<Product> with_blank_for_point(const Line& line, const Product& p) {
         const Run r = p.first;
         if (r.end - r.begin != 2 || !is_digit(line[r.begin]) || !is_digit(line[r.begin + 1]) ||
-            r.begin < line.begin() + 2 || line[r.begin - 1] != L' ' || !is_digit(line[r.begin - 2]))
+            r.begin < line.begin() + 2 || line[r.begin - 1] != L' ')
             return std::nullopt;
-        std::size_t start = r.begin - 1;
+        const bool after_point = blank_after_point(line, r).has_value();
+        if (!after_point && !is_digit(line[r.begin - 2]))
+            return std::nullopt;
+        std::size_t start = r.begin - (after_point ? 2 : 1);
         while (start > line.begin() && is_digit(line[start - 1]))
             --start;
         if (start > line.begin() && !is_blank(line[start - 1]))
@@ -748,7 +783,12 @@ private:
         out.first = {start, r.end};
         out.first_number.clear();
         for (std::size_t i = start; i < r.end; ++i)
-            out.first_number += i == r.begin - 1 ? L'.' : line[i];
+            if (i != r.begin - 1)
+                out.first_number += line[i];
+            else if (!after_point)
+                out.first_number += L'.';
+        if (after_point)
+            out.first_blank = r.begin - 1;
         return out;
     }
 
