@@ -778,6 +778,11 @@ const ChangeCase photo_fault_cases[] = {
      L"ВСЕГО                       984.85\n",
      true,
      {"Лампа светодиодная E27 10Вт 3 x 151.2 = 453.60", "Шланг поливочный 12.5 x 42.5 = 531.25"}},
+    {"recognised: unit columns' quantities of pieces and packs misread with their units",
+     L"ЦЕНА ЦЕНА СО СКИДКОЙ КОЛ-ВО ИТОГ\nЧай ГРИНФИЛД 100пак x 2г\n399.00\n299.00    лит.     "
+     L"299.00\nЯйцо куриное C1 10шт\n99.90\n99.90    ayn.      99.90\nИТОГ:          398.90\n",
+     true,
+     {"Чай ГРИНФИЛД 100пак x 2г 1 x 299 = 299.00", "Яйцо куриное C1 10шт 1 x 99.9 = 99.90"}},
     {"recognised: a unit column's misread quantity where the goods miss the total",
      L"ЦЕНА ЦЕНА СО СКИДКОЙ КОЛ-ВО ИТОГ\nЛампа светодиодная E27 10Вт\n189.00\n"
      L"151.20    зат.      453.60\nШланг поливочный\n42.50\n42.50 12.5М     531.25\n"

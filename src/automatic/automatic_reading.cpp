@@ -776,11 +776,19 @@ private:
         find_wrap(f, boundary);
     }
 
+    // A sign before a number without a unit, or an amount of money: a
+    // name's "100пак x 2г" is none.
     bool looks_like_numbers(std::size_t l) {
-        for (const LineItem& it : items_of(l))
-            if (it.is(LineItem::Kind::sign) ||
-                (it.is(LineItem::Kind::number) && is_money(it.digits)))
+        const std::vector<LineItem>& items = items_of(l);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const LineItem& it = items[i];
+            if (it.is(LineItem::Kind::number) && is_money(it.digits))
                 return true;
+            if (it.is(LineItem::Kind::sign) &&
+                (i + 1 == items.size() || !items[i + 1].is(LineItem::Kind::number) ||
+                 !items[i + 1].has_unit()))
+                return true;
+        }
         return false;
     }
 

@@ -899,16 +899,18 @@ bool spoilt_quantity(const std::wstring& text, const std::vector<LineItem>& item
 
 namespace {
 
-// "зат.", "AuT.", "2uT .", "Шт.": what recognition makes of a unit column's
-// "3ШТ.": a few characters ending in a "т" or "T", perhaps with a point.
-bool misread_pieces(std::wstring word) {
+// "зат.", "AuT.", "2uT .", "Шт.", "ayn.": what recognition makes of a unit
+// column's "3ШТ." or "1УП.": a few characters ending in a "т" or "T", or in
+// a "п" or "n", perhaps with a point.
+bool misread_unit(std::wstring word) {
     word.erase(std::remove(word.begin(), word.end(), L' '), word.end());
     if (!word.empty() && word.back() == L'.')
         word.pop_back();
     if (word.size() < 2 || word.size() > 5)
         return false;
     const wchar_t last = word.back();
-    return last == L'т' || last == L'Т' || last == L'T';
+    return last == L'т' || last == L'Т' || last == L'T' || last == L'п' || last == L'П' ||
+           last == L'n';
 }
 
 } // namespace
@@ -933,7 +935,7 @@ std::optional<PriceNotPrinted> quantity_lost(const std::wstring& text,
         price_at = at + 1;
         place = at;
     } else if (is_number(items[0]) && *k >= 2 &&
-               misread_pieces(text.substr(items[0].end, items[*k].begin - items[0].end))) {
+               misread_unit(text.substr(items[0].end, items[*k].begin - items[0].end))) {
         // A unit column's row: the price, the quantity with its unit
         // misread, the sum.
         price_at = 0;
