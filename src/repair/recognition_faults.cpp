@@ -312,9 +312,17 @@ private:
                 if (const std::optional<Product> joined = with_blank_for_point(line, *p);
                     joined && !adds_up(*p, *sum_number) && adds_up(*joined, *sum_number))
                     p = joined;
-                if ((doubtful_sign(line, *p) || !marked || sum_blank) && !adds_up(*p, *sum_number))
+                const bool adds = adds_up(*p, *sum_number);
+                // A sign glued between the numbers ("32.90ж2.000") is one
+                // where a digit's change, which the arithmetic repair then
+                // makes or not, would make the line add up.
+                const bool sign_shown =
+                    adds || (p->sign_begin == p->first.end && p->sign + 1 == p->second.begin &&
+                             changes_to_add_up(p->first_number, p->second_number, *sum_number)
+                                     .value_or(2) <= 1);
+                if ((doubtful_sign(line, *p) && !sign_shown) || ((!marked || sum_blank) && !adds))
                     continue;
-                add_product(line, *p, candidate, adds_up(*p, *sum_number));
+                add_product(line, *p, candidate, adds || (doubtful_sign(line, *p) && sign_shown));
                 if (eq->misread)
                     candidate.replace(eq->begin, eq->end - eq->begin, L"=");
                 if (sum_blank) {
