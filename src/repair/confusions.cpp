@@ -120,7 +120,7 @@ bool is_misread_multiplication_sign(wchar_t c) {
 }
 
 bool is_doubtful_multiplication_sign(wchar_t c) {
-    return c == L'«' || c == L'»' || c == L'=' || c == L'ж' || c == L'Ж' || c == L'%';
+    return c == L'«' || c == L'»' || c == L'=' || c == L'ж' || c == L'Ж';
 }
 
 bool is_misread_equals_part(wchar_t c) {

@@ -38,7 +38,8 @@ bool is_misread_multiplication_sign(wchar_t c);
 
 // What recognition also makes of a small "*", alone or two of them ("«=",
 // "*«", "%«"), which are other signs or letters too ("ж"): taken for one
-// only where a line's arithmetic shows it.
+// only where a line's arithmetic shows it, a percent sign only as part of
+// two.
 bool is_doubtful_multiplication_sign(wchar_t c);
 
 // Marks recognition puts beside or in place of a "≡".

@@ -313,16 +313,9 @@ private:
                     joined && !adds_up(*p, *sum_number) && adds_up(*joined, *sum_number))
                     p = joined;
                 const bool adds = adds_up(*p, *sum_number);
-                // A sign glued between the numbers ("32.90ж2.000") is one
-                // where a digit's change, which the arithmetic repair then
-                // makes or not, would make the line add up.
-                const bool sign_shown =
-                    adds || (p->sign_begin == p->first.end && p->sign + 1 == p->second.begin &&
-                             changes_to_add_up(p->first_number, p->second_number, *sum_number)
-                                     .value_or(2) <= 1);
-                if ((doubtful_sign(line, *p) && !sign_shown) || ((!marked || sum_blank) && !adds))
+                if ((doubtful_sign(line, *p) || !marked || sum_blank) && !adds)
                     continue;
-                add_product(line, *p, candidate, adds || (doubtful_sign(line, *p) && sign_shown));
+                add_product(line, *p, candidate, adds);
                 if (eq->misread)
                     candidate.replace(eq->begin, eq->end - eq->begin, L"=");
                 if (sum_blank) {
@@ -823,7 +816,9 @@ private:
         if (!sign(line[p.sign], doubtful_signs))
             return std::nullopt;
         p.sign_begin = p.sign;
-        if (doubtful_signs && p.sign > line.begin() && sign(line[p.sign - 1], true) &&
+        // A percent sign is one only as part of two ("%«").
+        if (doubtful_signs && p.sign > line.begin() &&
+            (sign(line[p.sign - 1], true) || line[p.sign - 1] == L'%') &&
             (is_doubtful_multiplication_sign(line[p.sign]) ||
              is_doubtful_multiplication_sign(line[p.sign - 1])))
             --p.sign_begin;
@@ -863,7 +858,7 @@ private:
             if (j - 1 > lo && is_misread_equals_part(line[j - 2]))
                 return Equals{j - 2, j, true};
             // "1.000Е=": read as a letter and a sign, glued to a number.
-            if (j - 2 > lo && is_misread_equals_letter(line[j - 2]) && is_digit(line[j - 3]))
+            if (j >= lo + 3 && is_misread_equals_letter(line[j - 2]) && is_digit(line[j - 3]))
                 return Equals{j - 2, j, true};
             return Equals{j - 1, j, false};
         }
