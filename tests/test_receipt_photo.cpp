@@ -612,6 +612,27 @@ TEST_F(PhotoDir, TheSparesAreReadOnlyWhereTheFirstRoundDoesNotReadWhole) {
     }
 }
 
+// A photo that is only the paper has no paper to find: the paper's spare
+// variant then reads the whole frame softened, where the first round does
+// not read the photo whole (here the printed total contradicts the goods).
+TEST_F(PhotoDir, WithoutThePaperASpareReadsTheFrameSoftened) {
+    const StoreModule module = module_for('E');
+    PhotoReceipt receipt = photo_receipt("e_numbered");
+    receipt.rows.back().right = "=694.00";
+    PhotoKind kind = phone();
+    kind.paper_only = true;
+    const PhotoText text = ReceiptPhoto(photo(receipt, kind)).recognise(&module);
+    ASSERT_FALSE(text.paper_found);
+    std::vector<std::string> read;
+    for (const PhotoReading& reading : text.readings)
+        read.push_back(reading.variant.describe());
+    EXPECT_NE(std::find(read.begin(), read.end(),
+                        "whole frame, flattened, mode 6, rus+eng, global threshold, softened"),
+              read.end());
+    EXPECT_TRUE(std::none_of(read.begin(), read.end(),
+                             [](const std::string& d) { return d.rfind("paper", 0) == 0; }));
+}
+
 // Where no module reads a variant's text and no reading reads whole (here
 // the printed total contradicts the goods), the text is the plain variant's.
 TEST_F(PhotoDir, FallsBackToThePlainVariant) {

@@ -12,6 +12,7 @@
 #include "utils/tasks.h"
 #include "utils/utils.h"
 
+#include <opencv2/imgproc.hpp>
 #include <sys/resource.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -127,10 +128,26 @@ Reading read(const StoreModule* module, const std::string& text,
     return r;
 }
 
-const cv::Mat& image_for(const PreparedPhoto& photo, const PhotoVariant& variant) {
-    if (!variant.prepared)
-        return photo.frame;
-    return variant.paper && !photo.paper_flat.empty() ? photo.paper_flat : photo.frame_flat;
+// `variant` as it reads `photo`.
+PhotoVariant as_read(const PhotoVariant& variant, const PreparedPhoto& photo) {
+    if (!variant.softens_frame || !variant.paper || !photo.paper_flat.empty())
+        return variant;
+    PhotoVariant out = variant;
+    out.paper = false;
+    out.softened = true;
+    return out;
+}
+
+// The image a prepared variant, as read, reads; softened, smoothed by about
+// a twentieth of the text's height, which preparation brings near 20 pixels.
+cv::Mat image_for(const PreparedPhoto& photo, const PhotoVariant& variant) {
+    const cv::Mat& image =
+        variant.paper && !photo.paper_flat.empty() ? photo.paper_flat : photo.frame_flat;
+    if (!variant.softened || image.empty())
+        return image;
+    cv::Mat out;
+    cv::GaussianBlur(image, out, cv::Size(), 1.0);
+    return out;
 }
 
 const ImageMap& map_for(const PreparedPhoto& photo, const PhotoVariant& variant) {
@@ -182,6 +199,8 @@ std::string PhotoVariant::describe() const {
     out += prepared ? ", flattened" : ", plain";
     out += ", mode " + std::to_string(page_mode) + ", " + languages;
     out += local_threshold ? ", local threshold" : ", global threshold";
+    if (softened)
+        out += ", softened";
     return out;
 }
 
@@ -194,7 +213,7 @@ const std::vector<PhotoVariant>& ReceiptPhoto::variants() {
     // Cyrillic letters of Latin shape ("НДС", "шт") into Latin ones.
     static const std::vector<PhotoVariant> all = {
         {true, true, 6, "rus", true},      {false, true, 6, "rus+eng", true},
-        {false, true, 3, "rus+eng", true}, {true, true, 6, "rus+eng", false},
+        {false, true, 3, "rus+eng", true}, {true, true, 6, "rus+eng", false, false, true},
         {false, false, 3, "rus", false},
     };
     return all;
@@ -293,7 +312,8 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
             }
             const bool spare = !thrifty && !in_first_round(i);
             // Without the paper, a paper variant would repeat the frame's.
-            if ((all[i].paper && all[i].prepared && photo.paper_flat.empty()) ||
+            const PhotoVariant variant = as_read(all[i], photo);
+            if ((variant.paper && variant.prepared && photo.paper_flat.empty()) ||
                 (spare && spares_unwanted.load())) {
                 progresses.report(i, 100);
                 return;
@@ -303,8 +323,9 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
             EngineMonitor monitor(
                 shared, [&progresses, i](int p) { progresses.report(i, p); },
                 spare ? &spares_unwanted : nullptr);
-            EngineText text = recognise_grey(
-                *engine, all[i].prepared ? image_for(photo, all[i]) : plain.grey, all[i], monitor);
+            EngineText text =
+                recognise_grey(*engine, variant.prepared ? image_for(photo, variant) : plain.grey,
+                               variant, monitor);
             // A spare stopped on the way has read part of the photo only.
             if (!spare || !spares_unwanted.load())
                 texts[i] = std::move(text);
@@ -431,7 +452,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
         const std::size_t best = read_best.value_or(fallback * modules.size());
         const std::size_t chosen = best / modules.size();
         out.text = used(chosen) && texts[chosen] ? texts[chosen]->text : std::string();
-        out.variant = all[chosen];
+        out.variant = as_read(all[chosen], photo);
         out.readings.clear();
         out.chosen = 0;
         for (std::size_t i = 0; i < all.size(); ++i) {
@@ -440,7 +461,7 @@ PhotoText ReceiptPhoto::recognise(const std::vector<const StoreModule*>& given,
             if (i == chosen)
                 out.chosen = out.readings.size();
             PhotoReading reading;
-            reading.variant = all[i];
+            reading.variant = as_read(all[i], photo);
             reading.text = texts[i]->text;
             const ImageMap& map = map_for(photo, all[i]);
             for (const auto& [text, box] : texts[i]->lines) {

@@ -20,6 +20,13 @@ struct PhotoVariant {
     // The engine binarises by local contrast (Sauvola) rather than by one
     // threshold for the whole image (Otsu).
     bool local_threshold = true;
+    // The image smoothed a little first, so that the dots of a sharp thermal
+    // print join into the strokes the engine reads.
+    bool softened = false;
+    // Where no paper is found, this paper variant reads the whole frame
+    // softened instead: such photos are often only the paper, taken flat and
+    // sharp.
+    bool softens_frame = false;
 
     // "paper, flattened, mode 6, rus+eng, local threshold"
     std::string describe() const;
