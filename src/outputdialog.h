@@ -39,7 +39,7 @@ public:
     void set_line_check(const LineCheck& lines);
     // How many goods lines their own arithmetic confirms, how many only the
     // receipt's total and how many nothing; the summary line then says so.
-    void set_confirmations(std::size_t own, std::size_t by_total, std::size_t by_nothing = 0);
+    void set_confirmations(std::size_t own, std::size_t by_total, std::size_t by_nothing);
     // How many lines looked like goods lines but were not read; the summary
     // line then says so, and that the goods cannot add up.
     void set_unread(std::size_t lines);

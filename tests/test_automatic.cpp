@@ -211,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct RowCase {
     const char* title;
     std::wstring text;
-    // Name and sum of each goods line.
+    // Name and sum of each goods line, "?" after the name where nothing
+    // confirms it.
     std::vector<std::pair<std::string, long long>> goods;
     std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread = {};
     // Text recognition made the text.
@@ -230,7 +231,8 @@ TEST_P(Rows, AreReadOrNamed) {
     SCOPED_TRACE(describe(r));
     std::vector<std::pair<std::string, long long>> goods;
     for (const GoodsLine& g : r.lines)
-        goods.emplace_back(g.goods.get_name(), g.sum_kopecks.value_or(0));
+        goods.emplace_back(g.goods.get_name() + (g.confirmation == Confirmation::none ? "?" : ""),
+                           g.sum_kopecks.value_or(0));
     EXPECT_EQ(goods, c.goods);
     std::vector<std::pair<std::size_t, UnreadLine::Reason>> unread;
     for (const UnreadLine& u : r.unread)
@@ -264,7 +266,7 @@ const RowCase row_cases[] = {
      {{"Лампа светодиодная E27 11Вт", 11900}, {"Батарейки АА 4шт", 24900}}},
     {"recognition faults in the numbers, and a total the goods miss",
      L"Батон нарезной 45.0О 1 45.0О\nМолоко 3,2% 79.90 2 159.80\nИТОГО 300.00\n",
-     {{"Батон нарезной", 4500}, {"Молоко 3,2%", 15980}},
+     {{"Батон нарезной?", 4500}, {"Молоко 3,2%", 15980}},
      {},
      true},
     {"a goods line the register cancelled",
@@ -278,11 +280,11 @@ const RowCase row_cases[] = {
      {{"Хлеб", 4550}, {"Пакет", 500}}},
     {"a count that does not divide the sum",
      L"3 × Соус сырный 100,00 ₽\n1 × Хлеб 45,00 ₽\nИтого 145,00 ₽\n",
-     {{"Хлеб", 4500}},
+     {{"Хлеб?", 4500}},
      {{0, UnreadLine::Reason::unconfirmed}}},
     {"a weight that does not divide the sum",
      L"0.3 × Сыр Гауда 100,00 ₽\n1 × Хлеб 45,00 ₽\nИтого 145,00 ₽\n",
-     {{"Хлеб", 4500}},
+     {{"Хлеб?", 4500}},
      {{0, UnreadLine::Reason::unconfirmed}}},
     {"a number of the name before the sum",
      L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\nИтого 520,00 ₽\n",
@@ -298,7 +300,7 @@ const RowCase row_cases[] = {
      L"₽\nИтого "
      L"375,00 "
      L"₽\n",
-     {{"Шаурма классическая", 42000}}},
+     {{"Шаурма классическая?", 42000}}},
     {"a row's price and sum with a currency sign",
      L"Кабель USB-C 199,00 ₽   1   199,00 ₽\nИтого 199,00 ₽\n",
      {{"Кабель USB-C", 19900}}},
@@ -340,7 +342,7 @@ const RowCase row_cases[] = {
      {{"ХЛЕБ", 2700}, {"МОЛОКО", 3490}}},
     {"either sum and no total to tell",
      L"1 × Набор 6 420,00 ₽\n1 × Чай 100,00 ₽\n",
-     {{"Чай", 10000}},
+     {{"Чай?", 10000}},
      {{0, UnreadLine::Reason::unconfirmed}}},
     {"a VAT amount after the sum",
      L"1. Молоко 80.00 * 2 = 160.00 НДС 10% =14.55\nИТОГ =160.00\n",
@@ -407,7 +409,7 @@ const RowCase later_rows[] = {
      {{3, Reason::does_not_add_up}}},
     {"recognised numbered lines with VAT and a misread",
      numbered_with_vat,
-     {{"Кефир 2,5% 900г", 19180}, {"Батон нарезной", 4850}},
+     {{"Кефир 2,5% 900г", 19180}, {"Батон нарезной?", 4850}},
      {{3, Reason::does_not_add_up}},
      true},
     {"typed register lines with a cancel and a misread",
@@ -424,7 +426,7 @@ const RowCase later_rows[] = {
      {{"Чай черный 100г", 12900}, {"Кофе молотый", 69800}, {"Печенье", 6500}}},
     {"recognised lines whose total the goods miss",
      total_missed,
-     {{"Чай черный 100г", 12900}, {"Кофе молотый", 69800}, {"Печенье", 6500}},
+     {{"Чай черный 100г?", 12900}, {"Кофе молотый", 69800}, {"Печенье?", 6500}},
      {},
      true},
     {"a returned deposit with the minus apart",

@@ -169,6 +169,17 @@ TEST(ReceiptReader, LinesOfQuantityOneStandWhereTheGoodsAndTheUnreadLinesMakeUpT
          L"КАССОВЫЙ ЧЕК\n1.МОЛОКО 3,2% 1Л  79.90 *2 =\n" + bread + rest,
          {"ХЛЕБ БОРОДИНСКИЙ?", "ГРЕЧКА 900Г"},
          1},
+        // The module's patterns miss the line; the automatic reading's
+        // doubt is asked again of the goods put together.
+        {"a sum lost, the line of quantity 1 read automatically",
+         L"КАССОВЫЙ ЧЕК\n1.МОЛОКО 3,2% 1Л  79.90 *2 =\n2.ХЛЕБ БОРОДИНСКИЙ  45.50*1.000 =45.50 Б\n" +
+             rest,
+         {"ХЛЕБ БОРОДИНСКИЙ?", "ГРЕЧКА 900Г"},
+         1},
+        {"all read, the line of quantity 1 read automatically",
+         L"КАССОВЫЙ ЧЕК\n" + milk + L"2.ХЛЕБ БОРОДИНСКИЙ  45.50*1.000 =45.50 Б\n" + rest,
+         {"МОЛОКО 3,2% 1Л", "ХЛЕБ БОРОДИНСКИЙ", "ГРЕЧКА 900Г"},
+         0},
         // The total tells that the sum was misread: the line stands by it.
         {"a sum misread",
          L"КАССОВЫЙ ЧЕК\n1.МОЛОКО 3,2% 1Л  79.90 *2 =154.80\n" + bread + rest,

@@ -14,8 +14,10 @@
 // and their product rounded to the kopeck, in one of the arrangements that
 // registers use, so that arithmetic tells goods lines from the rest.
 struct AutomaticReading {
-    // In receipt order. Lines confirmed only by the receipt's total, or by
-    // nothing, print no unit price.
+    // In receipt order. Lines confirmed only by the receipt's total print no
+    // unit price or lost their quantity; lines confirmed by nothing print no
+    // unit price, or, in recognised text, are of quantity 1 on a receipt
+    // whose goods miss its total.
     std::vector<GoodsLine> lines;
     // By text line: lines that look like goods lines but that nothing
     // confirms, so that they are named instead of read.

@@ -163,8 +163,9 @@ std::string describe_unconfirmed(const GoodsLine& line) {
                                   ? "text line " + std::to_string(line.first_line + 1)
                                   : "text lines " + std::to_string(line.first_line + 1) + "-" +
                                         std::to_string(line.last_line + 1);
-    return lines + " \"" + line.goods.get_name() +
-           "\": confirmed by nothing: check its numbers against the receipt";
+    const std::string name = line.goods.get_name();
+    return lines + (name.empty() ? "" : " \"" + name + "\"") +
+           ": confirmed by nothing: check its numbers against the receipt";
 }
 
 // "12 goods lines: 11 confirmed by their own arithmetic, 1 only by the

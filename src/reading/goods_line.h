@@ -10,7 +10,11 @@
 
 // How the numbers of a goods line are confirmed.
 enum class Confirmation : int {
-    // Nothing confirms them: a store module that finds no line sums.
+    // Nothing confirms them: a store module's reading by count, which checks
+    // no line; a line without a unit price whose goods miss the receipt's
+    // total; in recognised text, a line of quantity 1 whose goods miss the
+    // total, or where no total is known, since a digit misread alike in its
+    // price and sum still adds up.
     none = 0,
     // Only the receipt's total: the line prints no unit price (quantity 1
     // implied, or the price derived from the sum), and the goods add up to

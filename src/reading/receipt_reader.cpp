@@ -213,8 +213,15 @@ complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult automat
     // the total confirms its sum, not how price and quantity share it.
     const bool total_confirms = adds_up_to_total(automatic) &&
                                 automatic.receipt_total_kopecks == result.receipt_total_kopecks;
+    // A line of quantity 1 that nothing confirms there, its goods missing
+    // the total, has its own arithmetic: whether that stands is asked again
+    // of the goods put together.
+    const auto doubted = [](const GoodsLine& line) {
+        return line.confirmation == Confirmation::none && line.goods.get_quantity() == 1.0 &&
+               line.price.length > 0 && line.quantity.length > 0;
+    };
     const auto confirmed = [&](const GoodsLine& line) {
-        return line.confirmation == Confirmation::own_arithmetic ||
+        return line.confirmation == Confirmation::own_arithmetic || doubted(line) ||
                (total_confirms && line.confirmation == Confirmation::receipt_total &&
                 line.price.length > 0);
     };
@@ -224,6 +231,8 @@ complete_with_the_automatic_reading(ReceiptResult& result, ReceiptResult automat
             continue;
         const bool named = line.name.length > 0 && in_body(line.name.position);
         if (named && confirmed(line)) {
+            if (doubted(line))
+                line.confirmation = Confirmation::own_arithmetic;
             taken.push_back(std::move(line));
         } else {
             // Not taken, it is named: its numbers stand on the receipt.
@@ -325,10 +334,9 @@ void doubt_quantity_one_lines(ReceiptResult& result, const ReceiptResult& automa
     for (GoodsLine& line : result.lines)
         if (line.confirmation == Confirmation::own_arithmetic && line.goods.get_quantity() == 1.0)
             line.confirmation = Confirmation::none;
-    if (!makes_total(result, automatic))
-        name_doubted(
-            result, receipt, taken, UnreadLine::Reason::unconfirmed,
-            [](const GoodsLine& line) { return line.confirmation == Confirmation::receipt_total; });
+    name_doubted(
+        result, receipt, taken, UnreadLine::Reason::unconfirmed,
+        [](const GoodsLine& line) { return line.confirmation == Confirmation::receipt_total; });
 }
 
 // A photo's goods lines whose price times quantity is not the sum read on

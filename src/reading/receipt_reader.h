@@ -103,8 +103,8 @@ struct ReceiptResult {
     Evaluation evaluation;
     // The goods, in receipt order, with their places and confirmations.
     std::vector<GoodsLine> lines;
-    // The lines that look like goods lines but whose numbers nothing
-    // confirms; they are not among the goods.
+    // The lines that look like goods lines but were not read; they are not
+    // among the goods.
     std::vector<UnreadLine> unread;
     // The QR code's total when there is one, else the printed total.
     std::optional<long long> receipt_total_kopecks;
