@@ -653,7 +653,12 @@ private:
                 return false;
         }
         bool first_word = true;
-        for (std::size_t i = line.begin(); i < eq->begin;) {
+        // Marks that the photo's background left before the words
+        // ("| ИТОГ") go with the blanks after them.
+        const std::size_t words = margin_marks_end(line, eq->begin);
+        if (words > line.begin())
+            candidate.replace(line.begin(), words - line.begin(), L"");
+        for (std::size_t i = words; i < eq->begin;) {
             if (is_blank(line[i])) {
                 ++i;
                 continue;
@@ -681,6 +686,21 @@ private:
         }
         edits = std::move(candidate);
         return true;
+    }
+
+    // Where a line's words begin after a mark or two standing apart at its
+    // start, that are no letters, digits or signs of a number: the line's
+    // beginning where there are none.
+    static std::size_t margin_marks_end(const Line& line, std::size_t to) {
+        const std::size_t start = line.blanks_forward(line.begin(), to);
+        std::size_t marks = start;
+        while (marks < to && marks - start < 2 && !is_blank(line[marks]) &&
+               !is_letter(line[marks]) && !is_digit(line[marks]) && line[marks] != L'-' &&
+               line[marks] != L'=' && line[marks] != L'≡')
+            ++marks;
+        if (marks == start || marks == to || !is_blank(line[marks]))
+            return line.begin();
+        return line.blanks_forward(marks, to);
     }
 
     // The words that begin the lines of totals and payments.
