@@ -320,7 +320,7 @@ std::vector<Photo> photo_set(const std::string& part, const Options& options) {
     for (const PhotoReceipt& r : photo_receipts())
         if (r.held_back == (part != "tuning"))
             by_arrangement[r.arrangement].push_back(&r);
-    const std::uint32_t base = part == "fresh" ? 1010000 : part == "held-back" ? 700000 : 100000;
+    const std::uint32_t base = part == "fresh" ? 1020000 : part == "held-back" ? 700000 : 100000;
     std::vector<Photo> out;
     const std::vector<PhotoCondition>& conditions = photo_conditions();
     for (std::size_t c = 0; c < conditions.size(); ++c) {
