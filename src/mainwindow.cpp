@@ -721,19 +721,15 @@ Message MainWindow::mark_lines(const ReceiptResult& result) {
                                nullptr, int(mismatches.size()))
                 .arg(lines.join(QStringLiteral(", "))));
     }
-    // A store module's plain reading confirms no line; the others say which
-    // lines nothing confirms, for the user to check against the receipt.
-    if (result.reader != ReceiptResult::Reader::module) {
+    if (const std::vector<const GoodsLine*> check = result.lines_to_check(); !check.empty()) {
         QStringList lines;
-        for (const GoodsLine& line : result.lines)
-            if (line.confirmation == Confirmation::none)
-                lines << paint(line.first_line, line.last_line, unconfirmed_colour);
-        if (!lines.empty())
-            said.push_back(Message::translate("MainWindow",
-                                              "%n goods line(s) confirmed by nothing: check their "
-                                              "numbers against the receipt (text lines %1)",
-                                              nullptr, int(lines.size()))
-                               .arg(lines.join(QStringLiteral(", "))));
+        for (const GoodsLine* line : check)
+            lines << paint(line->first_line, line->last_line, unconfirmed_colour);
+        said.push_back(Message::translate("MainWindow",
+                                          "%n goods line(s) confirmed by nothing: check their "
+                                          "numbers against the receipt (text lines %1)",
+                                          nullptr, int(lines.size()))
+                           .arg(lines.join(QStringLiteral(", "))));
     }
     if (!result.unread.empty()) {
         QStringList lines;

@@ -300,10 +300,8 @@ Outcome read_one(const Arguments& arguments, const Modules& modules, const std::
             outcome.notes.push_back(lines.describe() + "; the lines are not checked");
         for (const LineMismatch& m : lines.mismatches())
             outcome.notes.push_back(LineCheck::describe(m) + " (does not add up)");
-        if (result.reader != ReceiptResult::Reader::module)
-            for (const GoodsLine& line : result.lines)
-                if (line.confirmation == Confirmation::none)
-                    outcome.notes.push_back(describe_unconfirmed(line));
+        for (const GoodsLine* line : result.lines_to_check())
+            outcome.notes.push_back(describe_unconfirmed(*line));
         for (const UnreadLine& unread : result.unread)
             outcome.notes.push_back(describe(unread));
         if (result.suggestion)

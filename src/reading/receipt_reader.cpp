@@ -121,6 +121,16 @@ std::size_t ReceiptResult::confirmed_by_nothing() const {
         }));
 }
 
+std::vector<const GoodsLine*> ReceiptResult::lines_to_check() const {
+    std::vector<const GoodsLine*> out;
+    if (reader == Reader::module)
+        return out;
+    for (const GoodsLine& line : lines)
+        if (line.confirmation == Confirmation::none)
+            out.push_back(&line);
+    return out;
+}
+
 TotalCheck ReceiptResult::total() const {
     return TotalCheck(check(), receipt_total_kopecks, discount_kopecks);
 }

@@ -124,6 +124,10 @@ struct ReceiptResult {
     std::size_t confirmed() const;
     std::size_t confirmed_by_total() const;
     std::size_t confirmed_by_nothing() const;
+    // The goods lines nothing confirms, for the user to check against the
+    // receipt; none where the reading confirms no line at all (a store
+    // module's patterns paired by count).
+    std::vector<const GoodsLine*> lines_to_check() const;
     Check check() const;
     TotalCheck total() const;
     Verdict verdict() const;
